@@ -1,0 +1,251 @@
+#include "remoteclient.h"
+
+#include <QCborStreamReader>
+#include <QDeadlineTimer>
+
+#include "remoteerror.h"
+#include "wire.h"
+
+namespace {
+
+QString key(const char *name) { return QString::fromLatin1(name); }
+
+QVariant readScalar(QCborStreamReader &reader)
+{
+    switch (reader.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger: {
+        const qint64 value = reader.toInteger();
+        reader.next();
+        return value;
+    }
+    case QCborStreamReader::Float16:
+    case QCborStreamReader::Float:
+    case QCborStreamReader::Double: {
+        const QCborValue value = QCborValue::fromCbor(reader);
+        return value.toDouble();
+    }
+    case QCborStreamReader::String: {
+        QString text;
+        auto chunk = reader.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            text += chunk.data;
+            chunk = reader.readString();
+        }
+        return text;
+    }
+    case QCborStreamReader::ByteArray: {
+        QByteArray bytes;
+        auto chunk = reader.readByteArray();
+        while (chunk.status == QCborStreamReader::Ok) {
+            bytes += chunk.data;
+            chunk = reader.readByteArray();
+        }
+        return bytes;
+    }
+    case QCborStreamReader::SimpleType:
+        if (reader.isBool()) {
+            const bool value = reader.toBool();
+            reader.next();
+            return value;
+        }
+        reader.next();
+        return {};
+    default:
+        QCborValue::fromCbor(reader);
+        return {};
+    }
+}
+
+// Rows are decoded straight from the stream: building a QCborValue tree first
+// would double the cost of large results.
+void readRows(QCborStreamReader &reader, QList<QVariantList> *rows)
+{
+    if (!reader.isArray()) {
+        QCborValue::fromCbor(reader);
+        return;
+    }
+    if (reader.isLengthKnown())
+        rows->reserve(qsizetype(reader.length()));
+    reader.enterContainer();
+    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+        QVariantList row;
+        if (reader.isArray()) {
+            if (reader.isLengthKnown())
+                row.reserve(qsizetype(reader.length()));
+            reader.enterContainer();
+            while (reader.hasNext() && reader.lastError() == QCborError::NoError)
+                row.append(readScalar(reader));
+            reader.leaveContainer();
+        } else {
+            QCborValue::fromCbor(reader);
+        }
+        rows->append(std::move(row));
+    }
+    reader.leaveContainer();
+}
+
+QList<Column> toColumns(const QCborValue &value)
+{
+    QList<Column> columns;
+    for (const QCborValue &entry : value.toArray()) {
+        const QCborMap map = entry.toMap();
+        columns.append({map.value(key(wire::key::Name)).toString(),
+                        map.value(key(wire::key::Type)).toString()});
+    }
+    return columns;
+}
+
+struct Reply
+{
+    QCborMap fields;
+    ResultSet result;
+};
+
+Reply decodeReply(const QByteArray &payload)
+{
+    Reply reply;
+    QCborStreamReader reader(payload);
+    if (!reader.isMap())
+        throw ConnectionLost(QStringLiteral("服务器的应答格式错误"));
+    reader.enterContainer();
+    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+        const QString name = readScalar(reader).toString();
+        if (name == key(wire::key::Rows))
+            readRows(reader, &reply.result.rows);
+        else
+            reply.fields.insert(name, QCborValue::fromCbor(reader));
+    }
+    if (reader.lastError() != QCborError::NoError)
+        throw ConnectionLost(QStringLiteral("服务器的应答格式错误: ") + reader.lastError().toString());
+    reply.result.columns = toColumns(reply.fields.value(key(wire::key::Columns)));
+    return reply;
+}
+
+void throwIfFailed(const Reply &reply)
+{
+    if (!reply.fields.value(key(wire::key::Ok)).toBool(false))
+        throw RemoteError(reply.fields.value(key(wire::key::Error)).toString());
+}
+
+} // namespace
+
+RemoteClient::RemoteClient(int timeoutMs)
+    : m_reader(wire::MaxReplySize), m_timeoutMs(timeoutMs)
+{
+}
+
+RemoteClient::~RemoteClient()
+{
+    m_socket.abort();
+}
+
+void RemoteClient::connectToServer(const QString &host, quint16 port)
+{
+    m_socket.abort();
+    m_reader = FrameReader(wire::MaxReplySize);
+    m_socket.connectToHost(host, port);
+    if (!m_socket.waitForConnected(m_timeoutMs))
+        throw ConnectionLost(QStringLiteral("无法连接服务器 %1:%2: %3")
+                                 .arg(host).arg(port).arg(m_socket.errorString()));
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+    QCborMap hello;
+    hello.insert(key(wire::key::Op), key(wire::op::Hello));
+    hello.insert(key(wire::key::Object), key(wire::ObjectName));
+    hello.insert(key(wire::key::Version), wire::Version);
+    send(hello);
+    const Reply reply = decodeReply(readFrame());
+    if (!reply.fields.value(key(wire::key::Ok)).toBool(false)) {
+        m_socket.abort();
+        throw RemoteError(reply.fields.value(key(wire::key::Error)).toString());
+    }
+    m_serverName = reply.fields.value(key(wire::key::Server)).toString();
+}
+
+void RemoteClient::disconnectFromServer()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.waitForDisconnected(1000);
+}
+
+bool RemoteClient::isConnected() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+ResultSet RemoteClient::open(const QString &provider, const QString &sql)
+{
+    QCborMap request;
+    request.insert(key(wire::key::Op), key(wire::op::Open));
+    request.insert(key(wire::key::Provider), provider);
+    request.insert(key(wire::key::Sql), sql);
+    Reply reply = decodeReply(roundTrip(request));
+    throwIfFailed(reply);
+    return std::move(reply.result);
+}
+
+qint64 RemoteClient::exec(const QString &provider, const QString &sql)
+{
+    QCborMap request;
+    request.insert(key(wire::key::Op), key(wire::op::Exec));
+    request.insert(key(wire::key::Provider), provider);
+    request.insert(key(wire::key::Sql), sql);
+    const Reply reply = decodeReply(roundTrip(request));
+    throwIfFailed(reply);
+    return reply.fields.value(key(wire::key::RowsAffected)).toInteger();
+}
+
+QCborValue RemoteClient::call(const QString &method, const QCborArray &args)
+{
+    QCborMap request;
+    request.insert(key(wire::key::Op), key(wire::op::Call));
+    request.insert(key(wire::key::Method), method);
+    request.insert(key(wire::key::Args), args);
+    const Reply reply = decodeReply(roundTrip(request));
+    throwIfFailed(reply);
+    return reply.fields.value(key(wire::key::Result));
+}
+
+QByteArray RemoteClient::roundTrip(const QCborMap &request)
+{
+    QCborMap message = request;
+    const quint64 id = m_nextId++;
+    message.insert(key(wire::key::Id), qint64(id));
+    send(message);
+    return readFrame();
+}
+
+void RemoteClient::send(const QCborMap &message)
+{
+    if (!isConnected())
+        throw ConnectionLost(QStringLiteral("与服务器的连接已断开"));
+    m_socket.write(encodeFrame(message.toCborValue().toCbor()));
+    m_socket.flush();
+}
+
+QByteArray RemoteClient::readFrame()
+{
+    const QDeadlineTimer deadline(m_timeoutMs);
+    QByteArray payload;
+    for (;;) {
+        switch (m_reader.next(&payload)) {
+        case FrameReader::Status::Frame:
+            return payload;
+        case FrameReader::Status::TooLarge:
+            m_socket.abort();
+            throw ConnectionLost(QStringLiteral("服务器的应答超出长度限制"));
+        case FrameReader::Status::NeedMore:
+            break;
+        }
+        if (m_socket.bytesAvailable() == 0
+            && !m_socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            const bool timedOut = m_socket.state() == QAbstractSocket::ConnectedState;
+            m_socket.abort();
+            throw ConnectionLost(timedOut ? QStringLiteral("服务器没有应答（超时）")
+                                          : QStringLiteral("与服务器的连接已断开"));
+        }
+        m_reader.append(m_socket.readAll());
+    }
+}

@@ -1,0 +1,213 @@
+#include "requesthandler.h"
+
+#include <QBuffer>
+#include <QCborStreamWriter>
+#include <QCborValue>
+#include <QtEndian>
+
+#include "database.h"
+#include "methoderror.h"
+#include "methodtable.h"
+#include "rowsink.h"
+#include "servercontext.h"
+#include "tfwq.h"
+#include "wire.h"
+
+namespace {
+
+QString key(const char *name) { return QString::fromLatin1(name); }
+
+// A frame whose 4-byte length is filled in once the payload is written, so
+// a large result is not copied once more.
+class FrameBuilder
+{
+public:
+    FrameBuilder() : m_frame(4, '\0'), m_buffer(&m_frame), m_writer(&m_buffer)
+    {
+        // Append mode keeps the length placeholder; plain write mode would truncate.
+        m_buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    QCborStreamWriter &writer() { return m_writer; }
+    QByteArray take()
+    {
+        m_buffer.close();
+        qToBigEndian<quint32>(quint32(m_frame.size() - 4), m_frame.data());
+        return std::move(m_frame);
+    }
+
+private:
+    QByteArray m_frame;
+    QBuffer m_buffer;
+    QCborStreamWriter m_writer;
+};
+
+QByteArray frame(const QCborMap &message)
+{
+    FrameBuilder builder;
+    message.toCborValue().toCbor(builder.writer());
+    return builder.take();
+}
+
+QByteArray failure(const QCborValue &id, const QString &message)
+{
+    QCborMap reply;
+    if (!id.isUndefined())
+        reply.insert(key(wire::key::Id), id);
+    reply.insert(key(wire::key::Ok), false);
+    reply.insert(key(wire::key::Error), message);
+    return frame(reply);
+}
+
+void writeKey(QCborStreamWriter &w, const char *name)
+{
+    w.append(QLatin1String(name));
+}
+
+// Writes rows straight from the engine into the reply.
+class CborRowWriter : public storage::RowSink
+{
+public:
+    explicit CborRowWriter(QCborStreamWriter &writer) : m_w(writer) {}
+
+    void beginRow(int columnCount) override { m_w.startArray(quint64(columnCount)); }
+    void null() override { m_w.appendNull(); }
+    void integer(qint64 value) override { m_w.append(value); }
+    void real(double value) override { m_w.append(value); }
+    void boolean(bool value) override { m_w.append(value); }
+    void text(const char *utf8, qsizetype size) override { m_w.appendTextString(utf8, size); }
+    void bytes(const char *data, qsizetype size) override { m_w.appendByteString(data, size); }
+    void endRow() override { m_w.endArray(); }
+    void columns(const QList<Column> &columns) override
+    {
+        m_w.endArray(); // rows
+        writeKey(m_w, wire::key::Columns);
+        m_w.startArray(quint64(columns.size()));
+        for (const Column &column : columns) {
+            m_w.startMap(2);
+            writeKey(m_w, wire::key::Name);
+            m_w.append(column.name);
+            writeKey(m_w, wire::key::Type);
+            m_w.append(column.type);
+            m_w.endMap();
+        }
+        m_w.endArray();
+    }
+
+private:
+    QCborStreamWriter &m_w;
+};
+
+} // namespace
+
+RequestHandler::RequestHandler(ServerContext &context)
+    : m_context(context)
+{
+}
+
+RequestHandler::~RequestHandler() = default;
+
+QByteArray RequestHandler::frameError(const QString &message)
+{
+    return failure(QCborValue(), message);
+}
+
+QByteArray RequestHandler::handle(const QByteArray &payload, bool *close)
+{
+    *close = false;
+    QCborParserError parseError;
+    const QCborValue message = QCborValue::fromCbor(payload, &parseError);
+    if (parseError.error != QCborError::NoError)
+        return failure(QCborValue(), QStringLiteral("请求不是有效的 CBOR: ") + parseError.errorString());
+    if (!message.isMap())
+        return failure(QCborValue(), QStringLiteral("请求必须是 CBOR 映射"));
+    const QCborMap request = message.toMap();
+    if (!m_fwq)
+        return greet(request, close);
+
+    const QCborValue id = request.value(key(wire::key::Id));
+    if (!id.isInteger() || id.toInteger() < 0)
+        return failure(QCborValue(), QStringLiteral("请求缺少 id（无符号整数）"));
+    try {
+        return serve(request, id.toInteger());
+    } catch (const storage::DatabaseError &error) {
+        return failure(id, error.message());
+    } catch (const MethodError &error) {
+        return failure(id, error.message());
+    } catch (const std::exception &error) {
+        return failure(id, QString::fromUtf8(error.what()));
+    }
+}
+
+QByteArray RequestHandler::greet(const QCborMap &request, bool *close)
+{
+    const bool valid = request.value(key(wire::key::Op)).toString() == key(wire::op::Hello)
+                       && request.value(key(wire::key::Object)).toString() == key(wire::ObjectName)
+                       && request.value(key(wire::key::Version)).toInteger(-1) == wire::Version;
+    if (!valid) {
+        *close = true;
+        return failure(QCborValue(), QStringLiteral("第一条消息必须是 hello（object \"%1\"，version %2）")
+                                         .arg(key(wire::ObjectName)).arg(wire::Version));
+    }
+    m_fwq = std::make_unique<TFWQ>(m_context);
+    QCborMap reply;
+    reply.insert(key(wire::key::Ok), true);
+    reply.insert(key(wire::key::Version), wire::Version);
+    reply.insert(key(wire::key::Server), QStringLiteral("assetserver"));
+    return frame(reply);
+}
+
+QByteArray RequestHandler::serve(const QCborMap &request, qint64 id)
+{
+    const QCborValue op = request.value(key(wire::key::Op));
+    const auto text = [&request](const char *name) {
+        const QCborValue value = request.value(key(name));
+        if (!value.isString())
+            throw MethodError(QStringLiteral("请求缺少文本字段 \"%1\"").arg(key(name)));
+        return value.toString();
+    };
+
+    if (op == key(wire::op::Open))
+        return open(request, id);
+    QCborMap reply;
+    reply.insert(key(wire::key::Id), id);
+    if (op == key(wire::op::Exec)) {
+        const qint64 affected = m_fwq->provider(text(wire::key::Provider)).execute(text(wire::key::Sql));
+        reply.insert(key(wire::key::Ok), true);
+        reply.insert(key(wire::key::RowsAffected), affected);
+    } else if (op == key(wire::op::Call)) {
+        const QCborValue args = request.value(key(wire::key::Args));
+        if (!args.isArray() && !args.isUndefined())
+            throw MethodError(QStringLiteral("\"args\" 必须是数组"));
+        const QCborValue result = callMethod(*m_fwq, text(wire::key::Method), args.toArray());
+        reply.insert(key(wire::key::Ok), true);
+        reply.insert(key(wire::key::Result), result);
+    } else if (op.isUndefined()) {
+        throw MethodError(QStringLiteral("请求缺少 op"));
+    } else {
+        throw MethodError(QStringLiteral("未知的 op: %1").arg(op.toDiagnosticNotation()));
+    }
+    return frame(reply);
+}
+
+QByteArray RequestHandler::open(const QCborMap &request, qint64 id)
+{
+    const QCborValue provider = request.value(key(wire::key::Provider));
+    const QCborValue sql = request.value(key(wire::key::Sql));
+    if (!provider.isString() || !sql.isString())
+        throw MethodError(QStringLiteral("open 需要文本字段 \"provider\" 和 \"sql\""));
+    storage::Connection &connection = m_fwq->provider(provider.toString());
+
+    FrameBuilder builder;
+    QCborStreamWriter &w = builder.writer();
+    w.startMap(4);
+    writeKey(w, wire::key::Id);
+    w.append(id);
+    writeKey(w, wire::key::Ok);
+    w.append(true);
+    writeKey(w, wire::key::Rows);
+    w.startArray();
+    CborRowWriter rows(w);
+    connection.query(sql.toString(), rows); // a failure drops the half-written reply
+    w.endMap();
+    return builder.take();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+
+#include <memory>
+
+struct ServerContext;
+class TFWQ;
+
+// Turns the requests of one connection into framed replies: first the
+// greeting, then open, exec and call on the connection's server object.
+class RequestHandler
+{
+public:
+    explicit RequestHandler(ServerContext &context);
+    ~RequestHandler();
+
+    // The framed reply to one request payload. *close is set when the
+    // connection must end after the reply (a refused greeting).
+    QByteArray handle(const QByteArray &payload, bool *close);
+    // The framed reply to a request that broke the framing rules.
+    static QByteArray frameError(const QString &message);
+
+private:
+    QByteArray greet(const QCborMap &request, bool *close);
+    QByteArray serve(const QCborMap &request, qint64 id);
+    QByteArray open(const QCborMap &request, qint64 id);
+
+    ServerContext &m_context;
+    std::unique_ptr<TFWQ> m_fwq;
+};

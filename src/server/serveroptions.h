@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+// The server's command line.
+struct ServerOptions
+{
+    QString root;
+    quint16 port = 211;
+    QHostAddress listen = QHostAddress::Any;
+    quint16 notifyPort = 7477;
+    bool headless = false;
+
+    // Parses the arguments; on a bad or unknown option returns false with a
+    // message and the usage text in *error.
+    static bool parse(const QStringList &arguments, const QString &defaultRoot,
+                      ServerOptions *options, QString *error);
+};

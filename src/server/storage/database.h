@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+#include "resultset.h"
+#include "rowsink.h"
+
+// The storage layer: the only code that knows which database engine holds the
+// files. Everything above it speaks of connections, statements and files.
+namespace storage {
+
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class OpenMode {
+    Existing,        // fail when the file does not exist
+    CreateIfMissing,
+    ReadOnly,
+};
+
+// One connection to one database file. Not thread-safe: one owner thread.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    // Statements from clients, in the Jet dialect: translated, and refused
+    // when they reach outside their database.
+    virtual void query(const QString &sql, RowSink &sink) = 0;
+    virtual qint64 execute(const QString &sql) = 0;
+    // Executes `sql` with the named parameter bound to `value` as a blob.
+    virtual qint64 executeWithBlob(const QString &sql, const QString &parameter,
+                                   const QByteArray &value) = 0;
+    // Stores `value` in `column` of the first row that a one-table select finds.
+    // Returns false when the select finds no row.
+    virtual bool setBlobOfFirstRow(const QString &select, const QString &column,
+                                   const QByteArray &value) = 0;
+
+    // The server's own trusted statements (schema, seed rows), several per text.
+    virtual void executeScript(const QString &sql) = 0;
+
+    // "BeginTrans" waits for other writers instead of failing later on a lock.
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+    virtual bool inTransaction() const = 0;
+
+    ResultSet query(const QString &sql);
+};
+
+std::unique_ptr<Connection> openDatabase(const QString &path, OpenMode mode);
+
+// Consistent copy of a live database (other connections may be writing)
+// into `target`, which is created or overwritten. The copy is a
+// self-contained file.
+void copyDatabase(const QString &source, const QString &target);
+
+// True when `path` is a readable database holding every table named.
+bool isDatabaseWithTables(const QString &path, const QStringList &tables, QString *why);
+
+// Runs the engine's integrity check; returns its report ("ok" when sound).
+QString integrityCheck(const QString &path);
+
+// Removes the database file and the engine's companion files.
+bool removeDatabaseFiles(const QString &path);
+
+// Moves `source` over `target` in one step, so `target` is either the old or
+// the new database. No connection may hold either file open.
+void replaceDatabaseFile(const QString &source, const QString &target);
+
+} // namespace storage

@@ -1,0 +1,72 @@
+#include "schema.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "database.h"
+
+namespace storage::schema {
+
+namespace {
+
+QString resource(const QString &name)
+{
+    QFile file(QStringLiteral(":/schema/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("内部错误: 缺少数据库脚本 %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString sqlText(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// Builds the file beside its final name, so a failed start leaves no
+// half-made database behind.
+void createFrom(const QString &path, const QString &script)
+{
+    const QString part = path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        {
+            auto db = openDatabase(part, OpenMode::CreateIfMissing);
+            db->executeScript(QStringLiteral("begin;\n") + script + QStringLiteral("\ncommit;"));
+        }
+        replaceDatabaseFile(part, path);
+    } catch (...) {
+        removeDatabaseFiles(part);
+        throw;
+    }
+}
+
+} // namespace
+
+void createMaster(const QString &path, const QString &encodedAdminPassword)
+{
+    QString seed = resource(QStringLiteral("seed_accountset.sql"));
+    seed.replace(QStringLiteral("{{ADMIN_PASSWORD}}"), sqlText(encodedAdminPassword));
+    createFrom(path, resource(QStringLiteral("accountset.sql")) + resource(QStringLiteral("master.sql"))
+                         + seed + resource(QStringLiteral("seed_master.sql")));
+}
+
+void createLog(const QString &path)
+{
+    createFrom(path, resource(QStringLiteral("logfile.sql")));
+}
+
+QStringList accountSetTables()
+{
+    static const QRegularExpression createTable(
+        QStringLiteral(R"(create\s+table\s+(?:if\s+not\s+exists\s+)?["\[]?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    auto it = createTable.globalMatch(resource(QStringLiteral("accountset.sql")));
+    while (it.hasNext())
+        tables.append(it.next().captured(1));
+    return tables;
+}
+
+} // namespace storage::schema

@@ -1,0 +1,344 @@
+#include "sqliteconnection.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include "jetdialect.h"
+#include "jetfunctions.h"
+
+namespace storage {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 15000;
+
+QString message(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Owns one prepared statement.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement() { sqlite3_finalize(m_stmt); }
+
+    sqlite3_stmt **out() { return &m_stmt; }
+    sqlite3_stmt *get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+bool onlySeparatorsLeft(const char *tail)
+{
+    for (; tail && *tail; ++tail) {
+        if (*tail != ';' && !QChar::isSpace(uchar(*tail)))
+            return false;
+    }
+    return true;
+}
+
+// Wire type from the declared type, else from the first value seen.
+QString wireType(const char *declared, int firstValueType)
+{
+    const QString decl = QString::fromLatin1(declared ? declared : "").toLower();
+    if (!decl.isEmpty()) {
+        if (decl.contains(u"bool") || decl == u"bit")
+            return QStringLiteral("boolean");
+        if (decl.contains(u"date") || decl.contains(u"time"))
+            return QStringLiteral("date");
+        if (decl.contains(u"int"))
+            return QStringLiteral("integer");
+        if (decl.contains(u"char") || decl.contains(u"text") || decl.contains(u"clob"))
+            return QStringLiteral("text");
+        if (decl.contains(u"blob"))
+            return QStringLiteral("blob");
+        return QStringLiteral("real");
+    }
+    switch (firstValueType) {
+    case SQLITE_INTEGER: return QStringLiteral("integer");
+    case SQLITE_FLOAT: return QStringLiteral("real");
+    case SQLITE_BLOB: return QStringLiteral("blob");
+    default: return QStringLiteral("text");
+    }
+}
+
+bool isBooleanDeclared(const char *declared)
+{
+    if (!declared)
+        return false;
+    const QByteArray decl = QByteArray(declared).toLower();
+    return decl.contains("bool") || decl == "bit";
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
+{
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case OpenMode::Existing: flags |= SQLITE_OPEN_READWRITE; break;
+    case OpenMode::CreateIfMissing: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    if (mode != OpenMode::CreateIfMissing && !QFileInfo(path).isFile()) {
+        throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(QFileInfo(path).fileName()));
+    }
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = m_db ? message(m_db) : QString::fromLatin1(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError(QStringLiteral("无法打开数据库 %1: %2").arg(QFileInfo(path).fileName(), why));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    try {
+        // Fails here, not on first use, when the file is not a database.
+        runTrusted("select count(*) from sqlite_master");
+        if (mode != OpenMode::ReadOnly) {
+            runTrusted("pragma journal_mode = wal");
+            runTrusted("pragma synchronous = full");
+        }
+        registerJetFunctions(m_db);
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+    sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    // Closing discards an open transaction: the engine rolls it back.
+    sqlite3_close_v2(m_db);
+}
+
+int SqliteConnection::authorize(void *self, int action, const char *first, const char *second,
+                                const char *, const char *)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    if (connection->m_trusted)
+        return SQLITE_OK;
+    QString refusal;
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        refusal = QStringLiteral("ATTACH/DETACH/VACUUM");
+        break;
+    case SQLITE_PRAGMA:
+        refusal = QStringLiteral("PRAGMA %1").arg(QString::fromUtf8(first));
+        break;
+    case SQLITE_FUNCTION: {
+        const QByteArray name = QByteArray(second).toLower();
+        if (name == "load_extension" || name == "readfile" || name == "writefile"
+            || name == "fts3_tokenizer")
+            refusal = QString::fromUtf8(name) + QStringLiteral("()");
+        break;
+    }
+    default:
+        break;
+    }
+    if (refusal.isEmpty())
+        return SQLITE_OK;
+    connection->m_refusal = refusal;
+    return SQLITE_DENY;
+}
+
+void SqliteConnection::fail(int code)
+{
+    if ((code & 0xff) == SQLITE_AUTH && !m_refusal.isEmpty()) {
+        const QString what = m_refusal;
+        m_refusal.clear();
+        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(what));
+    }
+    throw DatabaseError(message(m_db));
+}
+
+void SqliteConnection::runTrusted(const char *sql)
+{
+    char *error = nullptr;
+    m_trusted = true;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    m_trusted = false;
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw DatabaseError(why);
+    }
+}
+
+namespace {
+
+// Prepares one client statement in SQLite's dialect; a second statement in
+// the same text is refused, as the old engine did.
+void prepareClientStatement(sqlite3 *db, const QString &jetSql, Statement &stmt,
+                            const std::function<void(int)> &fail)
+{
+    const std::string sql = jet::translate(jetSql.toStdString());
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), stmt.out(), &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt.get())
+        throw DatabaseError(QStringLiteral("SQL 语句为空"));
+    if (!onlySeparatorsLeft(tail))
+        throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
+}
+
+} // namespace
+
+void SqliteConnection::query(const QString &sql, RowSink &sink)
+{
+    Statement stmt;
+    prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
+    sqlite3_stmt *s = stmt.get();
+    const int count = sqlite3_column_count(s);
+    QList<bool> booleans(count);
+    for (int i = 0; i < count; ++i)
+        booleans[i] = isBooleanDeclared(sqlite3_column_decltype(s, i));
+    QList<int> firstTypes(count, SQLITE_NULL);
+
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        sink.beginRow(count);
+        for (int i = 0; i < count; ++i) {
+            const int type = sqlite3_column_type(s, i);
+            if (firstTypes[i] == SQLITE_NULL)
+                firstTypes[i] = type;
+            switch (type) {
+            case SQLITE_INTEGER:
+                if (booleans[i])
+                    sink.boolean(sqlite3_column_int64(s, i) != 0);
+                else
+                    sink.integer(sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                sink.real(sqlite3_column_double(s, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                sink.text(text, sqlite3_column_bytes(s, i));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *data = static_cast<const char *>(sqlite3_column_blob(s, i));
+                sink.bytes(data, sqlite3_column_bytes(s, i));
+                break;
+            }
+            default:
+                sink.null();
+            }
+        }
+        sink.endRow();
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+
+    QList<Column> columns;
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        columns.append({QString::fromUtf8(sqlite3_column_name(s, i)),
+                        wireType(sqlite3_column_decltype(s, i), firstTypes[i])});
+    }
+    sink.columns(columns);
+}
+
+qint64 SqliteConnection::execute(const QString &sql)
+{
+    Statement stmt;
+    prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_stmt_readonly(stmt.get()) ? 0 : sqlite3_changes64(m_db);
+}
+
+qint64 SqliteConnection::executeWithBlob(const QString &sql, const QString &parameter,
+                                         const QByteArray &value)
+{
+    Statement stmt;
+    prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
+    const QByteArray name = ':' + parameter.toUtf8();
+    const int index = sqlite3_bind_parameter_index(stmt.get(), name.constData());
+    if (index == 0)
+        throw DatabaseError(QStringLiteral("语句中没有参数 %1").arg(QString::fromUtf8(name)));
+    sqlite3_bind_blob64(stmt.get(), index, value.constData(), sqlite3_uint64(value.size()),
+                        SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+    return sqlite3_changes64(m_db);
+}
+
+bool SqliteConnection::setBlobOfFirstRow(const QString &select, const QString &column,
+                                         const QByteArray &value)
+{
+    // The row is found again by its rowid, so only a select from one table
+    // can name the row to write.
+    static const QRegularExpression oneTable(
+        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+(\[[^\]]+\]|"[^"]+"|[\w]+)(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = oneTable.match(select);
+    if (!match.hasMatch() || match.captured(2).contains(QLatin1Char(','))
+        || match.captured(2).contains(QLatin1String("join"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
+    const QString table = match.captured(1);
+
+    ResultCollector found;
+    query(QStringLiteral("select rowid from ") + table + match.captured(2), found);
+    if (found.result.rows.isEmpty())
+        return false;
+    const qint64 rowid = found.result.rows.first().value(0).toLongLong();
+
+    const QString update = QStringLiteral("update ") + table + QStringLiteral(" set ")
+                           + quoteIdentifier(column) + QStringLiteral(" = :photo where rowid = ")
+                           + QString::number(rowid);
+    executeWithBlob(update, QStringLiteral("photo"), value);
+    return true;
+}
+
+void SqliteConnection::executeScript(const QString &sql)
+{
+    runTrusted(sql.toUtf8().constData());
+}
+
+void SqliteConnection::beginTransaction()
+{
+    // Immediate: the write lock is taken now, so two clients that both read
+    // and then write can never wait on each other.
+    runTrusted("begin immediate");
+}
+
+void SqliteConnection::commitTransaction()
+{
+    runTrusted("commit");
+}
+
+void SqliteConnection::rollbackTransaction()
+{
+    runTrusted("rollback");
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+} // namespace storage

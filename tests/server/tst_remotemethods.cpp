@@ -1,0 +1,364 @@
+// The server object's providers and methods, through a real server.
+#include <QtTest>
+
+#include "database.h"
+#include "remoteerror.h"
+#include "testserver.h"
+
+namespace {
+
+const QString Account = QStringLiteral("DataSetProvider1");
+const QString Master = QStringLiteral("DataSetProviderSetZT");
+const QString Log = QStringLiteral("DataSetProviderLogFile");
+
+int count(RemoteClient &client, const QString &provider, const QString &sql)
+{
+    return client.open(provider, sql).rows.value(0).value(0).toInt();
+}
+
+QString remoteError(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const RemoteError &error) {
+        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestRemoteMethods : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartCreatesTheSite();
+    void providersNeedTheirConnection();
+    void setZtToMissingFileLeavesConnectionClosed();
+    void stingIsExactAndTransactional();
+    void getClientKeepsOneEntryPerComputer();
+    void clockCompanyAndVersion();
+    void badAccountSetNumbersTouchNoFile_data();
+    void badAccountSetNumbersTouchNoFile();
+    void createZtReplacesWithFreshCopy();
+    void delZtRefusedWhileAnotherSessionUsesIt();
+    void backupOfMissingSetIsEmpty();
+    void backupReturnsTheFileAndRestoreBringsItBack();
+    void restoreRefusesBadSources_data();
+    void restoreRefusesBadSources();
+    void picturesRoundTripByteForByte_data();
+    void picturesRoundTripByteForByte();
+    void pictureWithNoRowWritesNothing();
+    void engineErrorsCarryTheirMessage();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+};
+
+void TestRemoteMethods::init()
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start());
+}
+
+void TestRemoteMethods::cleanup()
+{
+    m_server.reset();
+}
+
+void TestRemoteMethods::firstStartCreatesTheSite()
+{
+    auto client = m_server->connectToAccountSet(QStringLiteral("0"));
+    // The login screen reads the account sets from the master this way.
+    const ResultSet sets = client->open(Account, QStringLiteral("select ZTBH, ZTMC from ZT"));
+    QCOMPARE(sets.rows.size(), 1);
+    QCOMPARE(sets.rows.first().first().toInt(), 1);
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH where YHCODE = 1 and YHMC = 'admin'")), 1);
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from T_DIC_M where N_KEY_FK = '26'")), 3);
+    QCOMPARE(count(*client, Log, QStringLiteral("select count(*) from LogFile")), 0);
+
+    // A restart on the same root keeps what is there.
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('T_ZC_JC', '00000001')"));
+    client.reset();
+    QCOMPARE(m_server->terminate(), 0);
+    QVERIFY(m_server->start());
+    client = m_server->connectToAccountSet();
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 1);
+}
+
+void TestRemoteMethods::providersNeedTheirConnection()
+{
+    auto client = m_server->connect();
+    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from YH")); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->open(Master, QStringLiteral("select * from ZT")); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->open(QStringLiteral("NoSuchProvider"), QStringLiteral("select 1")); }).isEmpty());
+    // The log provider works from the start.
+    client->exec(Log, QStringLiteral("insert into LogFile (Time_CZ, Table_CZ, Person, Ting, Computer, Remark) "
+                                     "values ('2026-12-12 10:00:00', '系统功能', 'admin', '登陆系统', 'pc1', '')"));
+
+    client->call(QStringLiteral("ConnectZT0"));
+    QCOMPARE(count(*client, Master, QStringLiteral("select count(*) from ZT")), 1);
+    client->call(QStringLiteral("FreeZT0"));
+    QVERIFY(!remoteError([&] { client->open(Master, QStringLiteral("select * from ZT")); }).isEmpty());
+
+    const ResultSet log = client->open(Log, QStringLiteral("select NO, Ting from LogFile"));
+    QCOMPARE(log.rows.size(), 1);
+    QCOMPARE(log.rows.first().at(1).toString(), QStringLiteral("登陆系统"));
+}
+
+void TestRemoteMethods::setZtToMissingFileLeavesConnectionClosed()
+{
+    auto client = m_server->connectToAccountSet();
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetZT"), {QStringLiteral("5")}); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from YH")); }).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc5.mdb"))));
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
+}
+
+void TestRemoteMethods::stingIsExactAndTransactional()
+{
+    auto client = m_server->connectToAccountSet();
+    const auto insert = [&](const QString &key) {
+        client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('%1', '1')").arg(key));
+    };
+    client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insert(QStringLiteral("rolled back"));
+    client->call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+    client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insert(QStringLiteral("committed"));
+    // Another letter case is not the command: nothing happens, no error.
+    client->call(QStringLiteral("Sting"), {QStringLiteral("committrans")});
+    client->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    const ResultSet keys = client->open(Account, QStringLiteral("select tableName from DH"));
+    QCOMPARE(keys.rows.size(), 1);
+    QCOMPARE(keys.rows.first().first().toString(), QStringLiteral("committed"));
+
+    // A later SetZT drops the open transaction.
+    client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insert(QStringLiteral("lost"));
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH where tableName = 'lost'")), 0);
+}
+
+void TestRemoteMethods::getClientKeepsOneEntryPerComputer()
+{
+    auto client = m_server->connect();
+    client->call(QStringLiteral("GetClient"), {QStringLiteral("pc1"), QStringLiteral("In")});
+    client->call(QStringLiteral("GetClient"), {QStringLiteral("pc1"), QStringLiteral("In")});
+    client->call(QStringLiteral("GetClient"), {QStringLiteral("pc1"), QStringLiteral("Out")});
+    client->call(QStringLiteral("GetClient"), {QStringLiteral("never-in"), QStringLiteral("Out")});
+    client->call(QStringLiteral("GetClient"), {QStringLiteral("pc2"), QStringLiteral("sideways")});
+    QCOMPARE(client->call(QStringLiteral("IsTimeOver")).toBool(true), false);
+}
+
+void TestRemoteMethods::clockCompanyAndVersion()
+{
+    auto client = m_server->connect();
+    const QString time = client->call(QStringLiteral("GetTime")).toString();
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d( \d\d:\d\d:\d\d)?$)")).match(time).hasMatch(),
+             qPrintable(time));
+    QVERIFY(!client->call(QStringLiteral("GetCompanyName")).toString().isEmpty());
+    QCOMPARE(client->call(QStringLiteral("GetWinVserion")).toString(), QStringLiteral("Unknown"));
+}
+
+void TestRemoteMethods::badAccountSetNumbersTouchNoFile_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("number");
+    const QStringList bad = {QStringLiteral("../1"), QStringLiteral("11"), QStringLiteral("-1"),
+                             QStringLiteral("1;"), QStringLiteral("01"), QStringLiteral(" 1"),
+                             QStringLiteral("1.0"), QString()};
+    for (const QString &method : {QStringLiteral("SetZT"), QStringLiteral("CreateZT"), QStringLiteral("DelZT"),
+                                  QStringLiteral("BackUp_Data")}) {
+        for (const QString &number : bad)
+            QTest::addRow("%s(\"%s\")", qPrintable(method), qPrintable(number)) << method << number;
+    }
+    for (const QString &method : {QStringLiteral("CreateZT"), QStringLiteral("DelZT")})
+        QTest::addRow("%s(\"0\")", qPrintable(method)) << method << QStringLiteral("0");
+}
+
+void TestRemoteMethods::badAccountSetNumbersTouchNoFile()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, number);
+    // Companion files of the session's own log connection come and go; database files must not.
+    const auto files = [this] {
+        return QDir(m_server->root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               + QDir(m_server->root() + QStringLiteral("/data")).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+    };
+    const QStringList before = files();
+    auto client = m_server->connect();
+    QVERIFY(!remoteError([&] { client->call(method, {number}); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), number}); }).isEmpty());
+    QCOMPARE(files(), before);
+    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"))));
+    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+}
+
+void TestRemoteMethods::createZtReplacesWithFreshCopy()
+{
+    auto client = m_server->connect();
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("3")});
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("3")});
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('T_ZC_JC', '00000009')"));
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("3")});
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("3")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 0);
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
+}
+
+void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
+{
+    auto admin = m_server->connect();
+    admin->call(QStringLiteral("CreateZT"), {QStringLiteral("4")});
+    auto user = m_server->connectToAccountSet(QStringLiteral("4"));
+
+    QVERIFY(!remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
+    QVERIFY(!remoteError([&] { admin->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), QStringLiteral("4")}); }).isEmpty());
+    QCOMPARE(count(*user, Account, QStringLiteral("select count(*) from YH")), 1);
+
+    user.reset(); // the user's session ends with its connection
+    QTRY_VERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc4.mdb"))));
+    // Deleting what is already gone is what was asked for.
+    QVERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
+}
+
+void TestRemoteMethods::backupOfMissingSetIsEmpty()
+{
+    auto client = m_server->connect();
+    QVERIFY(!QFileInfo::exists(m_server->root() + QStringLiteral("/DataBack")));
+    const QCborValue copy = client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("7")});
+    QVERIFY(copy.isNull());
+    QVERIFY(QFileInfo(m_server->root() + QStringLiteral("/DataBack")).isDir());
+}
+
+void TestRemoteMethods::backupReturnsTheFileAndRestoreBringsItBack()
+{
+    auto client = m_server->connectToAccountSet();
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('before', '1')"));
+    client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")});
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('second', '1')"));
+    const QByteArray bytes = client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")}).toByteArray();
+
+    // The newer copy replaced the older one and is the file the client got.
+    const QString serverCopy = m_server->root() + QStringLiteral("/DataBack/tvk_jxc1.mdb");
+    QFile copy(serverCopy);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    QCOMPARE(QDir(m_server->root() + QStringLiteral("/DataBack")).entryList(QDir::Files).size(), 1);
+
+    // The client saves the bytes; the operator restores them on the server.
+    QTemporaryDir saved;
+    const QString backupFile = saved.filePath(QStringLiteral("20261212tvk_jxc1.bak"));
+    QFile out(backupFile);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('after', '1')"));
+    client->call(QStringLiteral("SetRecvert"), {backupFile, QStringLiteral("1")});
+    // The restoring session no longer holds the account set.
+    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from DH")); }).isEmpty());
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    const ResultSet keys = client->open(Account, QStringLiteral("select tableName from DH order by tableName"));
+    QStringList names;
+    for (const QVariantList &row : keys.rows)
+        names << row.first().toString();
+    QCOMPARE(names, QStringList({"before", "second"}));
+}
+
+void TestRemoteMethods::restoreRefusesBadSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing path") << "missing";
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("the log, not an account set") << "log";
+}
+
+void TestRemoteMethods::restoreRefusesBadSources()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString source = dir.filePath(QStringLiteral("restore.bak"));
+    if (kind == u"garbage") {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(10000, 'z'));
+    } else if (kind == u"log") {
+        source = m_server->dataFile(QStringLiteral("LogFile.mdb"));
+    }
+    auto client = m_server->connectToAccountSet();
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('kept', '1')"));
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {source, QStringLiteral("1")}); }).isEmpty());
+
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH where tableName = 'kept'")), 1);
+}
+
+void TestRemoteMethods::picturesRoundTripByteForByte_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("parameter statement")
+        << 1 << "update T_ENTERPRISE set I_IMG = :photo where N_ID = 'ZC1'";
+    QTest::newRow("first row of a select")
+        << 2 << "select * from T_ENTERPRISE where N_ID = 'ZC1' ";
+}
+
+void TestRemoteMethods::picturesRoundTripByteForByte()
+{
+    QFETCH(int, flag);
+    QFETCH(QString, sql);
+    auto client = m_server->connectToAccountSet();
+    client->exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID) values ('ZC1')"));
+    client->exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID) values ('ZC2')"));
+    QByteArray picture(200000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 7919) % 256); // every byte value, zeros included
+    picture[0] = char(0xFF);
+    picture[1] = char(0xD8);
+
+    client->call(QStringLiteral("SavePictrue"), {picture, QStringLiteral("1"), sql, QStringLiteral("I_IMG"), flag});
+
+    const ResultSet stored = client->open(Account, QStringLiteral("select N_ID, I_IMG from T_ENTERPRISE order by N_ID"));
+    QCOMPARE(stored.columns.at(1).type, QStringLiteral("blob"));
+    QCOMPARE(stored.rows.at(0).at(1).toByteArray(), picture);
+    QVERIFY(stored.rows.at(1).at(1).isNull());
+}
+
+void TestRemoteMethods::pictureWithNoRowWritesNothing()
+{
+    auto client = m_server->connectToAccountSet();
+    client->call(QStringLiteral("SavePictrue"),
+                 {QByteArray("BM"), QStringLiteral("1"), QStringLiteral("select * from T_ENTERPRISE where N_ID = 'none' "),
+                  QStringLiteral("I_IMG"), 2});
+    client->call(QStringLiteral("SavePictrue"),
+                 {QByteArray("BM"), QStringLiteral("1"), QStringLiteral("delete from YH"), QStringLiteral("I_IMG"), 3});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from T_ENTERPRISE")), 0);
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
+}
+
+void TestRemoteMethods::engineErrorsCarryTheirMessage()
+{
+    auto client = m_server->connectToAccountSet();
+    QVERIFY(remoteError([&] { client->open(Account, QStringLiteral("select * from NO_SUCH_TABLE")); })
+                .contains(QStringLiteral("NO_SUCH_TABLE")));
+    client->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC) values (2, 'O''Brien')"));
+    QVERIFY(remoteError([&] { client->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC) values (2, 'x')")); })
+                .contains(QStringLiteral("UNIQUE")));
+    QCOMPARE(client->open(Account, QStringLiteral("select YHMC from YH where YHCODE = 2")).rows.first().first().toString(),
+             QStringLiteral("O'Brien"));
+    QCOMPARE(client->exec(Account, QStringLiteral("update YH set BZ = 'x'")), 2);
+}
+
+QTEST_GUILESS_MAIN(TestRemoteMethods)
+#include "tst_remotemethods.moc"

@@ -1,0 +1,166 @@
+// Many clients at once: transactions, vanished clients, a killed server.
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "database.h"
+#include "remoteerror.h"
+#include "testserver.h"
+
+namespace {
+
+const QString Account = QStringLiteral("DataSetProvider1");
+
+QStringList keys(RemoteClient &client)
+{
+    QStringList names;
+    for (const QVariantList &row : client.open(Account, QStringLiteral("select tableName from DH order by tableName")).rows)
+        names << row.first().toString();
+    return names;
+}
+
+void insertKey(RemoteClient &client, const QString &key)
+{
+    client.exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('%1', '1')").arg(key));
+}
+
+} // namespace
+
+class TestSessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void interleavedTransactionsBothLand();
+    void uncommittedRowsStayInvisible();
+    void vanishedClientLeavesNothingHalfWritten();
+    void killedServerKeepsEveryCommittedRow();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+};
+
+void TestSessions::init()
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start());
+}
+
+void TestSessions::cleanup()
+{
+    m_server.reset();
+}
+
+void TestSessions::interleavedTransactionsBothLand()
+{
+    auto first = m_server->connectToAccountSet();
+    first->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insertKey(*first, QStringLiteral("a1"));
+
+    // The second client's transaction waits for the first instead of failing.
+    const quint16 port = m_server->port();
+    std::atomic<bool> secondDone = false;
+    QString secondError;
+    std::thread second([&] {
+        try {
+            RemoteClient client;
+            client.connectToServer(QStringLiteral("127.0.0.1"), port);
+            client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+            client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+            insertKey(client, QStringLiteral("b1"));
+            client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+        } catch (const RemoteError &error) {
+            secondError = error.message();
+        }
+        secondDone = true;
+    });
+    QTest::qWait(300);
+    QVERIFY(!secondDone);
+    insertKey(*first, QStringLiteral("a2"));
+    first->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    second.join();
+
+    QCOMPARE(secondError, QString());
+    QCOMPARE(keys(*first), QStringList({"a1", "a2", "b1"}));
+}
+
+void TestSessions::uncommittedRowsStayInvisible()
+{
+    auto writer = m_server->connectToAccountSet();
+    auto reader = m_server->connectToAccountSet();
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insertKey(*writer, QStringLiteral("pending"));
+    // Readers are not blocked by a writer and see only committed rows.
+    QCOMPARE(keys(*reader), QStringList());
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(keys(*reader), QStringList({"pending"}));
+}
+
+void TestSessions::vanishedClientLeavesNothingHalfWritten()
+{
+    {
+        auto doomed = m_server->connectToAccountSet();
+        doomed->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+        insertKey(*doomed, QStringLiteral("half"));
+        doomed->exec(Account, QStringLiteral("update YH set BZ = 'half written'"));
+    } // the connection drops without a word, as when the client is killed
+
+    auto other = m_server->connectToAccountSet();
+    other->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insertKey(*other, QStringLiteral("whole"));
+    other->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(keys(*other), QStringList({"whole"}));
+    QCOMPARE(other->open(Account, QStringLiteral("select BZ from YH")).rows.first().first().toString() == u"half written",
+             false);
+}
+
+void TestSessions::killedServerKeepsEveryCommittedRow()
+{
+    const quint16 port = m_server->port();
+    constexpr int Writers = 3;
+    QList<QStringList> acknowledged(Writers);
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            try {
+                RemoteClient client(5000);
+                client.connectToServer(QStringLiteral("127.0.0.1"), port);
+                client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+                for (int i = 0; !stop; ++i) {
+                    const QString key = QStringLiteral("w%1-%2").arg(w).arg(i);
+                    if (i % 2) {
+                        client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+                        insertKey(client, key);
+                        client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+                    } else {
+                        insertKey(client, key);
+                    }
+                    acknowledged[w].append(key);
+                }
+            } catch (const RemoteError &) {
+                // The server died under us: expected.
+            }
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(acknowledged[0].size() > 20 && acknowledged[Writers - 1].size() > 20, 20000);
+    m_server->kill();
+    stop = true;
+    for (std::thread &writer : writers)
+        writer.join();
+
+    QCOMPARE(storage::integrityCheck(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))), QStringLiteral("ok"));
+    QVERIFY(m_server->start());
+    auto client = m_server->connectToAccountSet();
+    const QStringList stored = keys(*client);
+    for (const QStringList &keysOfWriter : acknowledged) {
+        for (const QString &key : keysOfWriter)
+            QVERIFY2(stored.contains(key), qPrintable(key));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSessions)
+#include "tst_sessions.moc"

@@ -1,0 +1,86 @@
+#include "testserver.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+namespace {
+
+QString serverProgram()
+{
+    const QByteArray fromEnvironment = qgetenv("ASSETSERVER");
+    return fromEnvironment.isEmpty() ? QStringLiteral(ASSETSERVER_PATH) : QString::fromLocal8Bit(fromEnvironment);
+}
+
+} // namespace
+
+TestServer::TestServer()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+TestServer::~TestServer()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        terminate();
+}
+
+bool TestServer::start(const QStringList &extraArguments)
+{
+    m_output.clear();
+    m_port = 0;
+    m_process.start(serverProgram(), QStringList{QStringLiteral("--root"), root(),
+                                                 QStringLiteral("--port"), QStringLiteral("0"),
+                                                 QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                                 QStringLiteral("--notify-port"), QStringLiteral("0"),
+                                                 QStringLiteral("--headless")}
+                                         + extraArguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    static const QRegularExpression listening(QStringLiteral(R"(listening on [^\s:]+:(\d+))"));
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+            && m_process.state() == QProcess::NotRunning)
+            break;
+        m_output += QString::fromUtf8(m_process.readAll());
+        const QRegularExpressionMatch match = listening.match(m_output);
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    m_output += QString::fromUtf8(m_process.readAll());
+    qWarning().noquote() << "assetserver did not start:" << m_output;
+    return false;
+}
+
+void TestServer::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+int TestServer::terminate()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(20000)) {
+        kill();
+        return -1;
+    }
+    m_output += QString::fromUtf8(m_process.readAll());
+    return m_process.exitCode();
+}
+
+std::unique_ptr<RemoteClient> TestServer::connect(int timeoutMs) const
+{
+    auto client = std::make_unique<RemoteClient>(timeoutMs);
+    client->connectToServer(QStringLiteral("127.0.0.1"), m_port);
+    return client;
+}
+
+std::unique_ptr<RemoteClient> TestServer::connectToAccountSet(const QString &number) const
+{
+    auto client = connect();
+    client->call(QStringLiteral("SetZT"), {number});
+    return client;
+}
