@@ -2,6 +2,8 @@
 
 #include <QCborStreamReader>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include "remoteerror.h"
 #include "wire.h"
@@ -94,6 +96,22 @@ QList<Column> toColumns(const QCborValue &value)
                         map.value(key(wire::key::Type)).toString()});
     }
     return columns;
+}
+
+// Replies to small requests come back within tens of microseconds; asking
+// again for a moment costs less than being put to sleep and woken.
+bool awaitBytes(QTcpSocket &socket, const QDeadlineTimer &deadline)
+{
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.nsecsElapsed() < 150000) {
+        if (socket.waitForReadyRead(0))
+            return true;
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+        QThread::yieldCurrentThread(); // the server may need this core
+    }
+    return socket.waitForReadyRead(int(deadline.remainingTime()));
 }
 
 struct Reply
@@ -239,8 +257,7 @@ QByteArray RemoteClient::readFrame()
         case FrameReader::Status::NeedMore:
             break;
         }
-        if (m_socket.bytesAvailable() == 0
-            && !m_socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        if (m_socket.bytesAvailable() == 0 && !awaitBytes(m_socket, deadline)) {
             const bool timedOut = m_socket.state() == QAbstractSocket::ConnectedState;
             m_socket.abort();
             throw ConnectionLost(timedOut ? QStringLiteral("服务器没有应答（超时）")

@@ -43,6 +43,9 @@ void SessionConnection::readRequests()
     for (;;) {
         switch (m_reader.next(&payload)) {
         case FrameReader::Status::NeedMore:
+            // Write now rather than on the next turn of the event loop: the
+            // client is waiting for exactly this.
+            m_socket->flush();
             return;
         case FrameReader::Status::TooLarge:
             // The stream cannot be resynchronised after a refused length.
