@@ -1,0 +1,266 @@
+#include "clientdataset.h"
+
+#include "datetext.h"
+#include "remoteclient.h"
+#include "remoteerror.h"
+
+ClientDataSet::ClientDataSet(RemoteClient *connection, const QString &providerName, QObject *parent)
+    : QObject(parent), m_connection(connection), m_provider(providerName)
+{
+}
+
+void ClientDataSet::setCommandText(const QString &sql)
+{
+    close();
+    m_commandText = sql;
+}
+
+void ClientDataSet::open()
+{
+    close();
+    if (!m_connection)
+        throw RemoteError(QStringLiteral("数据集没有连接服务器"));
+    ResultSet result = m_connection->open(m_provider, m_commandText);
+    load(result);
+}
+
+qint64 ClientDataSet::execute()
+{
+    if (!m_connection)
+        throw RemoteError(QStringLiteral("数据集没有连接服务器"));
+    return m_connection->exec(m_provider, m_commandText);
+}
+
+void ClientDataSet::close()
+{
+    if (!m_open && m_rows.isEmpty() && m_columns.isEmpty())
+        return;
+    m_open = false;
+    m_columns.clear();
+    m_rows.clear();
+    m_rowIds.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    emit reset();
+}
+
+void ClientDataSet::load(const ResultSet &result)
+{
+    m_columns = result.columns;
+    m_rows = result.rows;
+    m_rowIds.clear();
+    m_rowIds.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rowIds.append(m_nextId++);
+    m_open = true;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+void ClientDataSet::moveTo(int row)
+{
+    m_current = row;
+    emit currentChanged(m_current);
+}
+
+void ClientDataSet::first()
+{
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    moveTo(m_rows.isEmpty() ? -1 : 0);
+}
+
+void ClientDataSet::last()
+{
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    moveTo(int(m_rows.size()) - 1);
+}
+
+void ClientDataSet::next()
+{
+    m_bof = false;
+    if (m_current + 1 >= m_rows.size()) {
+        m_eof = true;
+        return;
+    }
+    m_eof = false;
+    moveTo(m_current + 1);
+}
+
+void ClientDataSet::prior()
+{
+    m_eof = false;
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_bof = false;
+    moveTo(m_current - 1);
+}
+
+void ClientDataSet::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_bof = m_eof = false;
+    moveTo(row);
+}
+
+int ClientDataSet::fieldIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+QVariant ClientDataSet::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows[row].value(column);
+}
+
+QVariant ClientDataSet::value(const QString &field) const
+{
+    return valueAt(m_current, fieldIndex(field));
+}
+
+QString ClientDataSet::text(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::Double) {
+        // Shortest form, as the old client showed numbers: 12.5, not 12.500000.
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+qint64 ClientDataSet::integer(const QString &field) const
+{
+    const QVariant v = value(field);
+    bool ok = false;
+    const qint64 whole = v.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double real = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(real) : 0;
+}
+
+double ClientDataSet::real(const QString &field) const
+{
+    bool ok = false;
+    const double number = value(field).toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+QDateTime ClientDataSet::dateTime(const QString &field) const
+{
+    return datetext::parse(value(field).toString());
+}
+
+QDate ClientDataSet::date(const QString &field) const
+{
+    return dateTime(field).date();
+}
+
+QByteArray ClientDataSet::bytes(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+bool ClientDataSet::boolean(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || v.toString() == u"1";
+    return v.toBool();
+}
+
+bool ClientDataSet::locate(const QString &field, const QVariant &wanted, Qt::CaseSensitivity sensitivity)
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        return false;
+    const QString wantedText = wanted.toString();
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        const QVariant &v = m_rows[row][column];
+        if (v.isNull() != wanted.isNull())
+            continue;
+        if (v.toString().compare(wantedText, sensitivity) == 0) {
+            setCurrentRow(int(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClientDataSet::ensureColumn(const QString &field)
+{
+    if (fieldIndex(field) >= 0)
+        return;
+    m_columns.append({field, QStringLiteral("text")});
+    for (QVariantList &row : m_rows)
+        row.append(QVariant());
+    emit reset();
+}
+
+void ClientDataSet::append()
+{
+    QVariantList row(m_columns.size());
+    m_rows.append(row);
+    m_rowIds.append(m_nextId++);
+    m_open = true;
+    m_bof = m_eof = false;
+    const int index = int(m_rows.size()) - 1;
+    emit rowInserted(index);
+    moveTo(index);
+}
+
+void ClientDataSet::setValue(const QString &field, const QVariant &value)
+{
+    if (m_current < 0)
+        return;
+    ensureColumn(field);
+    const int column = fieldIndex(field);
+    m_rows[m_current][column] = value;
+    emit valueChanged(m_current, column);
+}
+
+void ClientDataSet::deleteCurrent()
+{
+    if (m_current < 0)
+        return;
+    const int removed = m_current;
+    m_rows.removeAt(removed);
+    m_rowIds.removeAt(removed);
+    emit rowRemoved(removed);
+    if (m_rows.isEmpty()) {
+        m_bof = m_eof = true;
+        moveTo(-1);
+    } else {
+        moveTo(qMin(removed, int(m_rows.size()) - 1));
+    }
+}
+
+ClientDataSet::Bookmark ClientDataSet::bookmark() const
+{
+    return m_current >= 0 ? m_rowIds[m_current] : 0;
+}
+
+bool ClientDataSet::gotoBookmark(Bookmark mark)
+{
+    const qsizetype row = m_rowIds.indexOf(mark);
+    if (mark == 0 || row < 0)
+        return false;
+    setCurrentRow(int(row));
+    return true;
+}

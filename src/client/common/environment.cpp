@@ -1,0 +1,36 @@
+#include "environment.h"
+
+#include <QDesktopServices>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace environment {
+
+namespace {
+std::function<QDate()> g_today;
+std::function<QString()> g_computerName;
+std::function<bool(const QString &)> g_opener;
+}
+
+QDate today()
+{
+    return g_today ? g_today() : QDate::currentDate();
+}
+
+QString computerName()
+{
+    return g_computerName ? g_computerName() : QSysInfo::machineHostName().left(255);
+}
+
+bool openDocument(const QString &path)
+{
+    if (g_opener)
+        return g_opener(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setToday(std::function<QDate()> clock) { g_today = std::move(clock); }
+void setComputerName(std::function<QString()> name) { g_computerName = std::move(name); }
+void setDocumentOpener(std::function<bool(const QString &)> opener) { g_opener = std::move(opener); }
+
+} // namespace environment

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+// The workstation's clock and name, replaceable so that day changes and
+// computer names can be tested.
+namespace environment {
+
+QDate today();
+QString computerName();
+// Opens a file with the desktop's program for it; false when none can.
+bool openDocument(const QString &path);
+
+void setToday(std::function<QDate()> clock);          // empty restores the real one
+void setComputerName(std::function<QString()> name);  // likewise
+void setDocumentOpener(std::function<bool(const QString &)> opener);
+
+} // namespace environment

@@ -1,0 +1,7 @@
+#include "loginvalues.h"
+
+LoginValues &loginValues()
+{
+    static LoginValues values;
+    return values;
+}

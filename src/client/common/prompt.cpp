@@ -1,0 +1,70 @@
+#include "prompt.h"
+
+#include <QFileDialog>
+
+namespace {
+
+QMessageBox::Icon toQt(Prompt::Icon icon)
+{
+    switch (icon) {
+    case Prompt::Icon::Information: return QMessageBox::Information;
+    case Prompt::Icon::Warning: return QMessageBox::Warning;
+    case Prompt::Icon::Question: return QMessageBox::Question;
+    case Prompt::Icon::Critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class DialogPrompt : public Prompt
+{
+public:
+    QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
+                                        QMessageBox::StandardButtons buttons, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), caption, text, buttons, parent);
+        return QMessageBox::StandardButton(box.exec());
+    }
+
+    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, directory, filter);
+    }
+
+    QString saveFileName(QWidget *parent, const QString &title, const QString &fileName,
+                         const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, fileName, filter);
+    }
+};
+
+DialogPrompt g_dialogs;
+Prompt *g_prompt = &g_dialogs;
+
+} // namespace
+
+Prompt &prompt()
+{
+    return *g_prompt;
+}
+
+void setPrompt(Prompt *replacement)
+{
+    g_prompt = replacement ? replacement : &g_dialogs;
+}
+
+void inform(QWidget *parent, const QString &text, const QString &caption)
+{
+    prompt().message(parent, caption, text, QMessageBox::Ok, Prompt::Icon::Information);
+}
+
+void warn(QWidget *parent, const QString &text, const QString &caption)
+{
+    prompt().message(parent, caption, text, QMessageBox::Ok, Prompt::Icon::Warning);
+}
+
+bool askYesNo(QWidget *parent, const QString &text, const QString &caption)
+{
+    return prompt().message(parent, caption, text, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question)
+           == QMessageBox::Yes;
+}

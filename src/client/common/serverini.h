@@ -1,0 +1,14 @@
+#pragma once
+
+#include "inifile.h"
+
+// The client's settings file ServerIP.ini: beside the program unless the
+// command line names another (--config FILE).
+IniFile &serverIni();
+void setServerIniPath(const QString &path);
+
+// [server] port: lets a site run its server on another port than 211.
+quint16 serverPort();
+
+inline constexpr quint16 DefaultServerPort = 211;
+inline constexpr quint16 DefaultNotifyPort = 7477;

@@ -1,0 +1,29 @@
+#include "sqlroutines.h"
+
+#include "clientdataset.h"
+
+QString sqlEscape(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return escaped;
+}
+
+void SetSql(ClientDataSet &dataSet, const QString &sql)
+{
+    dataSet.close();
+    dataSet.setCommandText(sql);
+}
+
+void ExecSql(ClientDataSet &dataSet, const QString &sql)
+{
+    SetSql(dataSet, sql);
+    dataSet.execute();
+}
+
+void OpenSql(ClientDataSet &dataSet, const QString &sql)
+{
+    SetSql(dataSet, sql);
+    dataSet.open();
+    dataSet.first();
+}

@@ -1,0 +1,59 @@
+#include "clientapp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "prompt.h"
+#include "serverini.h"
+#include "singleinstance.h"
+#include "tfrmdatamodule.h"
+#include "tfrmgudingzichan.h"
+#include "tfrmipset.h"
+#include "tfrmlogin.h"
+
+namespace {
+
+void parseCommandLine(QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file (default: ServerIP.ini beside the program)."),
+                                    QStringLiteral("FILE"));
+    parser.addOption(config);
+    parser.process(app);
+    if (parser.isSet(config))
+        setServerIniPath(parser.value(config));
+}
+
+} // namespace
+
+int runClient(QApplication &app)
+{
+    parseCommandLine(app);
+    SingleInstance instance;
+    if (!instance.tryLock()) {
+        inform(nullptr, QStringLiteral("程序已经打开在系统状态栏中!"));
+        return 0;
+    }
+    app.setApplicationDisplayName(QStringLiteral("Varnel固定资产管理系统"));
+
+    TfrmDataModule frmDataModule;
+    TfrmLogin login;
+    switch (login.connectToServer()) {
+    case TfrmLogin::Setup::Ready:
+        break;
+    case TfrmLogin::Setup::NoServer: {
+        TFrmIpSet address;
+        address.exec();
+        return 0;
+    }
+    case TfrmLogin::Setup::BrokenAccountSets:
+        return 0;
+    }
+    if (login.exec() != QDialog::Accepted)
+        return 0;
+
+    Tfrmgudingzichan mainWindow;
+    mainWindow.show();
+    return app.exec();
+}

@@ -1,0 +1,171 @@
+#include "tfrmipset.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "environment.h"
+#include "help.h"
+#include "operationlog.h"
+#include "prompt.h"
+#include "remoteclient.h"
+#include "remoteerror.h"
+#include "serverini.h"
+
+namespace {
+
+constexpr int HelpTopic = 1061;
+constexpr int TestTimeoutMs = 5000;
+
+QStringList usageNotes()
+{
+    return {
+        QStringLiteral("1、电脑名称连接：单机时选择此种方式；当连接方式为空时，则连接本机。"),
+        QStringLiteral("2、内网或固定IP：本地局域网服务器，在左边的【整个网络】-->【Microsoft Windows Network】的对应工作组中选择服务器，"
+                       "也可以手工填写；若连接不了可以输入服务器IP再连。移动机子接入时是填写“上网IP”，而非“机子IP”。"),
+        QStringLiteral("3、若一直连接不上，请在服务器上启动一次服务端程序（assetserver），启动后它显示在系统托盘中。"),
+        QStringLiteral("4、服务端程序自己接受客户端连接，不需要另外的Socket服务程序；请把服务端程序设为开机自动启动，"
+                       "并在服务器的防火墙中放行它的端口（默认211和7477）。"),
+        QStringLiteral("5、若还不行，先把安装目录下的data文件夹拷贝到别处，重新安装后再拷贝覆盖回去。"),
+    };
+}
+
+} // namespace
+
+TFrmIpSet::TFrmIpSet(QWidget *parent)
+    : QDialog(parent),
+      m_byName(new QRadioButton(QStringLiteral("电脑名称连接："), this)),
+      m_byAddress(new QRadioButton(QStringLiteral("内网或固定IP："), this)),
+      m_computer(new QLineEdit(this)),
+      m_ip(new QLineEdit(this))
+{
+    setWindowTitle(QStringLiteral("数据库连接设置"));
+
+    auto *way = new QGroupBox(QStringLiteral(" 连接方式 "), this);
+    auto *wayLayout = new QGridLayout(way);
+    wayLayout->addWidget(m_byName, 0, 0);
+    wayLayout->addWidget(m_computer, 0, 1);
+    wayLayout->addWidget(m_byAddress, 1, 0);
+    wayLayout->addWidget(m_ip, 1, 1);
+
+    auto *notes = new QGroupBox(QStringLiteral("使用说明-解决故障"), this);
+    auto *notesLayout = new QVBoxLayout(notes);
+    for (const QString &note : usageNotes()) {
+        auto *label = new QLabel(note, notes);
+        label->setWordWrap(true);
+        notesLayout->addWidget(label);
+    }
+
+    auto *help = new QPushButton(QStringLiteral("帮助"), this);
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setToolTip(QStringLiteral("测试并确认连接"));
+    ok->setDefault(true);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(help);
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(way);
+    layout->addWidget(notes);
+    layout->addLayout(buttons);
+    setFixedWidth(520);
+
+    connect(m_byName, &QRadioButton::toggled, this, &TFrmIpSet::chooseWay);
+    connect(m_computer, &QLineEdit::textChanged, this, &TFrmIpSet::resolveName);
+    connect(ok, &QPushButton::clicked, this, &TFrmIpSet::confirm);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpTopic, this); });
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelpTopic(HelpTopic, this); });
+
+    m_byName->setChecked(true);
+    chooseWay();
+}
+
+TFrmIpSet::~TFrmIpSet()
+{
+    if (m_lookup >= 0)
+        QHostInfo::abortHostLookup(m_lookup);
+}
+
+void TFrmIpSet::chooseWay()
+{
+    const bool byName = m_byName->isChecked();
+    m_computer->setReadOnly(!byName);
+    m_ip->setReadOnly(byName);
+    // Shaded like a disabled field, but the text stays selectable.
+    m_computer->setBackgroundRole(byName ? QPalette::Base : QPalette::Window);
+    m_ip->setBackgroundRole(byName ? QPalette::Window : QPalette::Base);
+    m_computer->setAutoFillBackground(true);
+    m_ip->setAutoFillBackground(true);
+}
+
+void TFrmIpSet::resolveName(const QString &name)
+{
+    if (m_lookup >= 0)
+        QHostInfo::abortHostLookup(m_lookup);
+    m_lookup = -1;
+    if (name.trimmed().isEmpty()) {
+        m_ip->clear();
+        return;
+    }
+    m_lookup = QHostInfo::lookupHost(name.trimmed(), this, [this](const QHostInfo &info) {
+        m_lookup = -1;
+        for (const QHostAddress &address : info.addresses()) {
+            bool ok = false;
+            const quint32 v4 = address.toIPv4Address(&ok);
+            if (ok) {
+                m_ip->setText(QString::asprintf("%d.%d.%d.%d", int(v4 >> 24), int((v4 >> 16) & 0xff),
+                                                int((v4 >> 8) & 0xff), int(v4 & 0xff)));
+                return;
+            }
+        }
+        m_ip->clear();
+    });
+}
+
+bool TFrmIpSet::testConnection(const QString &host)
+{
+    RemoteClient test(TestTimeoutMs); // SocketConnectionSetIP: only for this test
+    try {
+        test.connectToServer(host, serverPort());
+        test.disconnectFromServer();
+        return true;
+    } catch (const RemoteError &) {
+        return false;
+    }
+}
+
+void TFrmIpSet::confirm()
+{
+    if (m_computer->text().trimmed().isEmpty() && m_ip->text().trimmed().isEmpty()) {
+        m_byName->setChecked(true);
+        m_computer->setText(environment::computerName());
+    }
+    const bool byName = m_byName->isChecked();
+    const QString value = (byName ? m_computer : m_ip)->text().trimmed();
+    if (!testConnection(value)) {
+        inform(this, QStringLiteral("数据库连接有误,请重新连接!"));
+        return;
+    }
+    IniFile &ini = serverIni();
+    ini.remove(QStringLiteral("server"), QStringLiteral("computer"));
+    if (byName)
+        ini.setValue(QStringLiteral("server"), QStringLiteral("computer"), value);
+    ini.remove(QStringLiteral("server"), QStringLiteral("IP"));
+    if (!byName)
+        ini.setValue(QStringLiteral("server"), QStringLiteral("IP"), value);
+    WriteLog(QStringLiteral("系统功能"), QStringLiteral("连接计算机：") + value, QStringLiteral("数据库链接设置"));
+    inform(this, QStringLiteral("设置成功，重启后生效！"));
+    accept();
+}

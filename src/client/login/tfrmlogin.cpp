@@ -1,0 +1,202 @@
+#include "tfrmlogin.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "environment.h"
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "password.h"
+#include "prompt.h"
+#include "remoteerror.h"
+#include "rights.h"
+#include "serverini.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+
+namespace {
+
+const QString DefaultPassword = QStringLiteral("407259");
+
+QString section(const char *name) { return QString::fromLatin1(name); }
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget *parent)
+    : QDialog(parent),
+      m_accountSets(new QComboBox(this)),
+      m_userName(new QLineEdit(this)),
+      m_password(new QLineEdit(this)),
+      m_remember(new QCheckBox(QStringLiteral("记 住 密 码       "), this))
+{
+    setWindowTitle(QStringLiteral("登陆"));
+    m_accountSets->setEditable(false);
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("帐套名："), m_accountSets);
+    form->addRow(QStringLiteral("用户名："), m_userName);
+    form->addRow(QStringLiteral("密  码："), m_password);
+    form->addRow(QString(), m_remember);
+    form->addRow(new QLabel(QStringLiteral("默认密码为：") + DefaultPassword, this));
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    QPushButton *cancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    form->addRow(buttons);
+    connect(ok, &QPushButton::clicked, this, &TfrmLogin::confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &TfrmLogin::cancel);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TfrmLogin::Setup TfrmLogin::connectToServer()
+{
+    LoginValues &login = loginValues();
+    IniFile &ini = serverIni();
+    login.LocalComputer = environment::computerName();
+    login.ServerComputer = ini.value(section("server"), QStringLiteral("computer"));
+    login.ServerAddress = ini.value(section("server"), QStringLiteral("IP"));
+    m_userName->setText(ini.value(section("user"), QStringLiteral("id")));
+    login.GuideFlag = ini.value(section("caoz"), QStringLiteral("GDZC_xd"));
+    const QString remembered = ini.value(section("RememberPassword"), QStringLiteral("Password"));
+    m_password->setText(remembered);
+    m_remember->setChecked(!remembered.trimmed().isEmpty());
+
+    TfrmDataModule &data = dataModule();
+    try {
+        const QString host = login.ServerAddress.isEmpty() ? login.ServerComputer : login.ServerAddress;
+        if (host.trimmed().isEmpty())
+            return Setup::NoServer;
+        data.connectToServer(host.trimmed(), serverPort());
+        data.SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("0")});
+    } catch (const RemoteError &) {
+        return Setup::NoServer;
+    }
+
+    try {
+        OpenSql(data.ADOQryComm, QStringLiteral("select * FROM ZT"));
+    } catch (const RemoteError &) {
+        inform(this, QStringLiteral("数据库中帐套表被损坏!"));
+        return Setup::BrokenAccountSets;
+    }
+    m_accountSets->clear();
+    for (data.ADOQryComm.first(); !data.ADOQryComm.eof(); data.ADOQryComm.next())
+        m_accountSets->addItem(data.ADOQryComm.text(QStringLiteral("ztbh")) + u'.' + data.ADOQryComm.text(QStringLiteral("ztmc")));
+
+    try {
+        data.SocketConnection1.call(QStringLiteral("GetClient"), {login.LocalComputer, QStringLiteral("In")});
+    } catch (const RemoteError &error) {
+        warn(this, error.message(), QStringLiteral("错误"));
+    }
+
+    bool ok = false;
+    const int position = ini.value(section("data"), QStringLiteral("id"), QStringLiteral("0")).toInt(&ok);
+    m_accountSets->setCurrentIndex(ok && position >= 0 && position < m_accountSets->count() ? position : -1);
+    return Setup::Ready;
+}
+
+bool TfrmLogin::checkInput()
+{
+    if (m_accountSets->currentIndex() < 0) {
+        inform(this, QStringLiteral("请选择帐套！"));
+        m_accountSets->setFocus();
+        return false;
+    }
+    if (m_userName->text().isEmpty()) {
+        inform(this, QStringLiteral("请输入用户名！"));
+        m_userName->setFocus();
+        return false;
+    }
+    if (m_password->text().isEmpty()) {
+        inform(this, QStringLiteral("请输入密码！"));
+        m_password->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmLogin::confirm()
+{
+    // No main window yet: an unexpected failure is shown as it is.
+    try {
+        if (dataModule().SocketConnection1.call(QStringLiteral("IsTimeOver")).toBool()) {
+            warn(this, QStringLiteral("服务器即将关闭,请勿进入系统!"));
+            done(EndProgram);
+            return;
+        }
+        if (!checkInput() || !logIn())
+            return;
+    } catch (const RemoteError &error) {
+        warn(this, error.message(), QStringLiteral("错误"));
+        return;
+    }
+    remember();
+    WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：") + loginValues().CurZtText, QStringLiteral("登陆系统"));
+    accept();
+}
+
+bool TfrmLogin::logIn()
+{
+    TfrmDataModule &data = dataModule();
+    LoginValues &login = loginValues();
+    const QString encoded = encodePassword(m_password->text()); // as typed: no trimming
+    const QString entry = m_accountSets->currentText();
+    const QString number = entry.section(u'.', 0, 0);
+    try {
+        data.SocketConnection1.call(QStringLiteral("SetZT"), {number});
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &) {
+        inform(this, QStringLiteral("该帐套无效，缺少数据文件！"));
+        return false;
+    }
+    login.CurZtNo = number;
+    login.CurProvider = QStringLiteral("DataSetProvider1");
+    try {
+        OpenSql(data.ADOQryComm, QStringLiteral("select * FROM YH where YHMC='") + sqlEscape(m_userName->text())
+                                     + QStringLiteral("' and YHMM='") + sqlEscape(encoded) + u'\'');
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &) {
+        inform(this, QStringLiteral("数据库文件损坏，请登录其它帐套进行恢复！"));
+        return false;
+    }
+    if (data.ADOQryComm.isEmpty()) {
+        inform(this, QStringLiteral("用户名或密码有误，请确认！"));
+        m_password->clear();
+        m_password->setFocus();
+        return false;
+    }
+    login.CurUserName = data.ADOQryComm.text(QStringLiteral("YHMC"));
+    login.CurUserCode = data.ADOQryComm.text(QStringLiteral("YHCODE"));
+    login.CurZtText = entry;
+    login.CurUserRights = padRights(data.ADOQryComm.text(QStringLiteral("YHQX")), login.CurUserName);
+    return true;
+}
+
+void TfrmLogin::remember()
+{
+    IniFile &ini = serverIni();
+    ini.remove(section("user"), QStringLiteral("id"));
+    ini.setValue(section("user"), QStringLiteral("id"), m_userName->text());
+    ini.remove(section("data"), QStringLiteral("id"));
+    ini.setValue(section("data"), QStringLiteral("id"), QString::number(m_accountSets->currentIndex()));
+    ini.remove(section("RememberPassword"), QStringLiteral("Password"));
+    if (m_remember->isChecked())
+        ini.setValue(section("RememberPassword"), QStringLiteral("Password"), m_password->text());
+}
+
+void TfrmLogin::cancel()
+{
+    try {
+        dataModule().SocketConnection1.call(QStringLiteral("GetClient"),
+                                            {loginValues().LocalComputer, QStringLiteral("Out")});
+    } catch (const RemoteError &) {
+    }
+    reject();
+}

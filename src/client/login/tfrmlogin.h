@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// The login dialog: account set, user name and password. Before it is
+// shown, connectToServer() connects, lists the account sets and checks the
+// workstation in.
+class TfrmLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The dialog ends with this when the program must end at once
+    // (the server is shutting down).
+    static constexpr int EndProgram = 2;
+
+    enum class Setup { Ready, NoServer, BrokenAccountSets };
+
+    explicit TfrmLogin(QWidget *parent = nullptr);
+
+    // The connection set-up; on NoServer the caller opens the address
+    // dialog, on BrokenAccountSets the message has been shown.
+    Setup connectToServer();
+
+    QComboBox *accountSets() const { return m_accountSets; }
+    QLineEdit *userName() const { return m_userName; }
+    QLineEdit *password() const { return m_password; }
+    QCheckBox *rememberPassword() const { return m_remember; }
+
+    void confirm(); // "确定"
+    void cancel();  // "取消"
+
+private:
+    bool checkInput();
+    bool logIn();
+    void remember();
+
+    QComboBox *m_accountSets;
+    QLineEdit *m_userName;
+    QLineEdit *m_password;
+    QCheckBox *m_remember;
+};

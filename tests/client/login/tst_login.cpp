@@ -1,0 +1,237 @@
+// Start-up, login and the server-address dialog against a real server.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "clientfixture.h"
+#include "environment.h"
+#include "inifile.h"
+#include "loginvalues.h"
+#include "password.h"
+#include "serverini.h"
+#include "singleinstance.h"
+#include "sqlroutines.h"
+#include "tfrmipset.h"
+#include "tfrmlogin.h"
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loginSucceedsAndRemembers();
+    void refusals_data();
+    void refusals();
+    void uncheckingRememberRemovesThePassword();
+    void accountSetPositionOutOfRange();
+    void missingSettingsMeansNoServer();
+    void cancelChecksOut();
+    void singleInstancePerUser();
+
+    void addressDialogStoresAWorkingServer();
+    void addressDialogRefusesAnUnreachableServer();
+    void addressDialogResolvesNames();
+
+private:
+    std::unique_ptr<ClientFixture> m_fixture;
+    IniFile ini() const { return IniFile(m_fixture->iniPath); }
+    int logRows(const QString &action);
+};
+
+void TestLogin::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+}
+
+void TestLogin::cleanup()
+{
+    m_fixture.reset();
+}
+
+int TestLogin::logRows(const QString &action)
+{
+    auto client = m_fixture->server.connect();
+    return client->open(QStringLiteral("DataSetProviderLogFile"),
+                        QStringLiteral("select count(*) from LogFile where Ting = '%1'").arg(action))
+        .rows.first().first().toInt();
+}
+
+void TestLogin::loginSucceedsAndRemembers()
+{
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    QCOMPARE(login.accountSets()->count(), 1);
+    QCOMPARE(login.accountSets()->currentText(), QStringLiteral("1.基础帐套"));
+
+    login.userName()->setText(QStringLiteral("ADMIN")); // user names compare without letter case
+    login.password()->setText(QStringLiteral("407259"));
+    login.rememberPassword()->setChecked(true);
+    login.confirm();
+
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(m_fixture->prompt.messages.size(), 0);
+    const LoginValues &values = loginValues();
+    QCOMPARE(values.CurZtNo, QStringLiteral("1"));
+    QCOMPARE(values.CurZtText, QStringLiteral("1.基础帐套"));
+    QCOMPARE(values.CurUserName, QStringLiteral("admin"));
+    QCOMPARE(values.CurUserCode, QStringLiteral("1"));
+    QCOMPARE(values.CurUserRights, QString(110, u'1'));
+    QCOMPARE(values.LocalComputer, QStringLiteral("test-pc"));
+    QCOMPARE(ini().value(QStringLiteral("USER"), QStringLiteral("ID")), QStringLiteral("ADMIN"));
+    QCOMPARE(ini().value(QStringLiteral("data"), QStringLiteral("id")), QStringLiteral("0"));
+    QCOMPARE(ini().value(QStringLiteral("RememberPassword"), QStringLiteral("Password")), QStringLiteral("407259"));
+    QCOMPARE(logRows(QStringLiteral("登陆系统")), 1);
+
+    // From now on the connection serves the account set itself.
+    QVERIFY(dataModule().SocketConnection1.open(QStringLiteral("DataSetProvider1"), QStringLiteral("select * from YH")).rows.size() == 1);
+}
+
+void TestLogin::refusals_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("accountSet");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no account set") << "admin" << "407259" << -1 << "请选择帐套！";
+    QTest::newRow("no user name") << "" << "407259" << 0 << "请输入用户名！";
+    QTest::newRow("no password") << "admin" << "" << 0 << "请输入密码！";
+    QTest::newRow("wrong password") << "admin" << "407258" << 0 << "用户名或密码有误，请确认！";
+    QTest::newRow("password with a trailing blank") << "admin" << "407259 " << 0 << "用户名或密码有误，请确认！";
+    QTest::newRow("quote in the user name") << "x' or '1'='1" << "x' or '1'='1" << 0 << "用户名或密码有误，请确认！";
+    QTest::newRow("account set without file") << "admin" << "407259" << 1 << "该帐套无效，缺少数据文件！";
+}
+
+void TestLogin::refusals()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, accountSet);
+    QFETCH(QString, message);
+    {
+        auto admin = m_fixture->server.connectToAccountSet(QStringLiteral("0"));
+        admin->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (2, '无文件', '', '2026-01-01')"));
+    }
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    login.accountSets()->setCurrentIndex(accountSet);
+    login.userName()->setText(user);
+    login.password()->setText(password);
+    login.confirm();
+
+    QCOMPARE(login.result(), int(QDialog::Rejected));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+    QCOMPARE(m_fixture->prompt.messages.first().caption, QStringLiteral("提示"));
+    if (message == u"用户名或密码有误，请确认！")
+        QVERIFY(login.password()->text().isEmpty());
+    QVERIFY(loginValues().CurUserName.isEmpty());
+    QCOMPARE(logRows(QStringLiteral("登陆系统")), 0);
+}
+
+void TestLogin::uncheckingRememberRemovesThePassword()
+{
+    IniFile settings = ini();
+    settings.setValue(QStringLiteral("RememberPassword"), QStringLiteral("Password"), QStringLiteral("407259"));
+    settings.setValue(QStringLiteral("user"), QStringLiteral("id"), QStringLiteral("admin"));
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    QVERIFY(login.rememberPassword()->isChecked());
+    QCOMPARE(login.userName()->text(), QStringLiteral("admin"));
+    QCOMPARE(login.password()->text(), QStringLiteral("407259"));
+
+    login.rememberPassword()->setChecked(false);
+    login.confirm();
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(ini().value(QStringLiteral("RememberPassword"), QStringLiteral("Password"), QStringLiteral("absent")),
+             QStringLiteral("absent"));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("IP")), QStringLiteral("127.0.0.1"));
+}
+
+void TestLogin::accountSetPositionOutOfRange()
+{
+    ini().setValue(QStringLiteral("data"), QStringLiteral("id"), QStringLiteral("3"));
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    QCOMPARE(login.accountSets()->currentIndex(), -1);
+    login.userName()->setText(QStringLiteral("admin"));
+    login.password()->setText(QStringLiteral("407259"));
+    login.confirm();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请选择帐套！")});
+}
+
+void TestLogin::missingSettingsMeansNoServer()
+{
+    QFile::remove(m_fixture->iniPath);
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::NoServer);
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestLogin::cancelChecksOut()
+{
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    login.cancel();
+    QCOMPARE(login.result(), int(QDialog::Rejected));
+    QCOMPARE(logRows(QStringLiteral("登陆系统")), 0);
+}
+
+void TestLogin::singleInstancePerUser()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("assetclient.lock"));
+    SingleInstance first(path);
+    QVERIFY(first.tryLock());
+    SingleInstance second(path);
+    QVERIFY(!second.tryLock());
+}
+
+void TestLogin::addressDialogStoresAWorkingServer()
+{
+    // Both fields empty: this workstation is the server.
+    environment::setComputerName([] { return QStringLiteral("127.0.0.1"); });
+    TFrmIpSet dialog;
+    dialog.computerName()->clear();
+    dialog.ipAddress()->clear();
+    dialog.confirm();
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("设置成功，重启后生效！")});
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("computer")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("IP"), QStringLiteral("absent")), QStringLiteral("absent"));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("port")), QString::number(m_fixture->server.port()));
+}
+
+void TestLogin::addressDialogRefusesAnUnreachableServer()
+{
+    ini().setValue(QStringLiteral("server"), QStringLiteral("port"), QStringLiteral("1")); // nothing listens there
+    TFrmIpSet dialog;
+    dialog.byAddress()->setChecked(true);
+    dialog.ipAddress()->setText(QStringLiteral("127.0.0.1"));
+    QVERIFY(dialog.computerName()->isReadOnly());
+    QVERIFY(!dialog.ipAddress()->isReadOnly());
+    dialog.confirm();
+
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("数据库连接有误,请重新连接!")});
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("IP")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("computer"), QStringLiteral("absent")), QStringLiteral("absent"));
+}
+
+void TestLogin::addressDialogResolvesNames()
+{
+    TFrmIpSet dialog;
+    dialog.computerName()->setText(QStringLiteral("localhost"));
+    QTRY_COMPARE(dialog.ipAddress()->text(), QStringLiteral("127.0.0.1"));
+    dialog.computerName()->setText(QStringLiteral("no-such-host.invalid"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.ipAddress()->text(), QString(), 10000);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,49 @@
+#include "clientfixture.h"
+
+#include <QFile>
+
+#include "environment.h"
+#include "loginvalues.h"
+#include "rights.h"
+#include "serverini.h"
+
+ClientFixture::ClientFixture()
+    : iniPath(folder.filePath(QStringLiteral("ServerIP.ini")))
+{
+    environment::setComputerName([] { return QStringLiteral("test-pc"); });
+}
+
+ClientFixture::~ClientFixture()
+{
+    data.reset();
+    environment::setComputerName({});
+    environment::setToday({});
+    loginValues() = LoginValues();
+}
+
+bool ClientFixture::start()
+{
+    if (!server.start())
+        return false;
+    QFile ini(iniPath);
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write(QStringLiteral("[server]\nIP=127.0.0.1\nport=%1\n").arg(server.port()).toUtf8());
+    ini.close();
+    setServerIniPath(iniPath);
+    data = std::make_unique<TfrmDataModule>();
+    return true;
+}
+
+void ClientFixture::logInAsAdmin()
+{
+    data->connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    data->SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    LoginValues &login = loginValues();
+    login.LocalComputer = environment::computerName();
+    login.CurZtNo = QStringLiteral("1");
+    login.CurZtText = QStringLiteral("1.基础帐套");
+    login.CurUserName = QStringLiteral("admin");
+    login.CurUserCode = QStringLiteral("1");
+    login.CurUserRights = padRights(QString(), QStringLiteral("admin"));
+}

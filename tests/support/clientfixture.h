@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "scriptedprompt.h"
+#include "tfrmdatamodule.h"
+#include "testserver.h"
+
+// A real server, a settings file pointing at it, the data module, and a
+// scripted prompt: what every client test starts from.
+class ClientFixture
+{
+public:
+    ClientFixture();
+    ~ClientFixture();
+
+    bool start();
+    // Connects the data module and logs in as admin to account set 1,
+    // filling the login values as the login dialog does.
+    void logInAsAdmin();
+
+    TestServer server;
+    QTemporaryDir folder;
+    QString iniPath;
+    std::unique_ptr<TfrmDataModule> data;
+    ScriptedPrompt prompt;
+};

@@ -1,0 +1,32 @@
+#include "scriptedprompt.h"
+
+QStringList ScriptedPrompt::texts() const
+{
+    QStringList all;
+    for (const Message &message : messages)
+        all << message.text;
+    return all;
+}
+
+QMessageBox::StandardButton ScriptedPrompt::message(QWidget *, const QString &caption, const QString &text,
+                                                    QMessageBox::StandardButtons buttons, Icon)
+{
+    messages.append({caption, text, buttons});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    if (buttons & QMessageBox::Ok)
+        return QMessageBox::Ok;
+    return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::NoButton;
+}
+
+QString ScriptedPrompt::openFileName(QWidget *, const QString &title, const QString &, const QString &)
+{
+    fileDialogs << title;
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedPrompt::saveFileName(QWidget *, const QString &title, const QString &, const QString &)
+{
+    fileDialogs << title;
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "prompt.h"
+
+// Answers message boxes and file dialogs from a script and records what was
+// asked, so tests can assert on the exact captions and texts.
+class ScriptedPrompt : public Prompt
+{
+public:
+    struct Message
+    {
+        QString caption;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    ScriptedPrompt() { setPrompt(this); }
+    ~ScriptedPrompt() override { setPrompt(nullptr); }
+
+    // Answers for the next questions, in order; unscripted ones get the
+    // first of Ok/Yes among the buttons offered.
+    QList<QMessageBox::StandardButton> answers;
+    QStringList fileAnswers;
+    QList<Message> messages;
+    QStringList fileDialogs;
+
+    QStringList texts() const;
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
+
+    QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
+                                        QMessageBox::StandardButtons buttons, Icon icon) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &fileName,
+                         const QString &filter) override;
+};
