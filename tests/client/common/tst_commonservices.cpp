@@ -1,0 +1,321 @@
+// The services every screen uses, against a real server.
+#include <QtTest>
+
+#include <QTreeWidget>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "clientfixture.h"
+#include "docnumber.h"
+#include "environment.h"
+#include "help.h"
+#include "inifile.h"
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "printtemplates.h"
+#include "rights.h"
+#include "sqlroutines.h"
+#include "tfrmset_name.h"
+#include "trees.h"
+
+class TestCommonServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void followingNumbers_data();
+    void followingNumbers();
+    void nextDocNoIssuesAndRecords();
+    void nextDocNoRestartsOnANewDay();
+    void quotedValuesRoundTrip();
+    void writeLogRecordsAndNeverThrows();
+    void serverDateKinds();
+    void noRight_data();
+    void noRight();
+    void padRights_data();
+    void padRights();
+    void iniFileIgnoresLetterCase();
+    void treesFillAddAndRename();
+    void nameDialog();
+    void copyPrintTemplate();
+    void helpTopics();
+
+private:
+    std::unique_ptr<ClientFixture> m_fixture;
+    QString dh(const QString &table);
+};
+
+void TestCommonServices::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    m_fixture->logInAsAdmin();
+}
+
+void TestCommonServices::cleanup()
+{
+    m_fixture.reset();
+}
+
+QString TestCommonServices::dh(const QString &table)
+{
+    OpenSql(dataModule().ADOQryComm2, QStringLiteral("select dh from DH where tableName = '%1'").arg(table));
+    return dataModule().ADOQryComm2.text(QStringLiteral("dh"));
+}
+
+void TestCommonServices::followingNumbers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("dated, first") << 0 << "" << "20261212001";
+    QTest::newRow("dated, next") << 0 << "20261212007" << "20261212008";
+    QTest::newRow("dated, yesterday's") << 0 << "20261211042" << "20261212001";
+    QTest::newRow("dated, beyond 999 keeps date and stays unique") << 0 << "20261212999" << "202612121000";
+    QTest::newRow("dated, after 1000") << 0 << "202612121000" << "202612121001";
+    QTest::newRow("counter, first") << 1 << "" << "00000001";
+    QTest::newRow("counter, next") << 1 << "00000041" << "00000042";
+    QTest::newRow("counter, past eight digits") << 1 << "99999999" << "100000000";
+    QTest::newRow("read") << 2 << "00000005" << "00000005";
+}
+
+void TestCommonServices::followingNumbers()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, last);
+    QFETCH(QString, expected);
+    QCOMPARE(followingDocNo(DocNoMode(mode), last, QDate(2026, 12, 12)), expected);
+}
+
+void TestCommonServices::nextDocNoIssuesAndRecords()
+{
+    environment::setToday([] { return QDate(2026, 12, 12); });
+    QCOMPARE(NextDocNo(QStringLiteral("T_ENTERPRISE"), DocNoMode::Dated), QStringLiteral("20261212001"));
+    QCOMPARE(NextDocNo(QStringLiteral("T_ENTERPRISE"), DocNoMode::Dated), QStringLiteral("20261212002"));
+    QCOMPARE(dh(QStringLiteral("T_ENTERPRISE")), QStringLiteral("20261212002"));
+
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_JC"), DocNoMode::Counter), QStringLiteral("00000001"));
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_JC"), DocNoMode::Counter), QStringLiteral("00000002"));
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_JC"), DocNoMode::Read), QStringLiteral("00000002"));
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_BY"), DocNoMode::Read), QString());
+
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update DH set dh = '99999999' where tableName = 'T_ZC_JC'"));
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_JC"), DocNoMode::Counter), QStringLiteral("100000000"));
+
+    OpenSql(dataModule().ADOQryComm2, QStringLiteral("select count(*) as n from DH"));
+    QCOMPARE(dataModule().ADOQryComm2.integer(QStringLiteral("n")), 2); // one row per table
+}
+
+void TestCommonServices::nextDocNoRestartsOnANewDay()
+{
+    QDate today(2026, 12, 31);
+    environment::setToday([&today] { return today; });
+    NextDocNo(QStringLiteral("T_ZC_SG"), DocNoMode::Dated);
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_SG"), DocNoMode::Dated), QStringLiteral("20261231002"));
+    today = QDate(2027, 1, 1);
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_SG"), DocNoMode::Dated), QStringLiteral("20270101001"));
+    QCOMPARE(dh(QStringLiteral("T_ZC_SG")), QStringLiteral("20270101001"));
+}
+
+void TestCommonServices::quotedValuesRoundTrip()
+{
+    const QString name = QStringLiteral("O'Brien '' x");
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (2, '")
+                                         + sqlEscape(name) + QStringLiteral("', '', '', '')"));
+    OpenSql(dataModule().ADOQryComm, QStringLiteral("select YHMC from YH where YHMC = '") + sqlEscape(name) + u'\'');
+    QCOMPARE(dataModule().ADOQryComm.text(QStringLiteral("YHMC")), name);
+}
+
+void TestCommonServices::writeLogRecordsAndNeverThrows()
+{
+    loginValues().CurUserName = QStringLiteral("O'Neil");
+    WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：1.基础帐套"), QStringLiteral("登陆系统"));
+    OpenSql(dataModule().ClientDataSetLogFile, QStringLiteral("select * from LogFile"));
+    ClientDataSet &log = dataModule().ClientDataSetLogFile;
+    QCOMPARE(log.recordCount(), 1);
+    QCOMPARE(log.text(QStringLiteral("Person")), QStringLiteral("O'Neil"));
+    QCOMPARE(log.text(QStringLiteral("Computer")), QStringLiteral("test-pc"));
+    QCOMPARE(log.text(QStringLiteral("Ting")), QStringLiteral("登陆系统"));
+    QVERIFY(log.dateTime(QStringLiteral("Time_CZ")).isValid());
+
+    // The log file is gone: the session cannot open it, the write is lost quietly.
+    m_fixture->data.reset();
+    QVERIFY(QFile::remove(m_fixture->server.dataFile(QStringLiteral("LogFile.mdb"))));
+    m_fixture->data = std::make_unique<TfrmDataModule>();
+    m_fixture->logInAsAdmin();
+    WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统"));
+    QCOMPARE(m_fixture->prompt.messages.size(), 0);
+
+    // And with no connection at all.
+    m_fixture->data->SocketConnection1.disconnectFromServer();
+    WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统"));
+}
+
+void TestCommonServices::serverDateKinds()
+{
+    QCOMPARE(ServerDate(QStringLiteral("Date")).size(), 10);
+    QCOMPARE(ServerDate(QStringLiteral("DateTime")).size(), 19);
+    QCOMPARE(ServerDate(QStringLiteral("Other")), QString());
+}
+
+void TestCommonServices::noRight_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("granted") << "0100" << 2 << false;
+    QTest::newRow("partly granted") << "0200" << 2 << false;
+    QTest::newRow("not granted") << "0100" << 1 << true;
+    QTest::newRow("beyond the string") << "0100" << 200 << true;
+}
+
+void TestCommonServices::noRight()
+{
+    QFETCH(QString, rights);
+    QFETCH(int, position);
+    QFETCH(bool, refused);
+    loginValues().CurUserRights = rights;
+    QCOMPARE(NoRight(position), refused);
+    if (refused) {
+        QCOMPARE(m_fixture->prompt.messages.size(), 1);
+        QCOMPARE(m_fixture->prompt.messages.first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("您的权限不够，请与管理员联系！"));
+    } else {
+        QVERIFY(m_fixture->prompt.messages.isEmpty());
+    }
+}
+
+void TestCommonServices::padRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("expected");
+    const QString fifty(50, u'1');
+    QTest::newRow("admin in capitals") << "ADMIN" << fifty << fifty + QString(60, u'1');
+    QTest::newRow("another user") << "zhang" << fifty << fifty + QString(60, u'0');
+    QTest::newRow("longer stays") << "zhang" << QString(120, u'1') << QString(120, u'1');
+}
+
+void TestCommonServices::padRights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, rights);
+    QFETCH(QString, expected);
+    QCOMPARE(::padRights(rights, user), expected);
+}
+
+void TestCommonServices::iniFileIgnoresLetterCase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ServerIP.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("; kept\n[Server]\nComputer = 服务器\n\n[other]\nx=1\n");
+    file.close();
+    IniFile ini(path);
+    QCOMPARE(ini.value(QStringLiteral("server"), QStringLiteral("computer")), QStringLiteral("服务器"));
+    QVERIFY(ini.setValue(QStringLiteral("SERVER"), QStringLiteral("ip"), QStringLiteral("10.0.0.1")));
+    QVERIFY(ini.remove(QStringLiteral("server"), QStringLiteral("COMPUTER")));
+    QVERIFY(ini.setValue(QStringLiteral("user"), QStringLiteral("id"), QStringLiteral("张三")));
+    QCOMPARE(ini.value(QStringLiteral("Server"), QStringLiteral("IP")), QStringLiteral("10.0.0.1"));
+    QCOMPARE(ini.value(QStringLiteral("server"), QStringLiteral("computer"), QStringLiteral("gone")), QStringLiteral("gone"));
+    QCOMPARE(ini.value(QStringLiteral("other"), QStringLiteral("x")), QStringLiteral("1"));
+    QCOMPARE(ini.value(QStringLiteral("USER"), QStringLiteral("ID")), QStringLiteral("张三"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("; kept\n[Server]\nip=10.0.0.1\n"));
+}
+
+void TestCommonServices::treesFillAddAndRename()
+{
+    ClientDataSet &query = dataModule().ADOQryComm;
+    for (const char *row : {"('BM00000001', '财务部', 'BM')", "('BM00000002', '总务部', 'BM')",
+                            "('BM00000003', '出纳室', 'BM00000001')"})
+        ExecSql(query, QStringLiteral("insert into JCGL_BMWH (BMCODE, BMMC, PARENTCODE) values ") + QString::fromUtf8(row));
+    QTreeWidget tree;
+    auto *root = new QTreeWidgetItem(&tree, {QStringLiteral("All")});
+    FillTree(QStringLiteral("BM"), root, &tree, query, QStringLiteral("BMCODE"), QStringLiteral("BMMC"),
+             QStringLiteral("PARENTCODE"), QStringLiteral("JCGL_BMWH"));
+    QCOMPARE(root->childCount(), 2);
+    QCOMPARE(root->child(0)->text(0), QStringLiteral("财务部"));
+    QCOMPARE(root->child(0)->child(0)->text(0), QStringLiteral("出纳室"));
+    QVERIFY(root->child(0)->isExpanded());
+
+    QCOMPARE(AddTreeNode(root, &tree, false, QStringLiteral("x")), nullptr);   // no sibling of the root
+    QCOMPARE(AddTreeNode(root, &tree, true, QString()), nullptr);              // no empty text
+    QTreeWidgetItem *added = AddTreeNode(root->child(1), &tree, false, QStringLiteral("后勤部"));
+    QVERIFY(added);
+    QCOMPARE(added->parent(), root);
+    QCOMPARE(tree.currentItem(), added);
+
+    RenameTreeNode(root->child(1), QStringLiteral("BMCODE"), QStringLiteral("BMMC"), query, QStringLiteral("O'Hara 部"),
+                   QStringLiteral("JCGL_BMWH"));
+    QCOMPARE(root->child(1)->text(0), QStringLiteral("O'Hara 部"));
+    OpenSql(query, QStringLiteral("select BMMC from JCGL_BMWH where BMCODE = 'BM00000002'"));
+    QCOMPARE(query.text(QStringLiteral("BMMC")), QStringLiteral("O'Hara 部"));
+    RenameTreeNode(root, QStringLiteral("BMCODE"), QStringLiteral("BMMC"), query, QStringLiteral("x"), QStringLiteral("JCGL_BMWH"));
+    QCOMPARE(root->text(0), QStringLiteral("All"));
+}
+
+void TestCommonServices::nameDialog()
+{
+    loginValues().DialogResultText = QStringLiteral("stale");
+    TfrmSet_Name dialog;
+    QVERIFY(loginValues().DialogResultText.isEmpty());
+    dialog.nameEdit()->setText(QStringLiteral("   "));
+    QPushButton *ok = nullptr;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == u"确定")
+            ok = button;
+    }
+    QVERIFY(ok);
+    ok->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("名称不能为空！")});
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(loginValues().DialogResultText.isEmpty());
+    dialog.nameEdit()->setText(QStringLiteral("仓库"));
+    ok->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(loginValues().DialogResultText, QStringLiteral("仓库"));
+}
+
+void TestCommonServices::copyPrintTemplate()
+{
+    QTemporaryDir dir;
+    setLayoutRoot(dir.path());
+    QVERIFY(QDir().mkpath(reportLayoutDir()));
+    QFile factory(reportLayoutDir() + QStringLiteral("/GDZCDengJi.html"));
+    QVERIFY(factory.open(QIODevice::WriteOnly));
+    factory.write("factory");
+    factory.close();
+
+    QVERIFY(CopyPrintTemplate(QStringLiteral("GDZCDengJi.html")));
+    QFile copy(printLayoutDir() + QStringLiteral("/GDZCDengJi.html"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("factory"));
+    QVERIFY(!CopyPrintTemplate(QStringLiteral("missing.html")));
+    QVERIFY(!CopyPrintTemplate(QStringLiteral("../GDZCDengJi.html")));
+    setLayoutRoot(QString());
+}
+
+void TestCommonServices::helpTopics()
+{
+    QCOMPARE(helpTopicPath(1035), QStringLiteral("进销存\\设置帐套 .txt"));
+    QCOMPARE(helpTopicPath(1115), QStringLiteral("固定资产\\zcdj\\资产申购审核.html"));
+    QCOMPARE(helpTopicPath(1126), QStringLiteral("固定资产\\zcchax\\资产申购查询.html"));
+    QCOMPARE(helpTopicPath(1133), QStringLiteral("固定资产\\zcwhsz\\用途管理.html"));
+    QCOMPARE(helpTopicPath(1999), QString());
+
+    QTemporaryDir dir;
+    setHelpDir(dir.path());
+    ShowHelpTopic(1999); // unknown: nothing
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    ShowHelpTopic(1100);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("help.chm 帮助文件不存在或者文件格式损坏！")});
+    setHelpDir(QString());
+}
+
+QTEST_MAIN(TestCommonServices)
+#include "tst_commonservices.moc"
