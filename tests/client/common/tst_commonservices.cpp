@@ -8,6 +8,7 @@
 #include "clientfixture.h"
 #include "docnumber.h"
 #include "environment.h"
+#include "excelimport.h"
 #include "help.h"
 #include "inifile.h"
 #include "loginvalues.h"
@@ -42,6 +43,8 @@ private slots:
     void nameDialog();
     void copyPrintTemplate();
     void helpTopics();
+    void importSheets_data();
+    void importSheets();
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -315,6 +318,40 @@ void TestCommonServices::helpTopics()
     ShowHelpTopic(1100);
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("help.chm 帮助文件不存在或者文件格式损坏！")});
     setHelpDir(QString());
+}
+
+void TestCommonServices::importSheets_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow(".xls") << "contacts.xls" << "联系人" << true;
+    QTest::newRow(".xlsx") << "contacts.xlsx" << "联系人" << true;
+    QTest::newRow("sheet the workbook lacks") << "contacts.xls" << "通信档案" << false;
+    QTest::newRow("not a workbook") << "make_contacts.sh" << "联系人" << false;
+}
+
+void TestCommonServices::importSheets()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sheet);
+    QFETCH(bool, opened);
+    ClientDataSet &local = dataModule().ADODataSetComm;
+    QCOMPARE(ImportExcelSheet(QStringLiteral(FIXTURES_DIR "/") + file, local, sheet), opened);
+    if (!opened) {
+        QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("Excel文件打开失败!")});
+        QVERIFY(local.isEmpty());
+        return;
+    }
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    QCOMPARE(local.recordCount(), 3);
+    QCOMPARE(local.text(QStringLiteral("编号")), QStringLiteral("001"));
+    QCOMPARE(local.text(QStringLiteral("姓名")), QStringLiteral("张三"));
+    QCOMPARE(local.text(QStringLiteral("电话")), QStringLiteral("13800138000"));
+    local.last();
+    QCOMPARE(local.text(QStringLiteral("电话")), QStringLiteral("12.5"));
+    QVERIFY(local.isNull(QStringLiteral("备注")));
+    QVERIFY(ImportExcelSheet(QString(), local, sheet)); // cancelled dialog: nothing to do
 }
 
 QTEST_MAIN(TestCommonServices)

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class SheetGrid;
+
+// Fills `grid` from the sheet named `sheetName` (case ignored) of the .xls at `path`;
+// *foundName gets the name as the workbook spells it.
+bool readXlsSheet(const QString &path, const QString &sheetName, SheetGrid *grid,
+                  QString *foundName, QString *error);
