@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+
+#include "gridcolumn.h"
+
+class ClientDataSet;
+class DataSetModel;
+class GridFindBar;
+class QHBoxLayout;
+class QHeaderView;
+class QModelIndex;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+// The grid of query, document and reference screens: declared columns over
+// a ClientDataSet, title-click sorting, a footer strip and a find bar
+// (Ctrl+F). The dataset's current row and the view's current row follow
+// each other.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const;
+    QList<GridColumn> visibleColumns() const;
+    void setDataSet(ClientDataSet *dataSet);
+    ClientDataSet *dataSet() const;
+
+    QTableView *view() const { return m_view; }
+    DataSetModel *model() const { return m_model; }
+
+    // Footer of a declared column (index into columns()).
+    QString footerText(int column) const;
+    // Selects the next row, in view order and wrapping around, whose shown
+    // text contains the text (case-insensitive). column indexes columns();
+    // -1 searches every visible column.
+    bool findNext(const QString &text, int column = -1);
+    void showFindBar();
+
+    // Visible captions and every dataset row as plain values, in dataset
+    // order: what a spreadsheet export writes.
+    QStringList visibleCaptions() const;
+    QList<QStringList> visibleRowsAsText() const;
+
+signals:
+    void rowActivated(int dataSetRow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyColumns();
+    void updateFooter();
+    void alignFooter();
+    void followDataSet(int row);
+    void followView(const QModelIndex &current);
+    void activate(const QModelIndex &index);
+    int dataSetRowOf(const QModelIndex &proxyIndex) const;
+
+    DataSetModel *m_model;
+    QSortFilterProxyModel *m_proxy;
+    QTableView *m_view;
+    QWidget *m_footerStrip;
+    QHBoxLayout *m_footerLayout;
+    QHeaderView *m_footer;
+    QStandardItemModel *m_footerModel;
+    GridFindBar *m_findBar;
+    bool m_following = false;
+};

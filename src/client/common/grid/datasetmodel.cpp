@@ -1,0 +1,248 @@
+#include "datasetmodel.h"
+
+#include "clientdataset.h"
+
+DataSetModel::DataSetModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void DataSetModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    mapColumns();
+    endResetModel();
+}
+
+void DataSetModel::setDataSet(ClientDataSet *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    beginResetModel();
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    if (m_dataSet) {
+        connect(m_dataSet, &ClientDataSet::reset, this, &DataSetModel::dataSetReset);
+        connect(m_dataSet, &ClientDataSet::rowInserted, this, &DataSetModel::dataSetRowInserted);
+        connect(m_dataSet, &ClientDataSet::rowRemoved, this, &DataSetModel::dataSetRowRemoved);
+        connect(m_dataSet, &ClientDataSet::valueChanged, this, &DataSetModel::dataSetValueChanged);
+        connect(m_dataSet, &QObject::destroyed, this, &DataSetModel::dataSetDestroyed);
+    }
+    m_rowCount = m_dataSet ? m_dataSet->recordCount() : 0;
+    mapColumns();
+    endResetModel();
+}
+
+void DataSetModel::mapColumns()
+{
+    m_fieldIndex.clear();
+    m_kinds.clear();
+    for (const GridColumn &column : std::as_const(m_columns)) {
+        const int index = m_dataSet ? m_dataSet->fieldIndex(column.field) : -1;
+        const QString type = index >= 0 ? m_dataSet->columns().at(index).type : QString();
+        m_fieldIndex.append(index);
+        m_kinds.append(gridformat::kindOf(type, column.format));
+    }
+}
+
+bool DataSetModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_rowCount && index.column() < m_columns.size();
+}
+
+int DataSetModel::dataSetRow(int row) const
+{
+    if (m_shift == 0 || row < m_shiftFrom)
+        return row;
+    if (m_shift < 0 && row == m_shiftFrom)
+        return -1; // the row already gone from the dataset
+    return row + m_shift;
+}
+
+void DataSetModel::dataSetReset()
+{
+    m_changing = true;
+    beginResetModel();
+    m_rowCount = m_dataSet->recordCount();
+    mapColumns();
+    endResetModel();
+    m_changing = false;
+}
+
+void DataSetModel::dataSetRowInserted(int row)
+{
+    m_changing = true;
+    m_shiftFrom = row;
+    m_shift = 1;
+    beginInsertRows({}, row, row);
+    m_shift = 0;
+    ++m_rowCount;
+    endInsertRows();
+    m_changing = false;
+}
+
+void DataSetModel::dataSetRowRemoved(int row)
+{
+    m_changing = true;
+    m_shiftFrom = row;
+    m_shift = -1;
+    beginRemoveRows({}, row, row);
+    m_shift = 0;
+    --m_rowCount;
+    endRemoveRows();
+    m_changing = false;
+}
+
+void DataSetModel::dataSetValueChanged(int row, int column)
+{
+    for (qsizetype i = 0; i < m_fieldIndex.size(); ++i) {
+        if (m_fieldIndex[i] == column)
+            emit dataChanged(index(row, int(i)), index(row, int(i)));
+    }
+}
+
+void DataSetModel::dataSetDestroyed()
+{
+    beginResetModel();
+    m_dataSet = nullptr;
+    m_rowCount = 0;
+    mapColumns();
+    endResetModel();
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSetModel::rawValue(int row, int column) const
+{
+    if (!m_dataSet || column < 0 || column >= m_fieldIndex.size() || m_fieldIndex[column] < 0)
+        return {};
+    return m_dataSet->valueAt(dataSetRow(row), m_fieldIndex[column]);
+}
+
+QString DataSetModel::displayText(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    return gridformat::display(rawValue(row, column), m_kinds[column], m_columns[column].format);
+}
+
+Qt::Alignment DataSetModel::alignment(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment declared = m_columns[column].alignment;
+    if (declared) {
+        if (!(declared & Qt::AlignVertical_Mask))
+            declared |= Qt::AlignVCenter;
+        return declared;
+    }
+    switch (m_kinds[column]) {
+    case gridformat::Kind::Number:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case gridformat::Kind::Boolean:
+        return Qt::AlignCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!isCell(index))
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(row, column);
+    case Qt::EditRole: {
+        const QVariant value = rawValue(row, column);
+        // An empty text cell still edits as text.
+        if (value.isNull() && m_kinds[column] == gridformat::Kind::Text)
+            return QString();
+        return value;
+    }
+    case RawRole:
+        return rawValue(row, column);
+    case SortRole:
+        return gridformat::sortKey(rawValue(row, column), m_kinds[column]);
+    case Qt::TextAlignmentRole:
+        return int(alignment(column));
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    if (!isCell(index))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_columns[index.column()].editable && m_fieldIndex[index.column()] >= 0)
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || m_changing)
+        return false;
+    // ClientDataSet edits its current row only.
+    m_dataSet->setCurrentRow(index.row());
+    m_dataSet->setValue(m_columns[index.column()].field, value);
+    return true;
+}
+
+QString DataSetModel::footerText(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const GridColumn &declared = m_columns[column];
+    switch (declared.footer) {
+    case GridFooter::None:
+        return {};
+    case GridFooter::Text:
+        return declared.footerText;
+    case GridFooter::Count:
+        return QString::number(m_rowCount);
+    case GridFooter::Sum:
+        break;
+    }
+    // Whole numbers add up exactly; any fraction makes the sum a double.
+    qint64 whole = 0;
+    double real = 0;
+    bool fractional = false;
+    for (int row = 0; row < m_rowCount; ++row) {
+        const QVariant value = rawValue(row, column);
+        if (value.isNull())
+            continue;
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            whole += value.toLongLong();
+            continue;
+        }
+        const QVariant key = gridformat::sortKey(value, gridformat::Kind::Number);
+        if (key.isValid()) {
+            real += key.toDouble();
+            fractional = true;
+        }
+    }
+    const QVariant sum = fractional ? QVariant(real + double(whole)) : QVariant(whole);
+    return gridformat::display(sum, gridformat::Kind::Number, declared.format);
+}
