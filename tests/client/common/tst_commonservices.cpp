@@ -8,7 +8,10 @@
 #include "clientfixture.h"
 #include "docnumber.h"
 #include "environment.h"
+#include "datagrid.h"
+#include "excelexport.h"
 #include "excelimport.h"
+#include "sheetreader.h"
 #include "help.h"
 #include "inifile.h"
 #include "loginvalues.h"
@@ -43,6 +46,7 @@ private slots:
     void nameDialog();
     void copyPrintTemplate();
     void helpTopics();
+    void exportGridToWorkbook();
     void importSheets_data();
     void importSheets();
 
@@ -318,6 +322,41 @@ void TestCommonServices::helpTopics()
     ShowHelpTopic(1100);
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("help.chm 帮助文件不存在或者文件格式损坏！")});
     setHelpDir(QString());
+}
+
+void TestCommonServices::exportGridToWorkbook()
+{
+    ClientDataSet &assets = dataModule().ADOQryScan;
+    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, N_REMARK) values ('ZCXX001', '财务部', 1200.5, 'a')"));
+    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, N_REMARK) values ('ZCXX002', 'O''Brien', null, 'b')"));
+    OpenSql(assets, QStringLiteral("select * from T_ENTERPRISE order by N_ID"));
+    DataGrid grid;
+    grid.setColumns({{QStringLiteral("N_ID"), QStringLiteral("资产编号")},
+                     {QStringLiteral("N_BUMEN"), QStringLiteral("部门")},
+                     GridColumn{QStringLiteral("N_REMARK"), QStringLiteral("备注")}.hidden(),
+                     {QStringLiteral("F_PRICE"), QStringLiteral("原值"), 80, true, QStringLiteral("0.00")}});
+    grid.setDataSet(&assets);
+    assets.last();
+
+    QString opened;
+    environment::setDocumentOpener([&opened](const QString &path) {
+        opened = path;
+        return false; // no spreadsheet program on this desktop
+    });
+    const QString written = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
+    environment::setDocumentOpener({});
+
+    QCOMPARE(opened, written);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
+    QCOMPARE(assets.currentRow(), 1); // the grid keeps its row
+    SheetTable sheet;
+    QString error;
+    QVERIFY2(readSheet(written, QStringLiteral("资产登记查询"), &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, QStringList({"资产编号", "部门", "原值"}));
+    QCOMPARE(sheet.rows.size(), 2);
+    QCOMPARE(sheet.rows[0], QStringList({"ZCXX001", "财务部", "1200.5"}));
+    QCOMPARE(sheet.rows[1].value(1), QStringLiteral("O'Brien"));
+    QFile::remove(written);
 }
 
 void TestCommonServices::importSheets_data()

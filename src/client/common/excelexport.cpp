@@ -1,0 +1,66 @@
+#include "excelexport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "clientdataset.h"
+#include "datagrid.h"
+#include "environment.h"
+#include "prompt.h"
+#include "xlsxexport.h"
+
+namespace {
+
+// Restores the hourglass and the grid's row on every way out.
+class ExportScope
+{
+public:
+    explicit ExportScope(ClientDataSet *dataSet)
+        : m_dataSet(dataSet), m_mark(dataSet ? dataSet->bookmark() : 0)
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ExportScope()
+    {
+        if (m_dataSet)
+            m_dataSet->gotoBookmark(m_mark);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    ExportScope(const ExportScope &) = delete;
+    ExportScope &operator=(const ExportScope &) = delete;
+
+private:
+    ClientDataSet *m_dataSet;
+    ClientDataSet::Bookmark m_mark;
+};
+
+QString exportPath(const QString &title)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation)
+                           + QStringLiteral("/assetclient-export");
+    QDir().mkpath(folder);
+    QString name = excelSheetName(title);
+    name.replace(QRegularExpression(QStringLiteral(R"([\s"'<>|])")), QStringLiteral("_"));
+    return folder + u'/' + name + u'_'
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".xlsx");
+}
+
+} // namespace
+
+QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner)
+{
+    ExportScope scope(grid.dataSet());
+    const SheetTable table{title, grid.visibleCaptions(), grid.visibleRowsAsText()};
+    const QString path = exportPath(title);
+    QString error;
+    if (!writeXlsx(table, path, &error)) {
+        inform(owner, QStringLiteral("导出Excel文件失败：") + error);
+        return {};
+    }
+    if (!environment::openDocument(path))
+        inform(owner, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
+    return path;
+}
