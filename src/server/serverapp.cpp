@@ -1,30 +1,41 @@
 #include "serverapp.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QLockFile>
+#include <QObject>
 #include <QTextStream>
-
-#include <cstdio>
+#include <QTimer>
 
 #include "database.h"
+#include "firststart.h"
+#include "notificationchannel.h"
 #include "password.h"
 #include "remoteserver.h"
 #include "servercontext.h"
+#include "serverlog.h"
 #include "serveroptions.h"
+#include "shutdowncontroller.h"
 #include "signalwatcher.h"
 
 namespace {
 
 constexpr char DefaultAdminPassword[] = "407259";
 
-void log(const QString &line)
+QString alreadyRunningText()
 {
-    QTextStream out(stdout);
-    out << "assetserver: " << line << Qt::endl;
+    return QStringLiteral("服务器已经打开在系统托盘中!");
+}
+
+QString databaseProblemText()
+{
+    return QStringLiteral("数据库连接有误!");
 }
 
 } // namespace
 
-int runServer(QCoreApplication &app)
+int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
 {
     app.setApplicationName(QStringLiteral("assetserver"));
     ServerOptions options;
@@ -35,32 +46,91 @@ int runServer(QCoreApplication &app)
     }
 
     ServerContext context(options.root);
+    const QString root = context.folder.root();
+    if (!QDir().mkpath(root)) {
+        serverError(QStringLiteral("cannot create the root folder %1").arg(root));
+        return 1;
+    }
+    // One server per root folder. A lock left by a crashed server is taken
+    // over (its process is gone); a live one never goes stale.
+    QLockFile instanceLock(root + QStringLiteral("/assetserver.lock"));
+    instanceLock.setStaleLockTime(0);
+    if (!instanceLock.tryLock(0)) {
+        if (instanceLock.error() != QLockFile::LockFailedError) {
+            serverError(QStringLiteral("cannot create %1").arg(instanceLock.fileName()));
+            return 1;
+        }
+        serverError(alreadyRunningText());
+        if (frontEnd)
+            frontEnd->tell(alreadyRunningText());
+        return 1;
+    }
+
+    // From here on a signal waits for the event loop instead of killing the
+    // server half-way through its start.
+    SignalWatcher watcher;
+
     try {
         const QStringList created = context.folder.prepare(encodePassword(QString::fromLatin1(DefaultAdminPassword)));
         for (const QString &file : created)
-            log(QStringLiteral("created %1").arg(file));
+            serverLog(QStringLiteral("created %1").arg(file));
     } catch (const storage::DatabaseError &failure) {
-        QTextStream(stderr) << "assetserver: " << failure.message() << Qt::endl;
+        serverError(failure.message());
         return 1;
     }
 
+    // The server goes on after a first start: nothing it did needs a
+    // restart, and an operator should not have to start it twice.
+    const FirstStart firstStart = FirstStart::run(context.folder, ownIpv4Address(), QDate::currentDate());
+    if (firstStart.outcome == FirstStart::Outcome::Done)
+        serverLog(QStringLiteral("first start: base account set dated, %1 written").arg(FirstStart::settingsFile(context.folder)));
+    else if (firstStart.outcome == FirstStart::Outcome::Failed)
+        serverLog(databaseProblemText() + QStringLiteral(" (") + firstStart.error + u')');
+
+    NotificationChannel channel;
+    if (!channel.listen(options.listen, options.notifyPort)) {
+        serverError(QStringLiteral("cannot listen on notification port %1: %2").arg(options.notifyPort).arg(channel.errorString()));
+        return 1;
+    }
     RemoteServer server(context);
     if (!server.listen(options.listen, options.port)) {
-        QTextStream(stderr) << "assetserver: cannot listen on port " << options.port << ": "
-                            << server.errorString() << Qt::endl;
+        serverError(QStringLiteral("cannot listen on port %1: %2").arg(options.port).arg(server.errorString()));
         return 1;
     }
-    log(QStringLiteral("root %1").arg(context.folder.root()));
-    log(QStringLiteral("listening on %1:%2").arg(server.serverAddress().toString()).arg(server.serverPort()));
+    serverLog(QStringLiteral("root %1").arg(root));
+    serverLog(QStringLiteral("notification channel on %1:%2").arg(channel.serverAddress().toString()).arg(channel.serverPort()));
+    serverLog(QStringLiteral("listening on %1:%2").arg(server.serverAddress().toString()).arg(server.serverPort()));
 
-    SignalWatcher watcher;
-    QObject::connect(&watcher, &SignalWatcher::terminationRequested, &app, [&](int number) {
-        log(QStringLiteral("signal %1: stopping").arg(number));
-        app.quit();
+    ShutdownController shutdown(context.clients, &channel, options.shutdownWaitSeconds);
+    // exit(), not quit(): a GUI application's quit() asks every window to
+    // close first, and the console refuses.
+    QObject::connect(&shutdown, &ShutdownController::finished, &app, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
+
+    QObject::connect(&watcher, &SignalWatcher::terminationRequested, &shutdown, [&](int number) {
+        if (!shutdown.hasStarted()) {
+            serverLog(QStringLiteral("signal %1: shutting down").arg(number));
+            shutdown.requestShutdown();
+        } else {
+            // Sessions still end through stopSessions(), so whatever a
+            // client left uncommitted is rolled back.
+            serverLog(QStringLiteral("signal %1 again: ending at once").arg(number));
+            shutdown.endNow();
+        }
     });
+
+    std::unique_ptr<QObject> console;
+    if (frontEnd) {
+        console = frontEnd->open(context, shutdown);
+        if (firstStart.outcome == FirstStart::Outcome::Failed)
+            QTimer::singleShot(0, console.get(), [frontEnd] { frontEnd->tell(databaseProblemText()); });
+    }
+
     const int code = app.exec();
+    console.reset();
+    channel.close();
     server.close();
     server.stopSessions();
-    log(QStringLiteral("stopped"));
+    serverLog(QStringLiteral("stopped"));
     return code;
 }

@@ -1,7 +1,30 @@
 #pragma once
 
-class QCoreApplication;
+#include <QString>
 
-// Parses the command line, prepares the data folder, listens and serves
-// until the server is told to stop. Returns the process exit code.
-int runServer(QCoreApplication &app);
+#include <memory>
+
+class QCoreApplication;
+class QObject;
+class ShutdownController;
+struct ServerContext;
+
+// What the operator sees of the server: the desktop console, or nothing
+// when the server runs headless.
+class ServerFrontEnd
+{
+public:
+    virtual ~ServerFrontEnd() = default;
+
+    // A message for the operator.
+    virtual void tell(const QString &text) = 0;
+    // Builds the console once the server listens. runServer destroys it
+    // before the server stops.
+    virtual std::unique_ptr<QObject> open(ServerContext &context, ShutdownController &shutdown) = 0;
+};
+
+// Parses the command line, makes sure the server runs once on its root
+// folder, prepares the data folder, listens and serves until an orderly
+// shutdown ends it. `frontEnd` is null for a headless server. Returns the
+// process exit code.
+int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd = nullptr);

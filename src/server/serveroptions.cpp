@@ -33,7 +33,12 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
                                         QStringLiteral("TCP port of the shutdown notification channel (default 7477)."),
                                         QStringLiteral("N"), QStringLiteral("7477"));
     const QCommandLineOption headless(QStringLiteral("headless"), QStringLiteral("Run without any window; log to stdout."));
-    parser.addOptions({root, port, listen, notifyPort, headless});
+    // Hidden: tests and impatient sites shorten the clients' 60 seconds.
+    QCommandLineOption shutdownWait(QStringLiteral("shutdown-wait"),
+                                    QStringLiteral("Seconds an orderly shutdown waits for clients (default 60)."),
+                                    QStringLiteral("SECONDS"), QStringLiteral("60"));
+    shutdownWait.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait});
 
     const auto fail = [&](const QString &message) {
         *error = message + u'\n' + parser.helpText();
@@ -56,6 +61,10 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
         return fail(QStringLiteral("Invalid --notify-port: %1").arg(parser.value(notifyPort)));
     if (parser.isSet(listen) && !parsed.listen.setAddress(parser.value(listen)))
         return fail(QStringLiteral("Invalid --listen address: %1").arg(parser.value(listen)));
+    bool waitOk = false;
+    parsed.shutdownWaitSeconds = parser.value(shutdownWait).toInt(&waitOk);
+    if (!waitOk || parsed.shutdownWaitSeconds < 0)
+        return fail(QStringLiteral("Invalid --shutdown-wait: %1").arg(parser.value(shutdownWait)));
     parsed.headless = parser.isSet(headless);
     *options = parsed;
     return true;

@@ -12,6 +12,8 @@ struct ServerOptions
     QHostAddress listen = QHostAddress::Any;
     quint16 notifyPort = 7477;
     bool headless = false;
+    // How long an orderly shutdown waits for listed clients (hidden option).
+    int shutdownWaitSeconds = 60;
 
     // Parses the arguments; on a bad or unknown option returns false with a
     // message and the usage text in *error.

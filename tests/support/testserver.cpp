@@ -3,15 +3,13 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
-namespace {
+#include <csignal>
 
-QString serverProgram()
+QString TestServer::program()
 {
     const QByteArray fromEnvironment = qgetenv("ASSETSERVER");
     return fromEnvironment.isEmpty() ? QStringLiteral(ASSETSERVER_PATH) : QString::fromLocal8Bit(fromEnvironment);
 }
-
-} // namespace
 
 TestServer::TestServer()
 {
@@ -28,15 +26,21 @@ bool TestServer::start(const QStringList &extraArguments)
 {
     m_output.clear();
     m_port = 0;
-    m_process.start(serverProgram(), QStringList{QStringLiteral("--root"), root(),
-                                                 QStringLiteral("--port"), QStringLiteral("0"),
-                                                 QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                                 QStringLiteral("--notify-port"), QStringLiteral("0"),
-                                                 QStringLiteral("--headless")}
-                                         + extraArguments);
+    m_notifyPort = 0;
+    QStringList arguments{QStringLiteral("--root"), root(),
+                          QStringLiteral("--port"), QStringLiteral("0"),
+                          QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--notify-port"), QStringLiteral("0"),
+                          QStringLiteral("--headless")};
+    // Tests that stop a server with clients checked in must not sit out the
+    // clients' 60 seconds.
+    if (!extraArguments.contains(QStringLiteral("--shutdown-wait")))
+        arguments << QStringLiteral("--shutdown-wait") << QStringLiteral("0");
+    m_process.start(program(), arguments + extraArguments);
     if (!m_process.waitForStarted(10000))
         return false;
     static const QRegularExpression listening(QStringLiteral(R"(listening on [^\s:]+:(\d+))"));
+    static const QRegularExpression notification(QStringLiteral(R"(notification channel on [^\s:]+:(\d+))"));
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
@@ -46,6 +50,7 @@ bool TestServer::start(const QStringList &extraArguments)
         const QRegularExpressionMatch match = listening.match(m_output);
         if (match.hasMatch()) {
             m_port = quint16(match.captured(1).toUInt());
+            m_notifyPort = quint16(notification.match(m_output).captured(1).toUInt());
             return true;
         }
     }
@@ -69,6 +74,19 @@ int TestServer::terminate()
     }
     m_output += QString::fromUtf8(m_process.readAll());
     return m_process.exitCode();
+}
+
+void TestServer::sendSignal(int number)
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), number);
+}
+
+bool TestServer::waitForExit(int timeoutMs)
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    m_output += QString::fromUtf8(m_process.readAll());
+    return ended;
 }
 
 std::unique_ptr<RemoteClient> TestServer::connect(int timeoutMs) const

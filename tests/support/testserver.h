@@ -15,14 +15,25 @@ public:
     TestServer();
     ~TestServer();
 
+    // The assetserver program the tests run.
+    static QString program();
+
     // Starts (or restarts) the server on the same root; false on failure.
+    // An orderly shutdown waits no time unless the arguments give
+    // --shutdown-wait.
     bool start(const QStringList &extraArguments = {});
     // Ends the server the way a crash would.
     void kill();
     // Asks the server to end (SIGTERM) and waits; returns its exit code.
     int terminate();
+    // Sends a signal and returns at once.
+    void sendSignal(int number);
+    // Waits for the server to end by itself; false when it is still running.
+    bool waitForExit(int timeoutMs);
 
     quint16 port() const { return m_port; }
+    // The notification channel's port, from the log.
+    quint16 notifyPort() const { return m_notifyPort; }
     QString root() const { return m_root.path(); }
     QString dataFile(const QString &name) const { return root() + QStringLiteral("/data/") + name; }
     QString output() const { return m_output; }
@@ -38,4 +49,5 @@ private:
     QProcess m_process;
     QString m_output;
     quint16 m_port = 0;
+    quint16 m_notifyPort = 0;
 };

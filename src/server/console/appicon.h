@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The server's icon: window, console title and notification area.
+QIcon applicationIcon();
