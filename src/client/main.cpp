@@ -1,9 +1,8 @@
-#include <QApplication>
-
 #include "clientapp.h"
+#include "clientapplication.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    ClientApplication app(argc, argv);
     return runClient(app);
 }

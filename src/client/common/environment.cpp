@@ -1,5 +1,6 @@
 #include "environment.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QSysInfo>
 #include <QUrl>
@@ -10,7 +11,18 @@ namespace {
 std::function<QDate()> g_today;
 std::function<QString()> g_computerName;
 std::function<bool(const QString &)> g_opener;
+std::function<void(int)> g_end;
 }
+
+void endProgram(int code)
+{
+    if (g_end)
+        g_end(code);
+    else
+        QCoreApplication::exit(code);
+}
+
+void setProgramEnd(std::function<void(int)> end) { g_end = std::move(end); }
 
 QDate today()
 {

@@ -20,9 +20,21 @@ void setServerIniPath(const QString &path)
     g_ini = std::make_unique<IniFile>(path);
 }
 
-quint16 serverPort()
+namespace {
+quint16 portSetting(const QString &key, quint16 fallback)
 {
     bool ok = false;
-    const uint port = serverIni().value(QStringLiteral("server"), QStringLiteral("port")).toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : DefaultServerPort;
+    const uint port = serverIni().value(QStringLiteral("server"), key).toUInt(&ok);
+    return ok && port > 0 && port <= 65535 ? quint16(port) : fallback;
+}
+} // namespace
+
+quint16 serverPort()
+{
+    return portSetting(QStringLiteral("port"), DefaultServerPort);
+}
+
+quint16 notifyPort()
+{
+    return portSetting(QStringLiteral("notifyport"), DefaultNotifyPort);
 }

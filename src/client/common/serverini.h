@@ -9,6 +9,8 @@ void setServerIniPath(const QString &path);
 
 // [server] port: lets a site run its server on another port than 211.
 quint16 serverPort();
+// [server] notifyport: the server's shutdown notification channel.
+quint16 notifyPort();
 
 inline constexpr quint16 DefaultServerPort = 211;
 inline constexpr quint16 DefaultNotifyPort = 7477;

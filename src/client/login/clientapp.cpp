@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "loginscreens.h"
+#include "loginvalues.h"
 #include "prompt.h"
+#include "screenregistry.h"
 #include "serverini.h"
 #include "singleinstance.h"
 #include "tfrmdatamodule.h"
@@ -53,7 +56,11 @@ int runClient(QApplication &app)
     if (login.exec() != QDialog::Accepted)
         return 0;
 
+    registerLoginScreens(ScreenRegistry::instance());
     Tfrmgudingzichan mainWindow;
+    const LoginValues &values = loginValues();
+    mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
+                                 notifyPort());
     mainWindow.show();
     return app.exec();
 }

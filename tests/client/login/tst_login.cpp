@@ -16,6 +16,9 @@
 #include "sqlroutines.h"
 #include "tfrmipset.h"
 #include "tfrmlogin.h"
+#include "tfrmlogin_c.h"
+
+#include <csignal>
 
 class TestLogin : public QObject
 {
@@ -32,11 +35,16 @@ private slots:
     void accountSetPositionOutOfRange();
     void missingSettingsMeansNoServer();
     void cancelChecksOut();
+    void noLoginWhileTheServerCloses();
     void singleInstancePerUser();
 
     void addressDialogStoresAWorkingServer();
     void addressDialogRefusesAnUnreachableServer();
     void addressDialogResolvesNames();
+
+    void switchUserSucceeds();
+    void switchUserRefusals_data();
+    void switchUserRefusals();
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -182,6 +190,25 @@ void TestLogin::cancelChecksOut()
     QCOMPARE(logRows(QStringLiteral("登陆系统")), 0);
 }
 
+void TestLogin::noLoginWhileTheServerCloses()
+{
+    QVERIFY(m_fixture->server.terminate() == 0);
+    QVERIFY(m_fixture->server.start({QStringLiteral("--shutdown-wait"), QStringLiteral("30")}));
+    ini().setValue(QStringLiteral("server"), QStringLiteral("port"), QString::number(m_fixture->server.port()));
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready); // checked in: the server will wait
+    m_fixture->server.sendSignal(SIGTERM);
+    QTRY_VERIFY(m_fixture->server.connect()->call(QStringLiteral("IsTimeOver")).toBool());
+
+    login.userName()->setText(QStringLiteral("admin"));
+    login.password()->setText(QStringLiteral("407259"));
+    login.confirm();
+    QCOMPARE(login.result(), TfrmLogin::EndProgram);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("服务器即将关闭,请勿进入系统!")});
+    QCOMPARE(m_fixture->prompt.messages.first().caption, QStringLiteral("警告"));
+    m_fixture->server.kill();
+}
+
 void TestLogin::singleInstancePerUser()
 {
     QTemporaryDir dir;
@@ -231,6 +258,83 @@ void TestLogin::addressDialogResolvesNames()
     QTRY_COMPARE(dialog.ipAddress()->text(), QStringLiteral("127.0.0.1"));
     dialog.computerName()->setText(QStringLiteral("no-such-host.invalid"));
     QTRY_COMPARE_WITH_TIMEOUT(dialog.ipAddress()->text(), QString(), 10000);
+}
+
+void TestLogin::switchUserSucceeds()
+{
+    m_fixture->logInAsAdmin();
+    auto admin = m_fixture->server.connectToAccountSet(QStringLiteral("0"));
+    admin->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (2, '分公司', '', '2026-01-01')"));
+    admin->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    admin->call(QStringLiteral("SetZT"), {QStringLiteral("2")});
+    admin->exec(QStringLiteral("DataSetProvider1"),
+                QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (2, '张三', '%1', '0101', '')")
+                    .arg(encodePassword(QStringLiteral("abc"))));
+
+    TfrmLogin_c dialog;
+    QSignalSpy changed(&dialog, &TfrmLogin_c::currentUserChanged);
+    QVERIFY(dialog.load());
+    QCOMPARE(dialog.accountSets()->count(), 2);
+    dialog.accountSets()->setCurrentIndex(1);
+    dialog.userName()->setText(QStringLiteral("张三"));
+    dialog.password()->setText(QStringLiteral("abc"));
+    dialog.confirm();
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(changed.count(), 1);
+    const LoginValues &values = loginValues();
+    QCOMPARE(values.CurZtNo, QStringLiteral("2"));
+    QCOMPARE(values.CurZtText, QStringLiteral("2.分公司"));
+    QCOMPARE(values.CurUserName, QStringLiteral("张三"));
+    QCOMPARE(values.CurUserCode, QStringLiteral("2"));
+    QCOMPARE(values.CurUserRights, QStringLiteral("0101") + QString(106, u'0'));
+    QCOMPARE(ini().value(QStringLiteral("data"), QStringLiteral("id")), QStringLiteral("1"));
+    QCOMPARE(logRows(QStringLiteral("切换用户")), 1);
+    // The connection now serves the new account set.
+    QCOMPARE(dataModule().SocketConnection1.open(QStringLiteral("DataSetProvider1"), QStringLiteral("select count(*) from YH")).rows.first().first().toInt(), 2);
+}
+
+void TestLogin::switchUserRefusals_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("accountSet");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong password") << "admin" << "x" << 0 << "用户名或密码有误，请确认！";
+    QTest::newRow("two users with the same name and password") << "twin" << "407259" << 0 << "用户名或密码有误，请确认！";
+    QTest::newRow("account set file deleted") << "admin" << "407259" << 1 << "该帐套无效，缺少数据文件！";
+    QTest::newRow("no account set") << "admin" << "407259" << -1 << "请选择帐套名！";
+}
+
+void TestLogin::switchUserRefusals()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, accountSet);
+    QFETCH(QString, message);
+    m_fixture->logInAsAdmin();
+    {
+        auto admin = m_fixture->server.connectToAccountSet(QStringLiteral("0"));
+        admin->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (3, '已删除', '', '2026-01-01')"));
+        admin->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+        for (int code : {5, 6})
+            admin->exec(QStringLiteral("DataSetProvider1"),
+                        QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (%1, 'twin', '%2', '', '')")
+                            .arg(code).arg(encodePassword(QStringLiteral("407259"))));
+    }
+    TfrmLogin_c dialog;
+    QVERIFY(dialog.load());
+    dialog.accountSets()->setCurrentIndex(accountSet);
+    dialog.userName()->setText(user);
+    dialog.password()->setText(password);
+    dialog.confirm();
+
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+    QCOMPARE(loginValues().CurUserName, QStringLiteral("admin"));
+    QCOMPARE(loginValues().CurZtNo, QStringLiteral("1"));
+    // Back on the account set in use.
+    QCOMPARE(dataModule().SocketConnection1.open(QStringLiteral("DataSetProvider1"), QStringLiteral("select count(*) from YH")).rows.first().first().toInt(), 3);
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,0 +1,161 @@
+#include "tfrmlogin_c.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "clientdataset.h"
+#include "environment.h"
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "password.h"
+#include "prompt.h"
+#include "remoteerror.h"
+#include "rights.h"
+#include "serverini.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+
+TfrmLogin_c::TfrmLogin_c(QWidget *parent)
+    : QDialog(parent),
+      m_accountSets(new QComboBox(this)),
+      m_userName(new QLineEdit(this)),
+      m_password(new QLineEdit(this)),
+      m_remember(new QCheckBox(QStringLiteral("记 住 密 码       "), this)),
+      m_accountSetList(new ClientDataSet(&dataModule().SocketConnection1, QStringLiteral("DataSetProviderSetZT"), this))
+{
+    setWindowTitle(QStringLiteral("切换用户"));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("用户名："), m_userName);
+    form->addRow(QStringLiteral("密  码："), m_password);
+    form->addRow(QStringLiteral("帐套名："), m_accountSets);
+    form->addRow(QString(), m_remember);
+    form->addRow(new QLabel(QStringLiteral("默认密码为：407259"), this));
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    QPushButton *cancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    form->addRow(buttons);
+    connect(ok, &QPushButton::clicked, this, &TfrmLogin_c::confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &TfrmLogin_c::cancel);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    IniFile &ini = serverIni();
+    m_userName->setText(ini.value(QStringLiteral("user"), QStringLiteral("id")));
+    const QString remembered = ini.value(QStringLiteral("RememberPassword"), QStringLiteral("Password"));
+    m_password->setText(remembered);
+    m_remember->setChecked(!remembered.trimmed().isEmpty());
+}
+
+TfrmLogin_c::~TfrmLogin_c() = default;
+
+bool TfrmLogin_c::load()
+{
+    try {
+        dataModule().SocketConnection1.call(QStringLiteral("ConnectZT0"));
+        OpenSql(*m_accountSetList, QStringLiteral("select * FROM ZT"));
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &) {
+        inform(this, QStringLiteral("数据库连接失败!"), QStringLiteral("提示!"));
+        return false;
+    }
+    for (m_accountSetList->first(); !m_accountSetList->eof(); m_accountSetList->next())
+        m_accountSets->addItem(m_accountSetList->text(QStringLiteral("ZTBH")) + u'.' + m_accountSetList->text(QStringLiteral("ZTMC")));
+    bool ok = false;
+    const int position = serverIni().value(QStringLiteral("data"), QStringLiteral("id"), QStringLiteral("0")).toInt(&ok);
+    m_accountSets->setCurrentIndex(ok && position >= 0 && position < m_accountSets->count() ? position : -1);
+    return true;
+}
+
+void TfrmLogin_c::returnToAccountSet()
+{
+    dataModule().SocketConnection1.call(QStringLiteral("SetZT"), {loginValues().CurZtNo});
+}
+
+void TfrmLogin_c::confirm()
+{
+    if (m_accountSets->currentIndex() < 0) {
+        inform(this, QStringLiteral("请选择帐套名！"));
+        m_accountSets->setFocus();
+        return;
+    }
+    if (m_userName->text().isEmpty()) {
+        inform(this, QStringLiteral("请输入用户名！"));
+        return;
+    }
+    if (m_password->text().isEmpty()) {
+        inform(this, QStringLiteral("请输入密码！"));
+        m_password->setFocus();
+        return;
+    }
+    const QString number = m_accountSets->currentText().section(u'.', 0, 0);
+    if (!switchTo(number))
+        return;
+
+    IniFile &ini = serverIni();
+    ini.remove(QStringLiteral("user"), QStringLiteral("id"));
+    ini.setValue(QStringLiteral("user"), QStringLiteral("id"), m_userName->text());
+    ini.remove(QStringLiteral("data"), QStringLiteral("id"));
+    ini.setValue(QStringLiteral("data"), QStringLiteral("id"), QString::number(m_accountSets->currentIndex()));
+    ini.remove(QStringLiteral("RememberPassword"), QStringLiteral("Password"));
+    if (m_remember->isChecked())
+        ini.setValue(QStringLiteral("RememberPassword"), QStringLiteral("Password"), m_password->text());
+    WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：") + loginValues().CurZtText, QStringLiteral("切换用户"));
+    loginValues().CurZtNo = number;
+    dataModule().SocketConnection1.call(QStringLiteral("FreeZT0"));
+    emit currentUserChanged();
+    accept();
+}
+
+bool TfrmLogin_c::switchTo(const QString &number)
+{
+    TfrmDataModule &data = dataModule();
+    try {
+        data.SocketConnection1.call(QStringLiteral("SetZT"), {number});
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &) {
+        inform(this, QStringLiteral("该帐套无效，缺少数据文件！"));
+        returnToAccountSet();
+        return false;
+    }
+    try {
+        OpenSql(data.ADOQryComm, QStringLiteral("select * FROM YH where YHMC='") + sqlEscape(m_userName->text())
+                                     + QStringLiteral("' and YHMM='") + sqlEscape(encodePassword(m_password->text())) + u'\'');
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &) {
+        inform(this, QStringLiteral("数据库文件损坏，请登录其它帐套进行恢复！"));
+        returnToAccountSet();
+        return false;
+    }
+    // Two users with the same name and password cannot be told apart.
+    if (data.ADOQryComm.recordCount() != 1) {
+        inform(this, QStringLiteral("用户名或密码有误，请确认！"));
+        m_password->clear();
+        m_password->setFocus();
+        returnToAccountSet();
+        return false;
+    }
+    LoginValues &login = loginValues();
+    login.CurUserName = data.ADOQryComm.text(QStringLiteral("YHMC"));
+    login.CurUserCode = data.ADOQryComm.text(QStringLiteral("YHCODE"));
+    login.CurUserRights = padRights(data.ADOQryComm.text(QStringLiteral("YHQX")), login.CurUserName);
+    login.CurZtText = m_accountSets->currentText();
+    return true;
+}
+
+void TfrmLogin_c::cancel()
+{
+    try {
+        dataModule().SocketConnection1.call(QStringLiteral("FreeZT0"));
+    } catch (const RemoteError &) {
+    }
+    reject();
+}

@@ -1,0 +1,18 @@
+#include "clientapplication.h"
+
+#include "errorguard.h"
+
+ClientApplication::ClientApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool ClientApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        errorguard::handle(std::current_exception());
+    }
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+
+// The client's application object: every event (click, key, timer) is
+// delivered under the error guard, so an uncaught error ends only the
+// action that raised it.
+class ClientApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    ClientApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};

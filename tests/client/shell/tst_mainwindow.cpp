@@ -1,0 +1,263 @@
+// The main window: menus, rights, panels, the shutdown notice, errors, sign-off.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "clientfixture.h"
+#include "environment.h"
+#include "errorguard.h"
+#include "loginvalues.h"
+#include "remoteerror.h"
+#include "screenregistry.h"
+#include "tfrmgudingzichan.h"
+
+namespace {
+
+// A screen that only counts its openings.
+int g_opened = 0;
+
+void registerProbe(const QString &name)
+{
+    ScreenRegistry::instance().add(name, [](QWidget *parent) -> QDialog * {
+        ++g_opened;
+        auto *dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        return dialog;
+    });
+}
+
+QStringList menuCaptions(QMenuBar *bar)
+{
+    QStringList captions;
+    for (QAction *action : bar->actions())
+        captions << action->text();
+    return captions;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menusAsDeclared();
+    void rightsGuardEveryWayIn_data();
+    void rightsGuardEveryWayIn();
+    void unregisteredScreensAreDisabled();
+    void categoriesShowOnePanel();
+    void statusBarShowsTheLogin();
+    void shutdownNoticeCountsDownAndEnds();
+    void lostConnectionIsReportedOnce();
+    void otherErrorsStopOnlyTheAction();
+    void closingSignsOffAndLogs();
+    void guideOpensOnFirstActivationOnly_data();
+    void guideOpensOnFirstActivationOnly();
+
+private:
+    std::unique_ptr<ClientFixture> m_fixture;
+    QList<int> m_endCodes;
+};
+
+void TestMainWindow::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    m_fixture->logInAsAdmin();
+    loginValues().GuideFlag = QStringLiteral("0");
+    ScreenRegistry::instance().clear();
+    registerProbe(QStringLiteral("资产登记"));
+    g_opened = 0;
+    m_endCodes.clear();
+    environment::setProgramEnd([this](int code) { m_endCodes << code; });
+    errorguard::reset();
+}
+
+void TestMainWindow::cleanup()
+{
+    environment::setProgramEnd({});
+    ScreenRegistry::instance().clear();
+    m_fixture.reset();
+}
+
+void TestMainWindow::menusAsDeclared()
+{
+    Tfrmgudingzichan window;
+    QCOMPARE(menuCaptions(window.menuBar()),
+             QStringList({"信息登记(&N)", "信息查询(&Q)", "维护设置(&W)", "统计分析(&T)", "系统功能(&X)", "辅助功能(&F)", "退出(&E)"}));
+    QMenu *registration = window.menuBar()->actions().first()->menu();
+    QStringList items;
+    for (QAction *action : registration->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(items, QStringList({"资产申购", "资产登记", "-", "资产变更", "资产借出", "资产归还", "-", "资产维护", "-",
+                                 "资产清理", "资产盘点", "-", "信息提醒"}));
+    QVERIFY(window.action(QStringLiteral("资产检修")));
+    QVERIFY(window.shortcut(Category::Settings, QStringLiteral("资产供应商管理")));
+}
+
+void TestMainWindow::rightsGuardEveryWayIn_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<QChar>("right6");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("menu, refused") << true << QChar(u'0') << 0;
+    QTest::newRow("panel, refused") << false << QChar(u'0') << 0;
+    QTest::newRow("menu, granted") << true << QChar(u'1') << 1;
+    QTest::newRow("panel, partly granted") << false << QChar(u'2') << 1;
+}
+
+void TestMainWindow::rightsGuardEveryWayIn()
+{
+    QFETCH(bool, fromMenu);
+    QFETCH(QChar, right6);
+    QFETCH(int, opened);
+    QString rights(110, u'1');
+    rights[5] = right6;
+    loginValues().CurUserRights = rights;
+    Tfrmgudingzichan window;
+    if (fromMenu)
+        window.action(QStringLiteral("资产登记"))->trigger();
+    else
+        window.shortcut(Category::Registration, QStringLiteral("资产登记"))->click();
+    QCOMPARE(g_opened, opened);
+    if (opened == 0) {
+        QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("您的权限不够，请与管理员联系！")});
+        QCOMPARE(m_fixture->prompt.messages.first().caption, QStringLiteral("系统提示"));
+    } else {
+        QVERIFY(m_fixture->prompt.messages.isEmpty());
+    }
+}
+
+void TestMainWindow::unregisteredScreensAreDisabled()
+{
+    Tfrmgudingzichan window;
+    QVERIFY(window.action(QStringLiteral("资产登记"))->isEnabled());
+    QVERIFY(!window.action(QStringLiteral("资产借出"))->isEnabled());
+    QVERIFY(!window.shortcut(Category::Registration, QStringLiteral("资产借出"))->isEnabled());
+    QVERIFY(window.action(QStringLiteral("cmd:help"))->isEnabled());
+}
+
+void TestMainWindow::categoriesShowOnePanel()
+{
+    Tfrmgudingzichan window;
+    window.show();
+    QCOMPARE(window.currentCategory(), Category::Registration);
+    QVERIFY(window.shortcut(Category::Registration, QStringLiteral("资产登记"))->isVisible());
+    window.selectCategory(Category::Query);
+    QVERIFY(!window.shortcut(Category::Registration, QStringLiteral("资产登记"))->isVisible());
+    QVERIFY(window.shortcut(Category::Query, QStringLiteral("资产登记查询"))->isVisible());
+}
+
+void TestMainWindow::statusBarShowsTheLogin()
+{
+    loginValues().ServerComputer = QStringLiteral("srv");
+    Tfrmgudingzichan window;
+    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("帐套：1.基础帐套"));
+    QCOMPARE(window.statusPanel(2)->text(), QStringLiteral("当前用户：admin"));
+    QVERIFY(window.statusPanel(3)->text().startsWith(QStringLiteral("操作日期：")));
+    QCOMPARE(window.statusPanel(3)->text().size(), 5 + 10);
+    QCOMPARE(window.statusPanel(4)->text(), QStringLiteral("服务器：srv"));
+}
+
+void TestMainWindow::shutdownNoticeCountsDownAndEnds()
+{
+    QTcpServer channel;
+    QVERIFY(channel.listen(QHostAddress::LocalHost));
+    Tfrmgudingzichan window;
+    window.setShutdownCountdown(2);
+    window.listenForShutdown(QStringLiteral("127.0.0.1"), channel.serverPort());
+    QVERIFY(channel.waitForNewConnection(5000));
+    QTcpSocket *client = channel.nextPendingConnection();
+    QTRY_VERIFY(client->bytesAvailable() >= 4 || client->waitForReadyRead(10));
+    QCOMPARE(client->readAll(), QByteArray("IMOK"));
+
+    client->write("Hello");
+    client->flush();
+    QTest::qWait(100);
+    QVERIFY(!window.closeMessage());
+
+    client->write("Stop");
+    client->flush();
+    QTRY_VERIFY(window.closeMessage());
+    QVERIFY(window.closeMessage()->isVisible());
+    window.closeMessage()->close(); // only hides; the countdown goes on
+    QVERIFY(!window.closeMessage()->isVisible());
+    QTRY_COMPARE(window.statusPanel(5)->text(), QStringLiteral("倒计时：1 秒 关闭系统"));
+    QTRY_COMPARE(m_endCodes, QList<int>{0});
+}
+
+void TestMainWindow::lostConnectionIsReportedOnce()
+{
+    Tfrmgudingzichan window;
+    m_fixture->server.kill();
+    // Two actions in a row meet the dead server.
+    for (int i = 0; i < 2; ++i)
+        errorguard::run([] { dataModule().SocketConnection1.call(QStringLiteral("GetTime")); });
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("服务器已经断开,请检查服务器后重新进入系统!")});
+    QCOMPARE(m_endCodes, QList<int>{1});
+}
+
+void TestMainWindow::otherErrorsStopOnlyTheAction()
+{
+    Tfrmgudingzichan window;
+    bool after = false;
+    errorguard::run([&after] {
+        dataModule().SocketConnection1.open(QStringLiteral("DataSetProvider1"), QStringLiteral("select * from NO_TABLE"));
+        after = true;
+    });
+    QVERIFY(!after);
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    QVERIFY(m_endCodes.isEmpty());
+}
+
+void TestMainWindow::closingSignsOffAndLogs()
+{
+    {
+        Tfrmgudingzichan window;
+        window.show();
+        QVERIFY(window.close());
+    }
+    auto client = m_fixture->server.connect();
+    const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
+                                       QStringLiteral("select Remark, Person from LogFile where Ting = '退出系统'"));
+    QCOMPARE(log.rows.size(), 1);
+    QCOMPARE(log.rows.first().first().toString(), QStringLiteral("帐套名：1.基础帐套"));
+}
+
+void TestMainWindow::guideOpensOnFirstActivationOnly_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("guide switched off") << "0" << 0;
+    QTest::newRow("guide on") << "1" << 1;
+    QTest::newRow("never set") << "" << 1;
+}
+
+void TestMainWindow::guideOpensOnFirstActivationOnly()
+{
+    QFETCH(QString, flag);
+    QFETCH(int, opened);
+    loginValues().GuideFlag = flag;
+    registerProbe(QStringLiteral("操作向导"));
+    Tfrmgudingzichan window;
+    window.show();
+    for (int i = 0; i < 2; ++i) {
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&window, &activate);
+    }
+    QTRY_COMPARE(g_opened, opened);
+    QTest::qWait(50);
+    QCOMPARE(g_opened, opened);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
