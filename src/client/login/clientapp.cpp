@@ -6,6 +6,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "prompt.h"
+#include "rightsscreens.h"
 #include "screenregistry.h"
 #include "serverini.h"
 #include "singleinstance.h"
@@ -56,7 +57,9 @@ int runClient(QApplication &app)
     if (login.exec() != QDialog::Accepted)
         return 0;
 
-    registerLoginScreens(ScreenRegistry::instance());
+    ScreenRegistry &screens = ScreenRegistry::instance();
+    registerLoginScreens(screens);
+    registerRightsScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
