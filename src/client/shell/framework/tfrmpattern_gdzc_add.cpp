@@ -1,0 +1,336 @@
+#include "tfrmpattern_gdzc_add.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clientdataset.h"
+#include "help.h"
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "prompt.h"
+#include "remoteerror.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+
+namespace {
+
+void sting(const char *command)
+{
+    dataModule().SocketConnection1.call(QStringLiteral("Sting"), {QString::fromLatin1(command)});
+}
+
+} // namespace
+
+Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
+    : QDialog(parent), m_title(new QLabel(this)), m_panel2(new QWidget(this)), m_status(new QStatusBar(this))
+{
+    setWindowTitle(QStringLiteral("模板_新增"));
+    auto *toolbar = new QToolBar(this);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto add = [&](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
+        QToolButton *button = addButton(name, caption, int(icon));
+        toolbar->addWidget(button);
+        return button;
+    };
+    ToolBtnFirst = add(QStringLiteral("ToolBtnFirst"), QStringLiteral("首张"), QStyle::SP_MediaSkipBackward);
+    ToolBtnPrior = add(QStringLiteral("ToolBtnPrior"), QStringLiteral("上张"), QStyle::SP_MediaSeekBackward);
+    ToolBtnNext = add(QStringLiteral("ToolBtnNext"), QStringLiteral("下张"), QStyle::SP_MediaSeekForward);
+    ToolBtnLast = add(QStringLiteral("ToolBtnLast"), QStringLiteral("末张"), QStyle::SP_MediaSkipForward);
+    toolbar->addSeparator();
+    ToolBtnNew = add(QStringLiteral("ToolBtnNew"), QStringLiteral("新增"), QStyle::SP_FileIcon);
+    ToolBtnIn = add(QStringLiteral("ToolBtnIn"), QStringLiteral("导入"), QStyle::SP_ArrowDown);
+    ToolBtnMod = add(QStringLiteral("ToolBtnMod"), QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    ToolBtnDel = add(QStringLiteral("ToolBtnDel"), QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    ToolButton2 = add(QStringLiteral("ToolButton2"), QStringLiteral("完成"), QStyle::SP_DialogApplyButton);
+    toolbar->addSeparator();
+    ToolBtnSave = add(QStringLiteral("ToolBtnSave"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    ToolBtnCancel = add(QStringLiteral("ToolBtnCancel"), QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    ToolBtnPrint = add(QStringLiteral("ToolBtnPrint"), QStringLiteral("打印"), QStyle::SP_FileDialogContentsView);
+    toolbar->addSeparator();
+    ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
+    ToolBtnClose = add(QStringLiteral("ToolBtnClose"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
+    // "完成" is part of the toolbar but has no use.
+    for (QAction *action : toolbar->actions()) {
+        if (toolbar->widgetForAction(action) == ToolButton2)
+            action->setVisible(false);
+    }
+
+    m_printMenu = new QMenu(this);
+    NPreviewPrint = m_printMenu->addAction(QStringLiteral("打印预览"));
+    NModPrint = m_printMenu->addAction(QStringLiteral("修改打印格式"));
+    NRestorePrint = m_printMenu->addAction(QStringLiteral("恢复默认格式"));
+    ToolBtnPrint->setMenu(m_printMenu);
+    ToolBtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+
+    connect(ToolBtnFirst, &QToolButton::clicked, this, [this] { ToolBtnFirstClick(); });
+    connect(ToolBtnPrior, &QToolButton::clicked, this, [this] { ToolBtnPriorClick(); });
+    connect(ToolBtnNext, &QToolButton::clicked, this, [this] { ToolBtnNextClick(); });
+    connect(ToolBtnLast, &QToolButton::clicked, this, [this] { ToolBtnLastClick(); });
+    connect(ToolBtnNew, &QToolButton::clicked, this, [this] { ToolBtnNewClick(); });
+    connect(ToolBtnIn, &QToolButton::clicked, this, [this] { ToolBtnInClick(); });
+    connect(ToolBtnMod, &QToolButton::clicked, this, [this] { ToolBtnModClick(); });
+    connect(ToolBtnDel, &QToolButton::clicked, this, [this] { ToolBtnDelClick(); });
+    connect(ToolBtnSave, &QToolButton::clicked, this, [this] { ToolBtnSaveClick(); });
+    connect(ToolBtnCancel, &QToolButton::clicked, this, [this] { ToolBtnCancelClick(); });
+    connect(ToolBtnPrint, &QToolButton::clicked, this, [this] { printPreview(); });
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolBtnHelpClick(); });
+    connect(ToolBtnClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(NPreviewPrint, &QAction::triggered, this, [this] { printPreview(); });
+    connect(NModPrint, &QAction::triggered, this, [this] { modifyPrintFormat(); });
+    connect(NRestorePrint, &QAction::triggered, this, [this] { restorePrintFormat(); });
+
+    QFont titleFont = m_title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignCenter);
+    for (int i = 0; i < 2; ++i) {
+        auto *panel = new QLabel(this);
+        m_status->addWidget(panel, 1);
+        m_panels.append(panel);
+    }
+    m_status->setSizeGripEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolbar);
+    layout->addWidget(m_title);
+    layout->addWidget(m_panel2, 1);
+    layout->addWidget(m_status);
+}
+
+Tfrmpattern_GDZC_Add::~Tfrmpattern_GDZC_Add() = default;
+
+QToolButton *Tfrmpattern_GDZC_Add::addButton(const QString &name, const QString &caption, int icon)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    return button;
+}
+
+ClientDataSet &Tfrmpattern_GDZC_Add::browseSet() const
+{
+    return dataModule().ADOQryScan;
+}
+
+void Tfrmpattern_GDZC_Add::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString Tfrmpattern_GDZC_Add::statusText(int panel) const
+{
+    return m_panels.value(panel - 1) ? m_panels[panel - 1]->text() : QString();
+}
+
+void Tfrmpattern_GDZC_Add::setStatusText(int panel, const QString &text)
+{
+    if (QLabel *label = m_panels.value(panel - 1))
+        label->setText(text);
+}
+
+void Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)
+{
+    OpenSql(browseSet(), browseSql());
+    if (opening == Opening::Browse) {
+        if (!keyColumn.isEmpty())
+            browseSet().locate(keyColumn, key);
+        ShowRecord();
+        EnterBrowseMode();
+    } else {
+        ToolBtnNew->click();
+    }
+}
+
+void Tfrmpattern_GDZC_Add::SetBrowseButtons()
+{
+    const bool any = !browseSet().isEmpty();
+    for (QToolButton *button : {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
+        button->setEnabled(any);
+    ToolBtnNew->setEnabled(true);
+    for (QToolButton *button : {ToolBtnIn, ToolBtnSave, ToolBtnCancel})
+        button->setEnabled(false);
+}
+
+void Tfrmpattern_GDZC_Add::SetEditButtons()
+{
+    for (QToolButton *button : {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnNew, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
+        button->setEnabled(false);
+    for (QToolButton *button : {ToolBtnIn, ToolBtnSave, ToolBtnCancel})
+        button->setEnabled(true);
+    setStatusText(1, QStringLiteral("制单人:") + loginValues().CurUserName);
+    setStatusText(2, QString());
+}
+
+void Tfrmpattern_GDZC_Add::EnterBrowseMode()
+{
+    SetBrowseButtons();
+    m_fields.setEditable(false);
+}
+
+void Tfrmpattern_GDZC_Add::ShowRecord()
+{
+    if (browseSet().isEmpty()) {
+        ClearRecord();
+        return;
+    }
+    m_fields.load(browseSet());
+}
+
+void Tfrmpattern_GDZC_Add::ClearRecord()
+{
+    m_fields.clear();
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnFirstClick()
+{
+    browseSet().first();
+    ShowRecord();
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnPriorClick()
+{
+    browseSet().prior();
+    ShowRecord();
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnNextClick()
+{
+    browseSet().next();
+    ShowRecord();
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnLastClick()
+{
+    browseSet().last();
+    ShowRecord();
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnNewClick()
+{
+    EditMode = 1;
+    ClearRecord();
+    setStatusText(2, QStringLiteral("制单人：") + loginValues().CurUserName);
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnModClick()
+{
+    EditMode = 0;
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnHelpClick()
+{
+    if (helpTopic() > 0)
+        ShowHelpTopic(helpTopic(), this);
+}
+
+bool Tfrmpattern_GDZC_Add::SaveRecord()
+{
+    try {
+        sting("BeginTrans");
+        if (EditMode == 1) {
+            WriteRecord(QStringLiteral("insert"));
+            WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, QStringLiteral("新增"));
+        } else if (EditMode == 0) {
+            WriteRecord(QStringLiteral("update"));
+            WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, QStringLiteral("修改"));
+        }
+        sting("CommitTrans");
+        return true;
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        try {
+            sting("RollbackTrans");
+        } catch (const RemoteError &) {
+        }
+        inform(this, QStringLiteral("保存失败!"));
+        return false;
+    }
+}
+
+void Tfrmpattern_GDZC_Add::DeleteRecord()
+{
+    if (prompt().message(this, QStringLiteral("提示"), DeletePrompt, QMessageBox::Ok | QMessageBox::Cancel,
+                         Prompt::Icon::Question) != QMessageBox::Ok)
+        return;
+    try {
+        sting("BeginTrans");
+        WriteRecord(QStringLiteral("delete"));
+        WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, QStringLiteral("删除"));
+        sting("CommitTrans");
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        try {
+            sting("RollbackTrans");
+        } catch (const RemoteError &) {
+        }
+        inform(this, QStringLiteral("   删除失败!  "));
+        return;
+    }
+    OpenSql(browseSet(), browseSql());
+    ClearRecord();
+    EnterBrowseMode();
+    ToolBtnPrior->click();
+}
+
+void Tfrmpattern_GDZC_Add::ToolBtnCancelClick()
+{
+    if (EditMode == 1 || EditMode == 0) {
+        const QString question = EditMode == 1 ? QStringLiteral("确实要取消当前单据的填写吗?")
+                                               : QStringLiteral("确实要取消修改吗?");
+        if (prompt().message(this, QString(), question, QMessageBox::Ok | QMessageBox::Cancel, Prompt::Icon::Question)
+            != QMessageBox::Ok)
+            return;
+    }
+    EditMode = -1;
+    ClearRecord();
+    EnterBrowseMode();
+    ShowRecord();
+}
+
+void Tfrmpattern_GDZC_Add::reopenAt(const QString &keyColumn, const QString &key)
+{
+    OpenSql(browseSet(), browseSql());
+    browseSet().locate(keyColumn, key);
+    ShowRecord();
+    EnterBrowseMode();
+}
+
+void Tfrmpattern_GDZC_Add::closeEvent(QCloseEvent *event)
+{
+    if (ToolBtnSave->isEnabled()
+        && prompt().message(this, QString(), QStringLiteral("当前单据信息未保存，确定要关闭吗?"),
+                            QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void Tfrmpattern_GDZC_Add::reject()
+{
+    // Escape goes through the same question as the close box.
+    close();
+}
+
+void Tfrmpattern_GDZC_Add::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ToolButton1->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

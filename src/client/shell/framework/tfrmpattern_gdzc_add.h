@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDialog>
+
+#include "fieldbindings.h"
+
+class ClientDataSet;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolButton;
+class QVBoxLayout;
+
+// The document screen: one document at a time, paged through the browse
+// set ADOQryScan, with new / modify / delete / save / cancel, printing and
+// help. A derived screen declares its fields (fields()), its browse SQL,
+// its statements (WriteRecord) and its messages; the base runs the states,
+// the transaction and the log row.
+class Tfrmpattern_GDZC_Add : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Opening {
+        NewDocument, // from the menu: start a new document
+        Browse,      // from its query screen: show the chosen document
+    };
+
+    explicit Tfrmpattern_GDZC_Add(QWidget *parent = nullptr);
+    ~Tfrmpattern_GDZC_Add() override;
+
+    // Creation conventions: open the browse set, then start a new document
+    // or show the one whose `keyColumn` is `key`. Call once after construction.
+    void start(Opening opening, const QString &keyColumn = {}, const QString &key = {});
+
+    int EditMode = -1; // 1 new, 0 modify, -1 neither
+
+    QToolButton *ToolBtnFirst;
+    QToolButton *ToolBtnPrior;
+    QToolButton *ToolBtnNext;
+    QToolButton *ToolBtnLast;
+    QToolButton *ToolBtnNew;
+    QToolButton *ToolBtnIn;
+    QToolButton *ToolBtnMod;
+    QToolButton *ToolBtnDel;
+    QToolButton *ToolButton2; // "完成": hidden
+    QToolButton *ToolBtnSave;
+    QToolButton *ToolBtnCancel;
+    QToolButton *ToolBtnPrint;
+    QToolButton *ToolButton1; // "帮助"
+    QToolButton *ToolBtnClose;
+    QAction *NPreviewPrint;
+    QAction *NModPrint;
+    QAction *NRestorePrint;
+
+    QStatusBar *statusBar() const { return m_status; }
+    QString statusText(int panel) const;
+    ClientDataSet &browseSet() const;
+
+    void SetBrowseButtons();
+    void SetEditButtons();
+    // Writes the document in one transaction with its log row; false (after
+    // "保存失败!") when anything failed, leaving the input as it was.
+    bool SaveRecord();
+    void DeleteRecord();
+
+protected:
+    // The four document operations.
+    virtual void EnterBrowseMode();
+    virtual void ShowRecord();
+    virtual void ClearRecord();
+    virtual void WriteRecord(const QString &action) = 0; // "insert", "update", "delete"
+
+    // What a derived screen declares.
+    virtual QString browseSql() const = 0;
+    virtual int helpTopic() const { return 0; }
+    FieldBindings &fields() { return m_fields; }
+    // Panel1's title and the client area Panel2 for the screen's fields.
+    void setTitle(const QString &title);
+    QWidget *Panel2() const { return m_panel2; }
+
+    // Toolbar handlers; derived screens call the base first when they extend.
+    virtual void ToolBtnFirstClick();
+    virtual void ToolBtnPriorClick();
+    virtual void ToolBtnNextClick();
+    virtual void ToolBtnLastClick();
+    virtual void ToolBtnNewClick();
+    virtual void ToolBtnInClick() {}
+    virtual void ToolBtnModClick();
+    virtual void ToolBtnDelClick() {}
+    virtual void ToolBtnSaveClick() {}
+    virtual void ToolBtnCancelClick();
+    virtual void ToolBtnHelpClick();
+    // Print menu items; the printing layer fills them in.
+    virtual void printPreview() {}
+    virtual void modifyPrintFormat() {}
+    virtual void restorePrintFormat() {}
+
+    void setStatusText(int panel, const QString &text);
+    // Reopens the browse set and shows the document with `key` in `keyColumn`.
+    void reopenAt(const QString &keyColumn, const QString &key);
+
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    QToolButton *addButton(const QString &name, const QString &caption, int icon);
+
+    FieldBindings m_fields;
+    QLabel *m_title;
+    QWidget *m_panel2;
+    QStatusBar *m_status;
+    QList<QLabel *> m_panels;
+    QMenu *m_printMenu;
+};
