@@ -29,11 +29,17 @@ void setControlText(QWidget *control, const QString &text)
     else if (auto *rich = qobject_cast<QTextEdit *>(control))
         rich->setPlainText(text);
     else if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        const int index = combo->findText(text);
-        if (combo->isEditable())
+        int index = combo->findText(text);
+        if (combo->isEditable()) {
             combo->setEditText(text);
-        else
+        } else {
+            // A stored value outside the list must still show and be saved back.
+            if (index < 0 && !text.isEmpty()) {
+                combo->addItem(text);
+                index = combo->count() - 1;
+            }
             combo->setCurrentIndex(index);
+        }
     } else if (auto *check = qobject_cast<QCheckBox *>(control))
         check->setChecked(text == u"1" || text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
     else if (auto *whole = qobject_cast<QSpinBox *>(control))

@@ -33,6 +33,7 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("模板_新增"));
     auto *toolbar = new QToolBar(this);
+    m_toolbar = toolbar;
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto add = [&](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
         QToolButton *button = addButton(name, caption, int(icon));
@@ -57,10 +58,7 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
     ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
     ToolBtnClose = add(QStringLiteral("ToolBtnClose"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
     // "完成" is part of the toolbar but has no use.
-    for (QAction *action : toolbar->actions()) {
-        if (toolbar->widgetForAction(action) == ToolButton2)
-            action->setVisible(false);
-    }
+    hideToolButton(ToolButton2);
 
     m_printMenu = new QMenu(this);
     NPreviewPrint = m_printMenu->addAction(QStringLiteral("打印预览"));
@@ -138,6 +136,14 @@ void Tfrmpattern_GDZC_Add::setStatusText(int panel, const QString &text)
 {
     if (QLabel *label = m_panels.value(panel - 1))
         label->setText(text);
+}
+
+void Tfrmpattern_GDZC_Add::hideToolButton(QToolButton *button)
+{
+    for (QAction *action : m_toolbar->actions()) {
+        if (m_toolbar->widgetForAction(action) == button)
+            action->setVisible(false);
+    }
 }
 
 void Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)

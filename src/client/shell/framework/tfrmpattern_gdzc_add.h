@@ -8,6 +8,7 @@ class ClientDataSet;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -97,6 +98,8 @@ protected:
     virtual void restorePrintFormat() {}
 
     void setStatusText(int panel, const QString &text);
+    // Takes a toolbar button off this screen (the card has no "删除").
+    void hideToolButton(QToolButton *button);
     // Reopens the browse set and shows the document with `key` in `keyColumn`.
     void reopenAt(const QString &keyColumn, const QString &key);
 
@@ -113,4 +116,5 @@ private:
     QStatusBar *m_status;
     QList<QLabel *> m_panels;
     QMenu *m_printMenu;
+    QToolBar *m_toolbar;
 };

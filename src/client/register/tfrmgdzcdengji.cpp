@@ -1,0 +1,524 @@
+#include "tfrmgdzcdengji.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clientdataset.h"
+#include "datagrid.h"
+#include "datebox.h"
+#include "datetext.h"
+#include "docnumber.h"
+#include "environment.h"
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "pickers.h"
+#include "prompt.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+
+namespace {
+
+const QStringList Units = {QStringLiteral("个"), QStringLiteral("张"), QStringLiteral("本"), QStringLiteral("台"),
+                           QStringLiteral("只"), QStringLiteral("箱"), QStringLiteral("条"), QStringLiteral("册")};
+
+QString q(const QString &text)
+{
+    return sqlEscape(text);
+}
+
+QComboBox *listBox(QWidget *parent, bool freeText)
+{
+    auto *box = new QComboBox(parent);
+    box->setEditable(freeText);
+    box->setMinimumWidth(140);
+    return box;
+}
+
+struct HistoryColumns
+{
+    QString sql;      // completed with the asset key and "'"
+    QList<GridColumn> columns;
+};
+
+QList<HistoryColumns> histories()
+{
+    const auto col = [](const char *field, const char *caption) {
+        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(caption), 100};
+    };
+    return {
+        {QStringLiteral("select * from T_ZC_BY where N_ZC_ID = '"),
+         {col("D_REG_DATE", "操作日期"), col("D_QY_DATE", "启用日期"), col("D_BY_DATE", "保修日期 "),
+          col("N_BY_FZ_REN", "保养负责人"), col("F_BY_MONEY", "保养费用"), col("N_BY_SHUOMING", "保养说明"),
+          col("N_REG_NAME", "操作人")}},
+        {QStringLiteral("select * from T_ZC_JX where N_JX_SB_ID = '"),
+         {col("N_JX_D_ID", "请修单号"), col("N_JX_BUMEN", "所属部门"), col("N_WX_DANWEI", "维修单位"),
+          col("D_PG_DATE", "报告日期"), col("D_FS_DATE", "发生日期"), col("N_JX_DANWEI", "检修部门"),
+          col("D_WX_DATE", "维修日期"), col("N_WXH_STATE", "维修后状态"), col("F_WX_MONEY", "维修费用"),
+          col("N_GH_PART", "更换部件"), col("N_ZR_REN", "责任人"), col("N_FZ_REN", "负责人"),
+          col("N_GZ_SHOMING", "故障说明"), col("N_FZ_CHULI", "负责处理"), col("N_WX_SHOMING", "维修说明"),
+          col("N_REMARK", "备注"), col("N_REG_NAME", "操作人名字"), col("D_REG_DATE", "操作日期")}},
+        {QStringLiteral("select * from T_ZC_JC where N_ZC_ID = '"),
+         {col("N_JC_ID", "资产借出编号"), col("N_SH_REN_ID", "审核人"), col("N_JS_REN_ID", "经手人"),
+          col("N_JG_REN", "借给人"), col("N_JC_ADD", "借出地址"), col("D_JC_DATE", "借出日期"),
+          col("D_GH_DATE", "预还日期"), col("N_REMARK", "借出备注"), col("N_JC_MONEY", "借出收入"),
+          col("N_JC_Z_MONEY", "借出真正收入"), col("N_JC_TYPE", "是否归还"), col("D_GH_Z_DATE", "归还日期"),
+          col("N_GH_REMARK", "归还备注"), col("B_YQ", "是否逾期"), col("I_YQ_DATE", "逾期时间长"),
+          col("N_REG_NAME", "操作人名字"), col("D_REG_DATE", "操作日期")}},
+    };
+}
+
+} // namespace
+
+TfrmGDZCDengJi::TfrmGDZCDengJi(QWidget *parent)
+    : Tfrmpattern_GDZC_Add(parent)
+{
+    setWindowTitle(QStringLiteral("资产登记"));
+    setTitle(QStringLiteral("资产登记"));
+    hideToolButton(ToolBtnDel);
+    buildFields();
+    buildTabs();
+    fillLists();
+    resize(1000, 760);
+}
+
+TfrmGDZCDengJi::~TfrmGDZCDengJi() = default;
+
+void TfrmGDZCDengJi::buildFields()
+{
+    QWidget *panel = Panel2();
+    EditCode = new QLineEdit(panel);
+    ComboBoxLB = listBox(panel, true);
+    ComboBoxZL = listBox(panel, true);
+    ComboBoxXL = listBox(panel, true);
+    ComboBoxLaiYuan = listBox(panel, true);
+    ComboBoxYongTu = listBox(panel, true);
+    EditPeiZhi = new QLineEdit(panel);
+    ComboBoxJLDW = listBox(panel, true);
+    ComboBoxJLDW->addItems(Units);
+    EditBuMen = new QLineEdit(panel);
+    BtnBuMen = new QToolButton(panel);
+    ComboBoxAdd = listBox(panel, true);
+    EditBaoGuanYuan = new QLineEdit(panel);
+    BtnBaoGuanYuan = new QToolButton(panel);
+    EditPrice = new QLineEdit(panel);
+    EditBaoXiu = new QLineEdit(panel);
+    DateTimePickerQiYong = new DateBox(panel);
+    EditSupplier = new QLineEdit(panel);
+    BtnSupplier = new QToolButton(panel);
+    EditTiaoXingMa = new QLineEdit(panel);
+    EditPM = new QLineEdit(panel);
+    for (int i = 0; i < 4; ++i)
+        EditZiDingYi.append(new QLineEdit(panel));
+    ComboBoxState = listBox(panel, false);
+    ComboBoxJieChu = listBox(panel, false);
+    ComboBoxJieChu->addItems({QStringLiteral("未借出"), QStringLiteral("已借出")});
+    MemoBeiZhu = new QPlainTextEdit(panel);
+    MemoBeiZhu->setMaximumHeight(60);
+    EditJCHAN = new QLineEdit(panel);
+    EditSYYear = new QLineEdit(panel);
+    EditSYMonth = new QLineEdit(panel);
+    for (QLineEdit *hidden : {EditJCHAN, EditSYYear, EditSYMonth})
+        hidden->hide();
+    for (QToolButton *button : {BtnBuMen, BtnBaoGuanYuan, BtnSupplier})
+        button->setText(QStringLiteral("..."));
+
+    // Keys other than digits (and "." for amounts) are discarded.
+    auto *amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([0-9.]*)")), this);
+    auto *whole = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    EditPrice->setValidator(amount);
+    EditJCHAN->setValidator(amount);
+    EditBaoXiu->setValidator(whole);
+    EditSYYear->setValidator(whole);
+    EditSYMonth->setValidator(whole);
+    EditSupplier->setReadOnly(true);
+
+    const auto withButton = [panel](QLineEdit *edit, QToolButton *button) {
+        auto *box = new QWidget(panel);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        return box;
+    };
+    const QList<QPair<QString, QWidget *>> cells = {
+        {QStringLiteral("*资产编码："), EditCode},
+        {QStringLiteral("资产类别："), ComboBoxLB},
+        {QStringLiteral("  子类名："), ComboBoxZL},
+        {QStringLiteral("  小类名："), ComboBoxXL},
+        {QStringLiteral("资产来源："), ComboBoxLaiYuan},
+        {QStringLiteral("资产用途："), ComboBoxYongTu},
+        {QStringLiteral("资产配置："), EditPeiZhi},
+        {QStringLiteral("计量单位："), ComboBoxJLDW},
+        {QStringLiteral("使用部门："), withButton(EditBuMen, BtnBuMen)},
+        {QStringLiteral("部门位置："), ComboBoxAdd},
+        {QStringLiteral("*保管员："), withButton(EditBaoGuanYuan, BtnBaoGuanYuan)},
+        {QStringLiteral("购买价格："), EditPrice},
+        {QStringLiteral("保修期(月)："), EditBaoXiu},
+        {QStringLiteral("启用日期："), DateTimePickerQiYong},
+        {QStringLiteral("供应商："), withButton(EditSupplier, BtnSupplier)},
+        {QStringLiteral("  条形码："), EditTiaoXingMa},
+        {QStringLiteral("资产PM编码："), EditPM},
+        {QStringLiteral(" 自定义1："), EditZiDingYi[0]},
+        {QStringLiteral(" 自定义2："), EditZiDingYi[1]},
+        {QStringLiteral(" 自定义3："), EditZiDingYi[2]},
+        {QStringLiteral(" 自定义4："), EditZiDingYi[3]},
+        {QStringLiteral("资产状态："), ComboBoxState},
+        {QStringLiteral("是否借出："), ComboBoxJieChu},
+    };
+    auto *grid = new QGridLayout;
+    constexpr int PerRow = 3;
+    for (int i = 0; i < cells.size(); ++i) {
+        grid->addWidget(new QLabel(cells[i].first, panel), i / PerRow, (i % PerRow) * 2, Qt::AlignRight);
+        grid->addWidget(cells[i].second, i / PerRow, (i % PerRow) * 2 + 1);
+    }
+    const int memoRow = int(cells.size() + PerRow - 1) / PerRow;
+    grid->addWidget(new QLabel(QStringLiteral("资产备注："), panel), memoRow, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(MemoBeiZhu, memoRow, 1, 1, PerRow * 2 - 1);
+    for (int c = 1; c < PerRow * 2; c += 2)
+        grid->setColumnStretch(c, 1);
+
+    auto *layout = new QVBoxLayout(panel);
+    layout->addLayout(grid);
+    layout->addWidget(new QLabel(QStringLiteral("↓保存后可添加资产其它信息(附属设备、资产图片、折旧计算)"), panel));
+    Tabs = new QTabWidget(panel);
+    layout->addWidget(Tabs, 1);
+
+    FieldBindings &f = fields();
+    f.bind(QStringLiteral("N_M_ID"), EditCode);
+    f.bind(QStringLiteral("N_LB_ID"), ComboBoxLB);
+    f.bind(QStringLiteral("N_ZL_ID"), ComboBoxZL);
+    f.bind(QStringLiteral("N_XL_ID"), ComboBoxXL);
+    f.bind(QStringLiteral("N_LAIYUAN"), ComboBoxLaiYuan);
+    f.bind(QStringLiteral("N_YONGTU"), ComboBoxYongTu);
+    f.bind(QStringLiteral("N_PEIZHIE"), EditPeiZhi);
+    f.bind(QStringLiteral("N_DANWEI"), ComboBoxJLDW);
+    f.bind(QStringLiteral("N_BUMEN"), EditBuMen);
+    f.bind(QStringLiteral("N_ADD"), ComboBoxAdd);
+    f.bind(QStringLiteral("N_BAOGUANYUN"), EditBaoGuanYuan);
+    f.bind(QStringLiteral("F_PRICE"), EditPrice);
+    f.bind(QStringLiteral("F_JCHAN"), EditJCHAN);
+    f.bind(QStringLiteral("I_SY_YEAR"), EditSYYear);
+    f.bind(QStringLiteral("I_SY_MONTH"), EditSYMonth);
+    f.bind(QStringLiteral("D_S_QIYONG"), DateTimePickerQiYong);
+    f.bind(QStringLiteral("I_BAOX_MONTH"), EditBaoXiu);
+    f.bind(QStringLiteral("N_TX_NUM"), EditTiaoXingMa);
+    f.bind(QStringLiteral("N_PM_NUM"), EditPM);
+    for (int i = 0; i < 4; ++i)
+        f.bind(QStringLiteral("N_MY_Z%1").arg(i + 1), EditZiDingYi[i]);
+    f.bind(QStringLiteral("N_STATE"), ComboBoxState);
+    f.bind(QStringLiteral("N_JIECHU"), ComboBoxJieChu);
+    f.bind(QStringLiteral("N_REMARK"), MemoBeiZhu);
+    f.addControl(BtnBuMen);
+    f.addControl(BtnBaoGuanYuan);
+    f.addControl(BtnSupplier);
+
+    connect(ComboBoxLB, &QComboBox::activated, this, &TfrmGDZCDengJi::chooseCategory);
+    connect(ComboBoxZL, &QComboBox::activated, this, &TfrmGDZCDengJi::chooseSubCategory);
+    connect(BtnBuMen, &QToolButton::clicked, this, &TfrmGDZCDengJi::pickDepartment);
+    connect(BtnBaoGuanYuan, &QToolButton::clicked, this, &TfrmGDZCDengJi::pickCustodian);
+    connect(BtnSupplier, &QToolButton::clicked, this, &TfrmGDZCDengJi::pickSupplier);
+}
+
+void TfrmGDZCDengJi::buildTabs()
+{
+    const QStringList titles = {QStringLiteral("保养记录"), QStringLiteral("维修记录"), QStringLiteral("借还记录")};
+    const QList<HistoryColumns> all = histories();
+    for (int i = 0; i < all.size(); ++i) {
+        auto *dataSet = new ClientDataSet(&dataModule().SocketConnection1, loginValues().CurProvider, this);
+        auto *grid = new DataGrid(Tabs);
+        grid->setColumns(all[i].columns);
+        grid->setDataSet(dataSet);
+        m_histories.append(dataSet);
+        m_historyGrids.append(grid);
+        Tabs->addTab(grid, titles[i]);
+    }
+}
+
+void TfrmGDZCDengJi::fillLists()
+{
+    ClientDataSet &query = dataModule().ADOQryComm;
+    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '0' "));
+    for (query.first(); !query.eof(); query.next()) {
+        ComboBoxLB->addItem(query.text(QStringLiteral("N_TYPE_CODE")));
+        m_categoryKeys.append(query.text(QStringLiteral("N_TYPE_Z_ID")));
+    }
+    const QList<QPair<QComboBox *, QString>> dictionaries = {
+        {ComboBoxLaiYuan, QStringLiteral("23")}, {ComboBoxYongTu, QStringLiteral("24")}, {ComboBoxAdd, QStringLiteral("22")}};
+    for (const auto &[box, key] : dictionaries) {
+        OpenSql(query, QStringLiteral("select * from T_DIC_M where N_KEY_FK = '") + key + QStringLiteral("' "));
+        for (query.first(); !query.eof(); query.next())
+            box->addItem(query.text(QStringLiteral("N_DIC_INFO")));
+    }
+}
+
+QString TfrmGDZCDengJi::browseSql() const
+{
+    return QStringLiteral("SELECT T_ENTERPRISE.*,N_GYS_NAME, T_ZC_GONGYINGS.N_STATE  as N_GYS_STATE FROM T_ENTERPRISE "
+                          "LEFT JOIN T_ZC_GONGYINGS ON T_ZC_GONGYINGS.N_GYS_ID = T_ENTERPRISE.N_TONGYSHANG "
+                          "where T_ENTERPRISE.N_STATE <> '清理完成' and T_ENTERPRISE.N_STATE <> '已删除' ");
+}
+
+void TfrmGDZCDengJi::chooseCategory(int index)
+{
+    ComboBoxZL->clear();
+    ComboBoxXL->clear();
+    m_subCategoryKeys.clear();
+    if (index < 0 || index >= m_categoryKeys.size())
+        return;
+    ClientDataSet &query = dataModule().ADOQryComm;
+    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '") + q(m_categoryKeys[index]) + u'\'');
+    for (query.first(); !query.eof(); query.next()) {
+        ComboBoxZL->addItem(query.text(QStringLiteral("N_TYPE_CODE")));
+        m_subCategoryKeys.append(query.text(QStringLiteral("N_TYPE_Z_ID")));
+    }
+    ComboBoxZL->setCurrentIndex(-1);
+}
+
+void TfrmGDZCDengJi::chooseSubCategory(int index)
+{
+    ComboBoxXL->clear();
+    if (index < 0 || index >= m_subCategoryKeys.size())
+        return;
+    ClientDataSet &query = dataModule().ADOQryComm;
+    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '") + q(m_subCategoryKeys[index]) + u'\'');
+    for (query.first(); !query.eof(); query.next())
+        ComboBoxXL->addItem(query.text(QStringLiteral("N_TYPE_CODE")));
+    ComboBoxXL->setCurrentIndex(-1);
+}
+
+void TfrmGDZCDengJi::pickDepartment()
+{
+    if (const auto row = pickers::pick(pickers::Department, this))
+        EditBuMen->setText(row->value(QStringLiteral("BMMC")).toString());
+}
+
+void TfrmGDZCDengJi::pickCustodian()
+{
+    if (const auto row = pickers::pick(pickers::Contact, this))
+        EditBaoGuanYuan->setText(row->value(QStringLiteral("MC")).toString());
+}
+
+void TfrmGDZCDengJi::pickSupplier()
+{
+    if (const auto row = pickers::pick(pickers::Supplier, this)) {
+        m_supplierKey = row->value(QStringLiteral("N_GYS_ID")).toString();
+        EditSupplier->setText(row->value(QStringLiteral("N_GYS_NAME")).toString());
+    }
+}
+
+void TfrmGDZCDengJi::ClearRecord()
+{
+    Tfrmpattern_GDZC_Add::ClearRecord();
+    m_key.clear();
+    m_supplierKey.clear();
+    m_requestKey.clear();
+    EditSupplier->clear();
+    DateTimePickerQiYong->setValue(environment::today());
+    resetStateList();
+    ComboBoxState->setCurrentText(QStringLiteral("使用中"));
+    ComboBoxJieChu->setCurrentText(QStringLiteral("未借出"));
+    setStatusText(1, QStringLiteral("制单人:"));
+    setStatusText(2, QStringLiteral("制单日期:"));
+    clearTabs();
+}
+
+void TfrmGDZCDengJi::resetStateList()
+{
+    // Only the two states a user may choose are offered; another stored
+    // state is added by the field binding when a card shows it.
+    ComboBoxState->clear();
+    ComboBoxState->addItems({QStringLiteral("未使用"), QStringLiteral("使用中")});
+}
+
+void TfrmGDZCDengJi::showSupplier()
+{
+    const ClientDataSet &row = browseSet();
+    QString name = row.text(QStringLiteral("N_GYS_NAME"));
+    if (row.text(QStringLiteral("N_GYS_STATE")) == u"已删除")
+        name += QStringLiteral("(已删除)");
+    EditSupplier->setText(name);
+}
+
+void TfrmGDZCDengJi::showHistories()
+{
+    const QList<HistoryColumns> all = histories();
+    for (int i = 0; i < all.size(); ++i) {
+        if (m_key.isEmpty())
+            m_histories[i]->close();
+        else
+            OpenSql(*m_histories[i], all[i].sql + q(m_key) + u'\'');
+    }
+}
+
+void TfrmGDZCDengJi::ShowRecord()
+{
+    ClientDataSet &row = browseSet();
+    if (row.isEmpty()) {
+        ClearRecord();
+        showHistories();
+        return;
+    }
+    resetStateList();
+    Tfrmpattern_GDZC_Add::ShowRecord();
+    m_key = row.text(QStringLiteral("N_ID"));
+    m_supplierKey = row.text(QStringLiteral("N_TONGYSHANG"));
+    m_requestKey = row.text(QStringLiteral("N_SG_ID"));
+    showSupplier();
+    setStatusText(1, QStringLiteral("制单人:") + row.text(QStringLiteral("N_REG_NAME")));
+    setStatusText(2, QStringLiteral("制单日期:") + row.text(QStringLiteral("D_REG_DATE")));
+    showHistories();
+    showTabs();
+}
+
+void TfrmGDZCDengJi::EnterBrowseMode()
+{
+    Tfrmpattern_GDZC_Add::EnterBrowseMode();
+    EditSupplier->setReadOnly(true);
+    Tabs->setEnabled(true);
+}
+
+void TfrmGDZCDengJi::enterEditState()
+{
+    SetEditButtons();
+    fields().setEditable(true);
+    const QString state = ComboBoxState->currentText();
+    ComboBoxState->setEnabled(state == u"未使用" || state == u"使用中");
+    ComboBoxJieChu->setEnabled(false);
+    EditSupplier->setReadOnly(true);
+    Tabs->setEnabled(false);
+}
+
+void TfrmGDZCDengJi::ToolBtnNewClick()
+{
+    Tfrmpattern_GDZC_Add::ToolBtnNewClick();
+    m_key = QStringLiteral("ZCXX") + NextDocNo(QStringLiteral("T_ENTERPRISE"), DocNoMode::Dated);
+    EditCode->setText(m_key);
+    enterEditState();
+    loginValues().LogRemark = QStringLiteral("新增固定资产") + EditCode->text();
+}
+
+void TfrmGDZCDengJi::ToolBtnModClick()
+{
+    Tfrmpattern_GDZC_Add::ToolBtnModClick();
+    enterEditState();
+    loginValues().LogRemark = QStringLiteral("修改固定资产") + EditCode->text();
+}
+
+void TfrmGDZCDengJi::ToolBtnDelClick()
+{
+    loginValues().LogRemark = QStringLiteral("删除固定资产") + EditCode->text();
+    DeleteRecord();
+}
+
+void TfrmGDZCDengJi::ToolBtnInClick()
+{
+    const auto request = pickers::pick(pickers::PurchaseRequest, this);
+    if (!request)
+        return;
+    m_requestKey = request->value(QStringLiteral("N_SG_ID")).toString();
+    ComboBoxLB->setCurrentText(request->value(QStringLiteral("N_LEIB_ID")).toString());
+    ComboBoxZL->setCurrentText(request->value(QStringLiteral("N_ZL_ID")).toString());
+    ComboBoxXL->setCurrentText(request->value(QStringLiteral("N_XL_ID")).toString());
+    EditPeiZhi->setText(request->value(QStringLiteral("N_GUIG")).toString());
+    ComboBoxJLDW->setCurrentText(request->value(QStringLiteral("N_SG_DANWEI")).toString());
+    EditPrice->setText(request->value(QStringLiteral("F_DANJ")).toString());
+    EditBuMen->setText(request->value(QStringLiteral("N_SGBM")).toString());
+}
+
+QString TfrmGDZCDengJi::value(QLineEdit *edit) const
+{
+    return q(edit->text());
+}
+
+void TfrmGDZCDengJi::ToolBtnSaveClick()
+{
+    if (EditCode->text().trimmed().isEmpty()) {
+        inform(this, QStringLiteral("资产编码不能为空!"));
+        EditCode->setFocus();
+        return;
+    }
+    if (EditBaoGuanYuan->text().trimmed().isEmpty()) {
+        inform(this, QStringLiteral("请填入保管员名称!"));
+        EditBaoGuanYuan->setFocus();
+        return;
+    }
+    for (QLineEdit *number : {EditPrice, EditJCHAN, EditSYYear, EditSYMonth, EditBaoXiu}) {
+        if (number->text().trimmed().isEmpty())
+            number->setText(QStringLiteral("0"));
+    }
+    const QString key = m_key;
+    if (SaveRecord())
+        reopenAt(QStringLiteral("N_ID"), key);
+}
+
+void TfrmGDZCDengJi::WriteRecord(const QString &action)
+{
+    ClientDataSet &comm = dataModule().ADOQryComm;
+    if (action == u"delete") {
+        ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_STATE = '已删除' where N_ID = '") + q(m_key) + u'\'');
+        return;
+    }
+    const LoginValues &login = loginValues();
+    // Column and value of every field the card writes, in statement order.
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("N_M_ID"), value(EditCode)},
+        {QStringLiteral("N_LB_ID"), q(ComboBoxLB->currentText())},
+        {QStringLiteral("N_ZL_ID"), q(ComboBoxZL->currentText())},
+        {QStringLiteral("N_XL_ID"), q(ComboBoxXL->currentText())},
+        {QStringLiteral("N_LAIYUAN"), q(ComboBoxLaiYuan->currentText())},
+        {QStringLiteral("N_YONGTU"), q(ComboBoxYongTu->currentText())},
+        {QStringLiteral("N_PEIZHIE"), value(EditPeiZhi)},
+        {QStringLiteral("N_DANWEI"), q(ComboBoxJLDW->currentText())},
+        {QStringLiteral("N_BUMEN"), value(EditBuMen)},
+        {QStringLiteral("N_ADD"), q(ComboBoxAdd->currentText())},
+        {QStringLiteral("N_BAOGUANYUN"), value(EditBaoGuanYuan)},
+        {QStringLiteral("F_PRICE"), value(EditPrice)},
+        {QStringLiteral("F_JCHAN"), value(EditJCHAN)},
+        {QStringLiteral("I_SY_YEAR"), value(EditSYYear)},
+        {QStringLiteral("I_SY_MONTH"), value(EditSYMonth)},
+        {QStringLiteral("D_S_QIYONG"), DateTimePickerQiYong->text()},
+        {QStringLiteral("I_BAOX_MONTH"), value(EditBaoXiu)},
+        {QStringLiteral("N_TONGYSHANG"), q(m_supplierKey)},
+        {QStringLiteral("N_TX_NUM"), value(EditTiaoXingMa)},
+        {QStringLiteral("N_PM_NUM"), value(EditPM)},
+        {QStringLiteral("N_MY_Z1"), value(EditZiDingYi[0])},
+        {QStringLiteral("N_MY_Z2"), value(EditZiDingYi[1])},
+        {QStringLiteral("N_MY_Z3"), value(EditZiDingYi[2])},
+        {QStringLiteral("N_MY_Z4"), value(EditZiDingYi[3])},
+        {QStringLiteral("N_STATE"), q(ComboBoxState->currentText())},
+        {QStringLiteral("N_JIECHU"), q(ComboBoxJieChu->currentText())},
+        {QStringLiteral("N_REMARK"), q(MemoBeiZhu->toPlainText())},
+        {QStringLiteral("N_REG_ID_FK"), q(login.CurUserCode)},
+        {QStringLiteral("N_REG_NAME"), q(login.CurUserName)},
+        {QStringLiteral("D_REG_DATE"), ServerDate(QStringLiteral("Date"))},
+        {QStringLiteral("N_SG_ID"), q(m_requestKey)},
+    };
+    if (action == u"insert") {
+        QStringList inserted;
+        for (const auto &[column, text] : values) {
+            inserted << text;
+            if (column == u"N_M_ID")
+                inserted << QStringLiteral(" ");          // N_SB_ID
+            else if (column == u"N_JIECHU")
+                inserted << QStringLiteral(" ");          // N_CHULI_STATE
+        }
+        ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE(N_ID,N_M_ID,N_SB_ID, N_LB_ID,N_ZL_ID,N_XL_ID, N_LAIYUAN,"
+                                     "N_YONGTU,N_PEIZHIE,N_DANWEI,N_BUMEN, N_ADD,N_BAOGUANYUN,F_PRICE,F_JCHAN,I_SY_YEAR,"
+                                     "I_SY_MONTH,D_S_QIYONG,I_BAOX_MONTH,N_TONGYSHANG,N_TX_NUM,N_PM_NUM,N_MY_Z1,N_MY_Z2,"
+                                     "N_MY_Z3,N_MY_Z4,N_STATE,N_JIECHU,N_CHULI_STATE,N_REMARK,N_REG_ID_FK,N_REG_NAME,"
+                                     "D_REG_DATE, N_SG_ID) values('")
+                          + q(m_key) + QStringLiteral("', '") + inserted.join(QStringLiteral("', '")) + QStringLiteral("' )"));
+        return;
+    }
+    QString update = QStringLiteral("update T_ENTERPRISE set N_M_ID = '") + values.first().second;
+    for (qsizetype i = 1; i < values.size(); ++i)
+        update += QStringLiteral("', ") + values[i].first + QStringLiteral(" = '") + values[i].second;
+    ExecSql(comm, update + QStringLiteral("' where N_ID = '") + q(m_key) + u'\'');
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "tfrmpattern_gdzc_add.h"
+
+class ClientDataSet;
+class DataGrid;
+class DateBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+// The asset card: one asset of the register at a time, with its
+// accessory items, picture, depreciation schedule and histories on tabs.
+class TfrmGDZCDengJi : public Tfrmpattern_GDZC_Add
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmGDZCDengJi(QWidget *parent = nullptr);
+    ~TfrmGDZCDengJi() override;
+
+    QString assetKey() const { return m_key; }
+    QString supplierKey() const { return m_supplierKey; }
+
+    QLineEdit *EditCode;       // 资产编码
+    QComboBox *ComboBoxLB;     // 资产类别
+    QComboBox *ComboBoxZL;     // 子类名
+    QComboBox *ComboBoxXL;     // 小类名
+    QComboBox *ComboBoxLaiYuan;
+    QComboBox *ComboBoxYongTu;
+    QLineEdit *EditPeiZhi;
+    QComboBox *ComboBoxJLDW;
+    QLineEdit *EditBuMen;
+    QToolButton *BtnBuMen;
+    QComboBox *ComboBoxAdd;
+    QLineEdit *EditBaoGuanYuan;
+    QToolButton *BtnBaoGuanYuan;
+    QLineEdit *EditPrice;
+    QLineEdit *EditBaoXiu;
+    DateBox *DateTimePickerQiYong;
+    QLineEdit *EditSupplier;
+    QToolButton *BtnSupplier;
+    QLineEdit *EditTiaoXingMa;
+    QLineEdit *EditPM;
+    QList<QLineEdit *> EditZiDingYi; // 自定义1-4
+    QComboBox *ComboBoxState;
+    QComboBox *ComboBoxJieChu;
+    QPlainTextEdit *MemoBeiZhu;
+    QTabWidget *Tabs;
+    // Values the card keeps but does not show as fields.
+    QLineEdit *EditJCHAN;      // salvage value
+    QLineEdit *EditSYYear;     // service life
+    QLineEdit *EditSYMonth;    // years used
+
+    DataGrid *gridBaoYang() const { return m_historyGrids.value(0); }
+    DataGrid *gridWeiXiu() const { return m_historyGrids.value(1); }
+    DataGrid *gridJieChu() const { return m_historyGrids.value(2); }
+
+protected:
+    QString browseSql() const override;
+    int helpTopic() const override { return 1105; }
+    void EnterBrowseMode() override;
+    void ShowRecord() override;
+    void ClearRecord() override;
+    void WriteRecord(const QString &action) override;
+
+    void ToolBtnNewClick() override;
+    void ToolBtnModClick() override;
+    void ToolBtnDelClick() override;
+    void ToolBtnSaveClick() override;
+    void ToolBtnInClick() override;
+
+    // Hooks for the tabs of accessory items, picture and depreciation.
+    virtual void showTabs() {}
+    virtual void clearTabs() {}
+
+private:
+    void buildFields();
+    void buildTabs();
+    void fillLists();
+    void enterEditState();
+    void chooseCategory(int index);
+    void chooseSubCategory(int index);
+    void pickDepartment();
+    void pickCustodian();
+    void pickSupplier();
+    void resetStateList();
+    void showSupplier();
+    void showHistories();
+    QString value(QLineEdit *edit) const;
+
+    QString m_key;
+    QString m_supplierKey;
+    QString m_requestKey;
+    QStringList m_categoryKeys;
+    QStringList m_subCategoryKeys;
+    QList<ClientDataSet *> m_histories;
+    QList<DataGrid *> m_historyGrids;
+};
