@@ -6,6 +6,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "prompt.h"
+#include "registerscreens.h"
 #include "rightsscreens.h"
 #include "screenregistry.h"
 #include "serverini.h"
@@ -60,6 +61,7 @@ int runClient(QApplication &app)
     ScreenRegistry &screens = ScreenRegistry::instance();
     registerLoginScreens(screens);
     registerRightsScreens(screens);
+    registerAssetScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

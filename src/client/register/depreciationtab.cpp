@@ -1,0 +1,301 @@
+#include "depreciationtab.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+#include "clientdataset.h"
+#include "datagrid.h"
+#include "depreciation.h"
+#include "docnumber.h"
+#include "environment.h"
+#include "loginvalues.h"
+#include "prompt.h"
+#include "remoteerror.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+
+namespace {
+
+const QString WorkloadMethod = QStringLiteral("工作量法");
+
+// Begun on construction, rolled back on destruction unless committed, so
+// no way out of the rebuild leaves a transaction open or half a schedule.
+class Transaction
+{
+public:
+    Transaction() { sting(QStringLiteral("BeginTrans")); }
+    ~Transaction()
+    {
+        if (m_committed)
+            return;
+        try {
+            sting(QStringLiteral("RollbackTrans"));
+        } catch (const RemoteError &) {
+            // Already failing; the caller reports the original error.
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit()
+    {
+        sting(QStringLiteral("CommitTrans"));
+        m_committed = true;
+    }
+
+private:
+    static void sting(const QString &command) { dataModule().SocketConnection1.call(QStringLiteral("Sting"), {command}); }
+
+    bool m_committed = false;
+};
+
+// Shortest decimal text, up to 15 significant digits, nothing rounded away.
+QString amountText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QList<GridColumn> scheduleColumns(const QString &periodCaption)
+{
+    return {
+        // Periods are stored as text; the format sorts them as numbers.
+        {QStringLiteral("N_ZJ_DANWEI"), periodCaption, 60, true, QStringLiteral("0")},
+        {QStringLiteral("F_ZJ_MONEY"), QStringLiteral("折旧额"), 110, true, QStringLiteral("0.00")},
+        {QStringLiteral("F_ZJ_A_MONEY"), QStringLiteral("累计折旧额"), 110, true, QStringLiteral("0.00")},
+        {QStringLiteral("F_ZJ_Y_MONEY"), QStringLiteral("结余"), 110, true, QStringLiteral("0.00")},
+        GridColumn{QStringLiteral("N_ZJ_ID"), QStringLiteral("N_ZJ_ID")}.hidden(),
+        GridColumn{QStringLiteral("N_ZJ_TYPE"), QStringLiteral("N_ZJ_TYPE")}.hidden(),
+        GridColumn{QStringLiteral("N_ZC_ID_FK"), QStringLiteral("N_ZC_ID_FK")}.hidden(),
+    };
+}
+
+} // namespace
+
+DepreciationTab::DepreciationTab(QWidget *parent)
+    : QWidget(parent),
+      m_schedule(new ClientDataSet(&dataModule().SocketConnection1, loginValues().CurProvider, this)),
+      m_grid(new DataGrid(this)),
+      m_method(new QComboBox(this)),
+      m_salvage(new QLineEdit(this)),
+      m_lifeLabel(new QLabel(this)),
+      m_life(new QLineEdit(this)),
+      m_usedLabel(new QLabel(this)),
+      m_used(new QLineEdit(this)),
+      m_yearAmount(new QLineEdit(this)),
+      m_save(new QPushButton(QStringLiteral("保存"), this)),
+      m_refresh(new QPushButton(QStringLiteral("刷新"), this))
+{
+    m_grid->setObjectName(QStringLiteral("DBGridZheJiu"));
+    m_method->setObjectName(QStringLiteral("ComboBoxZJType"));
+    m_salvage->setObjectName(QStringLiteral("EditJCHAN"));
+    m_lifeLabel->setObjectName(QStringLiteral("LabelSYYear"));
+    m_life->setObjectName(QStringLiteral("EditSYYear"));
+    m_usedLabel->setObjectName(QStringLiteral("LabelSYMonth"));
+    m_used->setObjectName(QStringLiteral("EditSYMonth"));
+    m_yearAmount->setObjectName(QStringLiteral("EditZJE"));
+    m_save->setObjectName(QStringLiteral("BtnSave"));
+    m_refresh->setObjectName(QStringLiteral("BtnRefresh"));
+
+    for (const std::string &name : depreciationMethodNames())
+        m_method->addItem(QString::fromStdString(name));
+    m_salvage->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_salvage));
+    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    m_life->setValidator(new QRegularExpressionValidator(digits, m_life));
+    m_used->setValidator(new QRegularExpressionValidator(digits, m_used));
+    m_yearAmount->setReadOnly(true);
+
+    m_grid->setColumns(scheduleColumns(QStringLiteral("年数")));
+    m_grid->setDataSet(m_schedule);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("折旧方式："), this), 0, 0);
+    fields->addWidget(m_method, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("预净残值："), this), 0, 2);
+    fields->addWidget(m_salvage, 0, 3);
+    fields->addWidget(m_lifeLabel, 1, 0);
+    fields->addWidget(m_life, 1, 1);
+    fields->addWidget(m_usedLabel, 1, 2);
+    fields->addWidget(m_used, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("折 旧 额："), this), 2, 0);
+    fields->addWidget(m_yearAmount, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_refresh);
+    buttons->addStretch();
+    fields->addLayout(buttons, 2, 2, 1, 2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_method, &QComboBox::currentIndexChanged, this, &DepreciationTab::applyMethod);
+    connect(m_save, &QPushButton::clicked, this, &DepreciationTab::rebuild);
+    connect(m_refresh, &QPushButton::clicked, this, &DepreciationTab::refresh);
+    clear();
+}
+
+bool DepreciationTab::isWorkload() const
+{
+    return m_method->currentText() == WorkloadMethod;
+}
+
+int DepreciationTab::yearsInUse() const
+{
+    if (!m_figures.start.isValid())
+        return 0;
+    return int(m_figures.start.daysTo(environment::today()) / 365);
+}
+
+void DepreciationTab::showAsset(const AssetFigures &figures)
+{
+    m_figures = figures;
+    {
+        const QSignalBlocker loading(m_method);
+        const int index = m_method->findText(figures.method);
+        m_method->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    m_salvage->setText(figures.salvage);
+    m_life->setText(figures.life);
+    m_used->setText(figures.used);
+    if (figures.key.isEmpty()) {
+        m_schedule->close();
+        m_yearAmount->clear();
+    } else {
+        openSchedule();
+    }
+    applyMethod();
+}
+
+void DepreciationTab::clear()
+{
+    m_figures = AssetFigures();
+    {
+        const QSignalBlocker loading(m_method);
+        m_method->setCurrentIndex(0);
+    }
+    m_salvage->clear();
+    m_life->clear();
+    m_schedule->close();
+    m_yearAmount->clear();
+    applyMethod();
+    m_used->clear();
+}
+
+// Labels, the first title and the used field follow the method; the years
+// used are not the user's to type, the work done is.
+void DepreciationTab::applyMethod()
+{
+    const bool workload = isWorkload();
+    QList<GridColumn> columns = m_grid->columns();
+    columns[0].caption = workload ? QStringLiteral("序数") : QStringLiteral("年数");
+    m_grid->setColumns(columns);
+    m_lifeLabel->setText(workload ? QStringLiteral("工作量：") : QStringLiteral("使用年限："));
+    m_usedLabel->setText(workload ? QStringLiteral("已工作量：") : QStringLiteral("已用年数："));
+    m_used->setReadOnly(!workload);
+    QPalette palette;
+    if (!workload)
+        palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    m_used->setPalette(palette);
+    if (workload)
+        m_used->clear();
+    else
+        m_used->setText(QString::number(yearsInUse()));
+}
+
+void DepreciationTab::openSchedule()
+{
+    const QString key = sqlEscape(m_figures.key);
+    m_schedule->setProviderName(loginValues().CurProvider);
+    OpenSql(*m_schedule, QStringLiteral("select (select F_ZJ_MONEY from T_ZC_ZHEJIOU where N_ZJ_DANWEI = '")
+                             + QString::number(yearsInUse()) + QStringLiteral("' ")
+                             + QStringLiteral(" and N_ZC_ID_FK = '") + key + QStringLiteral("') ")
+                             + QStringLiteral(" as F_ZJ_MONEY_hw ,T_ZC_ZHEJIOU.* ")
+                             + QStringLiteral(" from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + QStringLiteral("' "));
+    m_yearAmount->setText(m_schedule->text(QStringLiteral("F_ZJ_MONEY_hw")));
+}
+
+void DepreciationTab::refresh()
+{
+    if (m_figures.key.isEmpty())
+        return;
+    m_schedule->setProviderName(loginValues().CurProvider);
+    OpenSql(*m_schedule, QStringLiteral("select * from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + sqlEscape(m_figures.key)
+                             + u'\'');
+}
+
+// Every check comes before the first write; the parameters, the removal
+// of the old schedule and the new rows are stored together or not at all.
+void DepreciationTab::rebuild()
+{
+    if (m_figures.key.isEmpty())
+        return;
+    const QString used = m_used->text().trimmed();
+    if (used.isEmpty()) {
+        inform(this, QStringLiteral("已用年数/已工作量不能为空!"));
+        return;
+    }
+    QString salvage = m_salvage->text().trimmed();
+    if (salvage.isEmpty())
+        salvage = QStringLiteral("0");
+    bool salvageIsNumber = false;
+    const double salvageValue = salvage.toDouble(&salvageIsNumber);
+    if (!salvageIsNumber) {
+        inform(this, QStringLiteral("预净残值必须是数字!"));
+        m_salvage->setFocus();
+        return;
+    }
+    const QString life = m_life->text().trimmed();
+    const QString method = m_method->currentText();
+    // An empty or unreadable life counts as 0 and is refused below.
+    const DepreciationSchedule built = buildSchedule(depreciationMethodFromName(method.toStdString()),
+                                                     m_figures.price, salvageValue, life.toDouble(), used.toDouble());
+    if (!built.refusal.empty()) {
+        inform(this, QString::fromStdString(built.refusal));
+        return;
+    }
+
+    // Numbers are drawn outside the transaction, as everywhere else.
+    QStringList rowKeys;
+    for (std::size_t i = 0; i < built.rows.size(); ++i)
+        rowKeys << NextDocNo(QStringLiteral("T_ZC_ZHEJIOU"), DocNoMode::Counter);
+
+    const QString key = sqlEscape(m_figures.key);
+    ClientDataSet &comm = dataModule().ADOQryComm;
+    try {
+        Transaction transaction;
+        ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '") + sqlEscape(method)
+                          + QStringLiteral("', F_JCHAN = '") + sqlEscape(salvage) + QStringLiteral("', I_SY_YEAR = '")
+                          + sqlEscape(life) + QStringLiteral("', I_SY_MONTH = '") + sqlEscape(used)
+                          + QStringLiteral("' where N_ID = '") + key + QStringLiteral("' "));
+        ExecSql(comm, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + u'\'');
+        for (std::size_t i = 0; i < built.rows.size(); ++i) {
+            const DepreciationRow &row = built.rows[i];
+            ExecSql(comm, QStringLiteral("insert into T_ZC_ZHEJIOU(N_ZJ_ID,N_ZC_ID_FK,N_ZJ_TYPE,N_ZJ_DANWEI,"
+                                         "F_ZJ_MONEY,F_ZJ_A_MONEY,F_ZJ_Y_MONEY) values('")
+                              + rowKeys[qsizetype(i)] + QStringLiteral("', '") + key + QStringLiteral("', '")
+                              + QStringLiteral(" ") + QStringLiteral("', '") + QString::number(row.period)
+                              + QStringLiteral("', '") + amountText(row.amount) + QStringLiteral("', '")
+                              + amountText(row.accumulated) + QStringLiteral("', '") + amountText(row.remaining)
+                              + QStringLiteral("')"));
+        }
+        transaction.commit();
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        inform(this, QStringLiteral("折旧保存失败，原有数据没有改变!"));
+        return;
+    }
+
+    m_figures.method = method;
+    m_figures.salvage = salvage;
+    m_figures.life = life;
+    m_figures.used = used;
+    openSchedule();
+    emit parametersSaved();
+}

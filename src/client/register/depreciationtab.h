@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+class ClientDataSet;
+class DataGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What the depreciation tab needs of the card that is shown.
+struct AssetFigures
+{
+    QString key;
+    double price = 0;
+    QDate start;
+    QString method;
+    QString salvage;
+    QString life;
+    QString used;
+};
+
+// The card's tab "折旧计算": the method and its parameters, the schedule
+// of the shown asset and this year's amount; "保存" rebuilds the schedule.
+class DepreciationTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DepreciationTab(QWidget *parent = nullptr);
+
+    void showAsset(const AssetFigures &figures);
+    void clear();
+
+    ClientDataSet &schedule() const { return *m_schedule; }
+
+signals:
+    // The asset's method and parameters were stored with a new schedule.
+    void parametersSaved();
+
+private:
+    bool isWorkload() const;
+    void applyMethod();
+    int yearsInUse() const;
+    void openSchedule();
+    void rebuild();
+    void refresh();
+
+    AssetFigures m_figures;
+    ClientDataSet *m_schedule;
+    DataGrid *m_grid;
+    QComboBox *m_method;
+    QLineEdit *m_salvage;
+    QLabel *m_lifeLabel;
+    QLineEdit *m_life;
+    QLabel *m_usedLabel;
+    QLineEdit *m_used;
+    QLineEdit *m_yearAmount;
+    QPushButton *m_save;
+    QPushButton *m_refresh;
+};
