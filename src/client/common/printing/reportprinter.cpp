@@ -1,0 +1,105 @@
+#include "reportprinter.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QToolBar>
+
+#include "prompt.h"
+
+namespace {
+
+QPageLayout a4Layout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void savePdfFrom(QWidget *dialog, const QString &html, const QString &suggested)
+{
+    QString path = prompt().saveFileName(dialog, QStringLiteral("保存为PDF"), suggested,
+                                         QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (!ReportPrinter::writePdf(html, path))
+        inform(dialog, QStringLiteral("保存PDF文件失败!"));
+}
+
+} // namespace
+
+QString ReportPrinter::chineseFontFamily()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        // Serif first: printed forms are usually set in a Song face.
+        for (const QString &wanted : {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
+                                      QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                                      QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")}) {
+            if (installed.contains(wanted, Qt::CaseInsensitive))
+                return wanted;
+        }
+        return installed.isEmpty() ? QString() : installed.first();
+    }();
+    return family;
+}
+
+void ReportPrinter::setUp(QTextDocument &document, const QString &html)
+{
+    QFont font = document.defaultFont();
+    const QString family = chineseFontFamily();
+    if (!family.isEmpty())
+        font.setFamilies({family});
+    font.setPointSize(10);
+    document.setDefaultFont(font);
+    document.setHtml(html);
+}
+
+void ReportPrinter::preview(const QString &html, QWidget *parent, const QString &pdfName)
+{
+    QTextDocument document;
+    setUp(document, html);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(a4Layout());
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter *target) { document.print(target); });
+
+    if (auto *toolBar = dialog.findChild<QToolBar *>()) {
+        toolBar->addSeparator();
+        QAction *savePdf = toolBar->addAction(QStringLiteral("保存为PDF"));
+        savePdf->setObjectName(QStringLiteral("actionSavePdf"));
+        QObject::connect(savePdf, &QAction::triggered, &dialog,
+                         [&dialog, html, pdfName] { savePdfFrom(&dialog, html, pdfName); });
+    }
+    dialog.exec();
+}
+
+bool ReportPrinter::writePdf(const QString &html, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(a4Layout());
+        writer.setCreator(QStringLiteral("assetclient"));
+        QTextDocument document;
+        setUp(document, html);
+        document.print(&writer);
+    } // the writer finishes the file when it goes
+    if (file.size() == 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

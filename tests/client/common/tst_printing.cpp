@@ -1,0 +1,510 @@
+// Print layouts: data from real datasets, rendering, PDF, the print menu
+// and the layout editor.
+#include <QtTest>
+
+#include <QAction>
+#include <QMenu>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "clientfixture.h"
+#include "printmenu.h"
+#include "printtemplates.h"
+#include "reportdata.h"
+#include "reportprinter.h"
+#include "reportrenderer.h"
+#include "sqlroutines.h"
+#include "templateeditor.h"
+
+namespace {
+
+const QString CardLayout = QStringLiteral("GDZCDengJi.html");
+
+void writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString plainText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+// Runs `action` on the first visible top-level widget of type T once the
+// event loop of a modal dialog runs, then closes that widget.
+template <typename T>
+void whenShown(std::function<void(T *)> action, bool *seen)
+{
+    QTimer::singleShot(0, qApp, [action, seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<T *>(widget); found && found->isVisible()) {
+                *seen = true;
+                action(found);
+                found->close();
+                return;
+            }
+        }
+    });
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recordFieldsAreEscapedText();
+    void listSectionRendersAllRows();
+    void faultyAndMissingLayouts_data();
+    void faultyAndMissingLayouts();
+    void factoryLayoutsAreValid_data();
+    void factoryLayoutsAreValid();
+    void writePdfEmbedsChineseFont();
+    void restoreDefault_data();
+    void restoreDefault();
+    void previewWithoutLayoutShowsNothing();
+    void previewCopiesFactoryLayoutAndSavesPdf();
+    void editorPreviewsAndSaves();
+    void editorAsksBeforeClosing_data();
+    void editorAsksBeforeClosing();
+
+private:
+    void insertAsset(const QString &id, const QString &keeper, const QString &config);
+    void insertItem(const QString &id, const QString &asset, const QString &name);
+    ClientDataSet &openAssets();
+
+    std::unique_ptr<ClientFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_root;
+};
+
+void TestPrinting::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    m_fixture->logInAsAdmin();
+    m_root = std::make_unique<QTemporaryDir>();
+    setLayoutRoot(m_root->path());
+}
+
+void TestPrinting::cleanup()
+{
+    setLayoutRoot(QString());
+    m_root.reset();
+    m_fixture.reset();
+}
+
+void TestPrinting::insertAsset(const QString &id, const QString &keeper, const QString &config)
+{
+    ExecSql(dataModule().ADOQryComm,
+            QStringLiteral("insert into T_ENTERPRISE(N_ID, N_M_ID, N_BAOGUANYUN, N_PEIZHIE, N_STATE, N_JIECHU, F_PRICE, "
+                           "D_S_QIYONG) values('%1', '%1', '%2', '%3', '使用中', '未借出', 12.5, '2026-03-01')")
+                .arg(id, sqlEscape(keeper), sqlEscape(config)));
+}
+
+void TestPrinting::insertItem(const QString &id, const QString &asset, const QString &name)
+{
+    ExecSql(dataModule().ADOQryComm,
+            QStringLiteral("insert into T_ZC_FS(N_ID, N_F_ID, N_NAME, N_GUIGE, N_DANWEI, N_NUM, N_REG_REMARK, "
+                           "D_REG_DATE) values('%1', '%2', '%3', 'G-%1', '个', '2', '', '2026-03-02')")
+                .arg(id, asset, sqlEscape(name)));
+}
+
+ClientDataSet &TestPrinting::openAssets()
+{
+    OpenSql(dataModule().ADOQryScan, QStringLiteral("select * from T_ENTERPRISE order by N_ID"));
+    return dataModule().ADOQryScan;
+}
+
+void TestPrinting::recordFieldsAreEscapedText()
+{
+    const QString config = QStringLiteral("显示器 <27\"> & 支架");
+    insertAsset(QStringLiteral("ZCXX1"), QStringLiteral("张三"), config);
+    ClientDataSet &assets = openAssets();
+
+    ReportData data;
+    data.addRecord(QStringLiteral("header"), assets);
+    data.setValue(QStringLiteral("title"), QStringLiteral("卡片 <1>"));
+    QString error;
+    QCOMPARE(ReportRenderer::renderText(QStringLiteral("{{#header}}[{{N_BAOGUANYUN}}|{{N_PEIZHIE}}]{{/header}}"
+                                                       "{{N_M_ID}}/{{F_PRICE}}/{{title}}{{^missing}}!{{/missing}}"),
+                                        data, &error),
+             QStringLiteral("[张三|显示器 &lt;27&quot;&gt; &amp; 支架]ZCXX1/12.5/卡片 &lt;1&gt;!"));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!data.context().contains(QStringLiteral("I_IMG"))); // pictures are no text
+
+    // A plain value wins over a record field of the same name, whatever the order.
+    data.setValue(QStringLiteral("N_M_ID"), QStringLiteral("set"));
+    data.addRecord(QStringLiteral("again"), assets);
+    QCOMPARE(data.value(QStringLiteral("N_M_ID")), QStringLiteral("set"));
+
+    // The factory card shows the values as the user typed them.
+    const QString card = ReportRenderer::render(QStringLiteral(REPORT_DIR "/") + CardLayout, data, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!card.contains(QStringLiteral("{{")));
+    const QString shown = plainText(card);
+    QVERIFY(shown.contains(QStringLiteral("固定资产卡片")));
+    QVERIFY(shown.contains(QStringLiteral("张三")));
+    QVERIFY(shown.contains(config));
+    QVERIFY(shown.contains(QStringLiteral("2026-03-01")));
+
+    // An empty dataset gives no section: the layout can say so.
+    OpenSql(dataModule().ADOQryComm, QStringLiteral("select * from T_ENTERPRISE where N_ID = 'none'"));
+    ReportData empty;
+    empty.addRecord(QStringLiteral("header"), dataModule().ADOQryComm);
+    QCOMPARE(ReportRenderer::renderText(QStringLiteral("{{#header}}x{{/header}}{{^header}}无{{/header}}"), empty),
+             QStringLiteral("无"));
+}
+
+void TestPrinting::listSectionRendersAllRows()
+{
+    insertAsset(QStringLiteral("ZCXX1"), QStringLiteral("张三"), QString());
+    insertItem(QStringLiteral("00000001"), QStringLiteral("ZCXX1"), QStringLiteral("键盘"));
+    insertItem(QStringLiteral("00000002"), QStringLiteral("ZCXX1"), QStringLiteral("鼠标 & 垫"));
+    insertItem(QStringLiteral("00000003"), QStringLiteral("ZCXX1"), QStringLiteral("电源<1>"));
+    ClientDataSet &assets = openAssets();
+    ClientDataSet &items = dataModule().ADOQryComm2;
+    OpenSql(items, QStringLiteral("select * from T_ZC_FS where N_F_ID = 'ZCXX1' order by N_ID"));
+    items.setCurrentRow(1);
+    QSignalSpy moved(&items, &ClientDataSet::currentChanged);
+
+    ReportData data;
+    data.addRecord(QStringLiteral("header"), assets);
+    data.addRows(QStringLiteral("rows"), items,
+                 {{QStringLiteral("N_NAME"), QStringLiteral("名称")}, {QStringLiteral("N_NUM"), QStringLiteral("数量")}});
+    QCOMPARE(moved.count(), 0); // building a report never moves the screen's dataset
+    QCOMPARE(items.currentRow(), 1);
+
+    // Rows see the enclosing record's fields (N_M_ID) as well as their own.
+    QCOMPARE(ReportRenderer::renderText(
+                 QStringLiteral("{{rows_COUNT}}:{{#rows}}{{ROW_NO}}.{{N_NAME}}({{N_M_ID}});{{/rows}}"), data),
+             QStringLiteral("3:1.键盘(ZCXX1);2.鼠标 &amp; 垫(ZCXX1);3.电源&lt;1&gt;(ZCXX1);"));
+    QCOMPARE(ReportRenderer::renderText(QStringLiteral("{{#rows_COLUMNS}}{{CAPTION}}={{NAME}},{{/rows_COLUMNS}}"
+                                                       "{{#rows}}{{#CELLS}}{{.}}|{{/CELLS}}{{/rows}}"),
+                                        data),
+             QStringLiteral("名称=N_NAME,数量=N_NUM,键盘|2|鼠标 &amp; 垫|2|电源&lt;1&gt;|2|"));
+
+    // The factory layouts list every row.
+    QString error;
+    for (const QString &layout : {QStringLiteral("GDZCDengJiFuShu.html"), QStringLiteral("GenericList.html")}) {
+        const QString shown = plainText(ReportRenderer::render(QStringLiteral(REPORT_DIR "/") + layout, data, &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString &name : {QStringLiteral("键盘"), QStringLiteral("鼠标 & 垫"), QStringLiteral("电源<1>")})
+            QVERIFY2(shown.contains(name), qPrintable(layout + u' ' + name));
+        QVERIFY2(shown.contains(QStringLiteral("共 3 ")), qPrintable(layout));
+    }
+    const QString list = plainText(ReportRenderer::render(QStringLiteral(REPORT_DIR "/GenericList.html"), data));
+    QVERIFY(list.contains(QStringLiteral("名称")));
+    QVERIFY(list.contains(QStringLiteral("数量")));
+
+    // An asset without items says so.
+    OpenSql(items, QStringLiteral("select * from T_ZC_FS where N_F_ID = 'none'"));
+    ReportData none;
+    none.addRecord(QStringLiteral("header"), assets);
+    none.addRows(QStringLiteral("rows"), items);
+    const QString empty = plainText(ReportRenderer::render(QStringLiteral(REPORT_DIR "/GDZCDengJiFuShu.html"), none));
+    QVERIFY(empty.contains(QStringLiteral("无附属设备")));
+    QVERIFY(empty.contains(QStringLiteral("共 0 项")));
+}
+
+void TestPrinting::faultyAndMissingLayouts_data()
+{
+    QTest::addColumn<QString>("layout"); // written unless it is null
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("faulty");
+    QTest::newRow("missing file") << QString() << QString() << false;
+    QTest::newRow("empty file") << "" << QString() << false;
+    QTest::newRow("unclosed section") << "{{#rows}}x" << QString() << true;
+    QTest::newRow("unclosed tag") << "a {{N_ID" << QString() << true;
+    QTest::newRow("wrong section end") << "{{#a}}x{{/b}}" << QString() << true;
+    QTest::newRow("partials are not offered") << "a{{>N_ID}}b" << "ab" << false;
+}
+
+void TestPrinting::faultyAndMissingLayouts()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, expected);
+    QFETCH(bool, faulty);
+    const QString path = m_root->filePath(QStringLiteral("layout.html"));
+    if (!layout.isNull())
+        writeFile(path, layout);
+    ReportData data;
+    data.setValue(QStringLiteral("N_ID"), QStringLiteral("{{>N_ID}}"));
+    QString error = QStringLiteral("stale");
+    QCOMPARE(ReportRenderer::render(path, data, &error), expected);
+    QCOMPARE(!error.isEmpty(), faulty);
+}
+
+void TestPrinting::factoryLayoutsAreValid_data()
+{
+    QTest::addColumn<QString>("path");
+    const QFileInfoList layouts = QDir(QStringLiteral(REPORT_DIR)).entryInfoList({QStringLiteral("*.html")}, QDir::Files);
+    QVERIFY(layouts.size() >= 3);
+    for (const QFileInfo &layout : layouts)
+        QTest::newRow(qPrintable(layout.fileName())) << layout.filePath();
+}
+
+void TestPrinting::factoryLayoutsAreValid()
+{
+    QFETCH(QString, path);
+    QString error;
+    const QString html = ReportRenderer::render(path, ReportData(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!html.isEmpty());
+    QVERIFY(!plainText(html).trimmed().isEmpty());
+}
+
+void TestPrinting::writePdfEmbedsChineseFont()
+{
+    const QString path = m_root->filePath(QStringLiteral("card.pdf"));
+    QVERIFY(ReportPrinter::writePdf(QStringLiteral("<h1>固定资产卡片</h1><p>保管员：张三</p>"), path));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+    QVERIFY(bytes.contains("/FontFile")); // glyphs embedded, not left to the reader
+    QVERIFY(bytes.contains("CJK"));       // and taken from a font with Chinese glyphs
+
+    // A folder that does not exist: refused, nothing written.
+    const QString nowhere = m_root->filePath(QStringLiteral("no/such/folder/card.pdf"));
+    QVERIFY(!ReportPrinter::writePdf(QStringLiteral("<p>x</p>"), nowhere));
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestPrinting::restoreDefault_data()
+{
+    QTest::addColumn<bool>("factory");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("ownTexts");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("captions");
+    const QString question = QStringLiteral("确定要恢复默认打印格式吗?");
+    QTest::newRow("yes") << true << int(QMessageBox::Yes) << false << true
+                         << QStringList{question, QStringLiteral("成功恢复了默认打印格式!")}
+                         << QStringList{QStringLiteral("提示"), QStringLiteral("提示")};
+    QTest::newRow("yes, no factory copy") << false << int(QMessageBox::Yes) << false << false
+                                          << QStringList{question, QStringLiteral("恢复失败，找不到打印格式备份文件!")}
+                                          << QStringList{QStringLiteral("提示"), QStringLiteral("提示")};
+    QTest::newRow("no") << true << int(QMessageBox::No) << false << false << QStringList{question}
+                        << QStringList{QStringLiteral("提示")};
+    QTest::newRow("screen's own texts") << true << int(QMessageBox::Yes) << true << true
+                                        << QStringList{question, QStringLiteral("成功恢复了默认打印格式！")}
+                                        << QStringList{QStringLiteral("提示"), QStringLiteral("提示")};
+    QTest::newRow("screen's own texts, failure") << false << int(QMessageBox::Yes) << true << false
+                                                 << QStringList{question, QStringLiteral("恢复失败，找不到打印格式备份文件！")}
+                                                 << QStringList{QStringLiteral("提示"), QStringLiteral("示")};
+}
+
+void TestPrinting::restoreDefault()
+{
+    QFETCH(bool, factory);
+    QFETCH(int, answer);
+    QFETCH(bool, ownTexts);
+    QFETCH(bool, restored);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, captions);
+
+    const QString userCopy = printLayoutDir() + u'/' + CardLayout;
+    writeFile(userCopy, QStringLiteral("edited"));
+    if (factory)
+        writeFile(reportLayoutDir() + u'/' + CardLayout, QStringLiteral("factory"));
+    QWidget screen;
+    PrintMenu menu(CardLayout, {}, &screen);
+    if (ownTexts) {
+        PrintMenu::Texts own;
+        own.restored = QStringLiteral("成功恢复了默认打印格式！");
+        own.notRestored = QStringLiteral("恢复失败，找不到打印格式备份文件！");
+        own.notRestoredCaption = QStringLiteral("示");
+        menu.setTexts(own);
+    }
+    m_fixture->prompt.answers = {QMessageBox::StandardButton(answer)};
+    menu.restoreAction()->trigger();
+
+    const QList<ScriptedPrompt::Message> &asked = m_fixture->prompt.messages;
+    QCOMPARE(m_fixture->prompt.texts(), texts);
+    for (int i = 0; i < asked.size(); ++i)
+        QCOMPARE(asked[i].caption, captions[i]);
+    QCOMPARE(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    if (asked.size() > 1)
+        QCOMPARE(asked[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(readFile(userCopy), restored ? QStringLiteral("factory") : QStringLiteral("edited"));
+}
+
+void TestPrinting::previewWithoutLayoutShowsNothing()
+{
+    int filled = 0;
+    QWidget screen;
+    PrintMenu menu(CardLayout, [&filled](ReportData &) { ++filled; }, &screen);
+    bool shown = false;
+    whenShown<QPrintPreviewDialog>([](QPrintPreviewDialog *) {}, &shown);
+    menu.previewAction()->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(printLayoutDir() + u'/' + CardLayout));
+
+    // A faulty layout is reported instead of previewed.
+    writeFile(printLayoutDir() + u'/' + CardLayout, QStringLiteral("{{#header}}"));
+    whenShown<QPrintPreviewDialog>([](QPrintPreviewDialog *) {}, &shown);
+    menu.previewAction()->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
+    QVERIFY(m_fixture->prompt.lastText().startsWith(QStringLiteral("打印格式有错误")));
+}
+
+void TestPrinting::previewCopiesFactoryLayoutAndSavesPdf()
+{
+    insertAsset(QStringLiteral("ZCXX1"), QStringLiteral("张三"), QStringLiteral("台式机"));
+    ClientDataSet &assets = openAssets();
+    const QString factory = readFile(QStringLiteral(REPORT_DIR "/") + CardLayout);
+    writeFile(reportLayoutDir() + u'/' + CardLayout, factory);
+
+    QWidget screen;
+    PrintMenu menu(CardLayout, [&assets](ReportData &data) { data.addRecord(QStringLiteral("header"), assets); },
+                   &screen);
+    QToolButton button(&screen);
+    menu.attach(&button);
+    QCOMPARE(button.menu(), menu.menu());
+    QCOMPARE(menu.menu()->actions().size(), 3);
+    QCOMPARE(menu.previewAction()->text(), QStringLiteral("打印预览"));
+    QCOMPARE(menu.editAction()->text(), QStringLiteral("修改打印格式"));
+    QCOMPARE(menu.restoreAction()->text(), QStringLiteral("恢复默认格式"));
+    QCOMPARE(menu.reportData().value(QStringLiteral("userName")), QStringLiteral("admin"));
+
+    const QString pdfPath = m_root->filePath(QStringLiteral("card.pdf"));
+    m_fixture->prompt.fileAnswers = {pdfPath};
+    bool shown = false;
+    whenShown<QPrintPreviewDialog>(
+        [](QPrintPreviewDialog *dialog) {
+            auto *savePdf = dialog->findChild<QAction *>(QStringLiteral("actionSavePdf"));
+            QVERIFY(savePdf);
+            QCOMPARE(savePdf->text(), QStringLiteral("保存为PDF"));
+            savePdf->trigger();
+        },
+        &shown);
+    button.click(); // the button itself previews
+    QVERIFY(shown);
+    QCOMPARE(readFile(printLayoutDir() + u'/' + CardLayout), factory); // print/ got its copy
+    QCOMPARE(m_fixture->prompt.fileDialogs, QStringList{QStringLiteral("保存为PDF")});
+    QFile pdf(pdfPath);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF-"));
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    QVERIFY(plainText(menu.render()).contains(QStringLiteral("台式机")));
+
+    // "修改打印格式" opens the editor on the user's copy.
+    writeFile(printLayoutDir() + u'/' + CardLayout, QStringLiteral("<p>{{N_M_ID}}</p>"));
+    shown = false;
+    whenShown<TemplateEditor>(
+        [](TemplateEditor *editor) {
+            QCOMPARE(editor->layoutText(), QStringLiteral("<p>{{N_M_ID}}</p>"));
+            QVERIFY(editor->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("ZCXX1")));
+        },
+        &shown);
+    menu.editAction()->trigger();
+    QVERIFY(shown);
+    QVERIFY(m_fixture->prompt.messages.isEmpty()); // nothing changed, nothing asked
+}
+
+void TestPrinting::editorPreviewsAndSaves()
+{
+    insertAsset(QStringLiteral("ZCXX1"), QStringLiteral("张三"), QString());
+    ReportData data;
+    data.addRecord(QStringLiteral("header"), openAssets());
+    const QString path = printLayoutDir() + u'/' + CardLayout;
+    writeFile(path, QStringLiteral("<p>{{N_M_ID}}</p>"));
+
+    TemplateEditor editor(CardLayout, data);
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QStringLiteral("修改打印格式[*]"));
+    auto *text = editor.findChild<QPlainTextEdit *>(QStringLiteral("TemplateText"));
+    auto *preview = editor.findChild<QTextBrowser *>(QStringLiteral("PreviewBrowser"));
+    QVERIFY(text && preview);
+    QVERIFY(!editor.isModified()); // loading is no edit
+    QCOMPARE(preview->toPlainText().trimmed(), QStringLiteral("ZCXX1"));
+
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "<p>{{N_BAOGUANYUN}}</p>");
+    QVERIFY(editor.isModified());
+    QVERIFY(preview->toPlainText().contains(QStringLiteral("张三")));
+    QTest::keyClicks(text, "{{#x}}");
+    QVERIFY(preview->toPlainText().startsWith(QStringLiteral("打印格式有错误")));
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClicks(text, "}}{{/x}}");
+
+    QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("ButtonSave")), Qt::LeftButton);
+    QCOMPARE(readFile(path), QStringLiteral("<p>{{N_M_ID}}</p><p>{{N_BAOGUANYUN}}</p>{{#x}}{{/x}}"));
+    QVERIFY(!editor.isModified());
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+
+    // Saved: closing asks nothing.
+    QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("ButtonClose")), Qt::LeftButton);
+    QVERIFY(!editor.isVisible());
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+
+    // A layout that print/ lacks starts empty and is created by saving.
+    TemplateEditor fresh(QStringLiteral("new.html"), data);
+    QCOMPARE(fresh.layoutText(), QString());
+    QVERIFY(fresh.save());
+    QVERIFY(QFileInfo(printLayoutDir() + QStringLiteral("/new.html")).isFile());
+}
+
+void TestPrinting::editorAsksBeforeClosing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("cancel keeps the editor") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("no drops the changes") << int(QMessageBox::No) << true << false;
+    QTest::newRow("yes saves them") << int(QMessageBox::Yes) << true << true;
+}
+
+void TestPrinting::editorAsksBeforeClosing()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    const QString path = printLayoutDir() + u'/' + CardLayout;
+    writeFile(path, QStringLiteral("old"));
+
+    TemplateEditor editor(CardLayout, ReportData());
+    editor.show();
+    auto *text = editor.findChild<QPlainTextEdit *>(QStringLiteral("TemplateText"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, " new");
+    m_fixture->prompt.answers = {QMessageBox::StandardButton(answer)};
+    QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("ButtonClose")), Qt::LeftButton);
+
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
+    QCOMPARE(m_fixture->prompt.messages[0].caption, QStringLiteral("提示"));
+    QCOMPARE(m_fixture->prompt.messages[0].text, QStringLiteral("打印格式已修改，是否保存?"));
+    QCOMPARE(m_fixture->prompt.messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(editor.isVisible(), !closed);
+    QCOMPARE(readFile(path), written ? QStringLiteral("old new") : QStringLiteral("old"));
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
