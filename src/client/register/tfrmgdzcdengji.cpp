@@ -19,6 +19,8 @@
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "pickers.h"
+#include "printmenu.h"
+#include "reportdata.h"
 #include "prompt.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -85,7 +87,25 @@ TfrmGDZCDengJi::TfrmGDZCDengJi(QWidget *parent)
     buildFields();
     buildTabs();
     fillLists();
+    m_print = new PrintMenu(QStringLiteral("GDZCDengJi.html"), [](ReportData &data) {
+        data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
+    }, this);
     resize(1000, 760);
+}
+
+void TfrmGDZCDengJi::printPreview()
+{
+    m_print->preview();
+}
+
+void TfrmGDZCDengJi::modifyPrintFormat()
+{
+    m_print->editLayout();
+}
+
+void TfrmGDZCDengJi::restorePrintFormat()
+{
+    m_print->restoreDefault();
 }
 
 TfrmGDZCDengJi::~TfrmGDZCDengJi() = default;

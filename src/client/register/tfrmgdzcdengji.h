@@ -3,6 +3,7 @@
 #include "tfrmpattern_gdzc_add.h"
 
 class ClientDataSet;
+class PrintMenu;
 class DataGrid;
 class DateBox;
 class QComboBox;
@@ -73,6 +74,10 @@ protected:
     void ToolBtnSaveClick() override;
     void ToolBtnInClick() override;
 
+    void printPreview() override;
+    void modifyPrintFormat() override;
+    void restorePrintFormat() override;
+
     // Hooks for the tabs of accessory items, picture and depreciation.
     virtual void showTabs() {}
     virtual void clearTabs() {}
@@ -99,4 +104,5 @@ private:
     QStringList m_subCategoryKeys;
     QList<ClientDataSet *> m_histories;
     QList<DataGrid *> m_historyGrids;
+    PrintMenu *m_print;
 };
