@@ -6,6 +6,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "prompt.h"
+#include "referencescreens.h"
 #include "registerscreens.h"
 #include "rightsscreens.h"
 #include "screenregistry.h"
@@ -62,6 +63,7 @@ int runClient(QApplication &app)
     registerLoginScreens(screens);
     registerRightsScreens(screens);
     registerAssetScreens(screens);
+    registerReferenceScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

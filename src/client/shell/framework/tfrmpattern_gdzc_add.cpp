@@ -18,15 +18,7 @@
 #include "remoteerror.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
-
-namespace {
-
-void sting(const char *command)
-{
-    dataModule().SocketConnection1.call(QStringLiteral("Sting"), {QString::fromLatin1(command)});
-}
-
-} // namespace
+#include "transaction.h"
 
 Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
     : QDialog(parent), m_title(new QLabel(this)), m_panel2(new QWidget(this)), m_status(new QStatusBar(this))
@@ -241,29 +233,30 @@ void Tfrmpattern_GDZC_Add::ToolBtnHelpClick()
         ShowHelpTopic(helpTopic(), this);
 }
 
-bool Tfrmpattern_GDZC_Add::SaveRecord()
+bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAction, const QString &failure)
 {
     try {
-        sting("BeginTrans");
-        if (EditMode == 1) {
-            WriteRecord(QStringLiteral("insert"));
-            WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, QStringLiteral("新增"));
-        } else if (EditMode == 0) {
-            WriteRecord(QStringLiteral("update"));
-            WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, QStringLiteral("修改"));
-        }
-        sting("CommitTrans");
+        Transaction transaction;
+        WriteRecord(action);
+        // The log lives in its own database, outside the transaction.
+        WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
+        transaction.commit();
         return true;
     } catch (const ConnectionLost &) {
         throw;
     } catch (const std::exception &) {
-        try {
-            sting("RollbackTrans");
-        } catch (const RemoteError &) {
-        }
-        inform(this, QStringLiteral("保存失败!"));
+        inform(this, failure);
         return false;
     }
+}
+
+bool Tfrmpattern_GDZC_Add::SaveRecord()
+{
+    if (EditMode == 1)
+        return runWrite(QStringLiteral("insert"), QStringLiteral("新增"), QStringLiteral("保存失败!"));
+    if (EditMode == 0)
+        return runWrite(QStringLiteral("update"), QStringLiteral("修改"), QStringLiteral("保存失败!"));
+    return true;
 }
 
 void Tfrmpattern_GDZC_Add::DeleteRecord()
@@ -271,21 +264,8 @@ void Tfrmpattern_GDZC_Add::DeleteRecord()
     if (prompt().message(this, QStringLiteral("提示"), DeletePrompt, QMessageBox::Ok | QMessageBox::Cancel,
                          Prompt::Icon::Question) != QMessageBox::Ok)
         return;
-    try {
-        sting("BeginTrans");
-        WriteRecord(QStringLiteral("delete"));
-        WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, QStringLiteral("删除"));
-        sting("CommitTrans");
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        try {
-            sting("RollbackTrans");
-        } catch (const RemoteError &) {
-        }
-        inform(this, QStringLiteral("   删除失败!  "));
+    if (!runWrite(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("   删除失败!  ")))
         return;
-    }
     OpenSql(browseSet(), browseSql());
     ClearRecord();
     EnterBrowseMode();

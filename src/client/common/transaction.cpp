@@ -1,0 +1,36 @@
+#include "transaction.h"
+
+#include "remoteerror.h"
+#include "tfrmdatamodule.h"
+
+namespace {
+
+void sting(const char *command)
+{
+    dataModule().SocketConnection1.call(QStringLiteral("Sting"), {QString::fromLatin1(command)});
+}
+
+} // namespace
+
+Transaction::Transaction()
+{
+    sting("BeginTrans");
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        sting("RollbackTrans");
+    } catch (const RemoteError &) {
+        // A lost connection rolls back on the server by itself.
+    }
+}
+
+void Transaction::commit()
+{
+    sting("CommitTrans");
+    m_open = false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// A server transaction on the current account set ("BeginTrans"), rolled
+// back when it goes out of scope without commit(), so no path can leave a
+// transaction open.
+class Transaction
+{
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    bool m_open = false;
+};

@@ -1,0 +1,132 @@
+#include "referencetreescreen.h"
+
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "askname.h"
+#include "help.h"
+#include "operationlog.h"
+#include "prompt.h"
+#include "remoteerror.h"
+#include "transaction.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+#include "trees.h"
+
+namespace {
+
+const QString Module = QStringLiteral("固定资产");
+
+} // namespace
+
+ReferenceTreeScreen::ReferenceTreeScreen(const QString &caption, int helpTopic, const TreeTable &table,
+                                         const Texts &texts, QWidget *parent)
+    : QDialog(parent), m_tree(new ReferenceTree(this)), m_texts(texts)
+{
+    setWindowTitle(caption);
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_tree, 1);
+
+    const auto add = [&](const QString &text, const char *name) {
+        QAction *action = toolBar->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    connect(add(QStringLiteral("同级"), "ToolBtnTongJi"), &QAction::triggered, this, [this] { addNode(false); });
+    connect(add(QStringLiteral("子级"), "ToolBtnZiJi"), &QAction::triggered, this, [this] { addNode(true); });
+    connect(add(QStringLiteral("删除"), "ToolBtnDel"), &QAction::triggered, this, &ReferenceTreeScreen::deleteNode);
+    connect(add(QStringLiteral("修改"), "ToolBtnEdit"), &QAction::triggered, this, &ReferenceTreeScreen::renameNode);
+    QAction *help = add(QStringLiteral("帮助"), "ToolBtnHelp");
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this, helpTopic] { ShowHelpTopic(helpTopic, this); });
+    connect(add(QStringLiteral("关闭"), "ToolBtnClose"), &QAction::triggered, this, &QDialog::reject);
+    setFixedSize(380, 480);
+
+    m_tree->fill(table, dataModule().ADOQryComm);
+}
+
+void ReferenceTreeScreen::addNode(bool asChild)
+{
+    QTreeWidgetItem *current = m_tree->currentItem();
+    if (!current || (!asChild && m_tree->isRoot(current)))
+        return;
+    if (asChild && m_texts.maxLevel > 0 && ReferenceTree::level(current) >= m_texts.maxLevel) {
+        inform(this, m_texts.tooDeep);
+        return;
+    }
+    const std::optional<QString> name = askName(this);
+    if (!name)
+        return;
+    QTreeWidgetItem *parentNode = asChild ? current : current->parent();
+    QTreeWidgetItem *added = nullptr;
+    try {
+        Transaction transaction;
+        added = AddTreeNode(current, m_tree, asChild, *name);
+        ReferenceTree::setKey(added, insertRow(ReferenceTree::keyOf(parentNode), *name));
+        WriteLog(Module, m_texts.logAdded + *name, QStringLiteral("新增"));
+        transaction.commit();
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        // The tree shows only what is stored.
+        if (added) {
+            m_tree->setCurrentItem(current);
+            delete added;
+        }
+        inform(this, asChild ? m_texts.childFailed : m_texts.siblingFailed);
+    }
+}
+
+void ReferenceTreeScreen::deleteNode()
+{
+    QTreeWidgetItem *current = m_tree->currentItem();
+    if (!current || m_tree->isRoot(current))
+        return;
+    if (current->childCount() > 0) {
+        inform(this, m_texts.hasChildren);
+        return;
+    }
+    try {
+        Transaction transaction;
+        ExecSql(dataModule().ADOQryComm, deleteStatement(ReferenceTree::keyOf(current)));
+        WriteLog(Module, m_texts.logDeleted + current->text(0), QStringLiteral("删除"));
+        transaction.commit();
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        if (!m_texts.deleteFailed.isEmpty())
+            inform(this, m_texts.deleteFailed);
+        return;
+    }
+    m_tree->setCurrentItem(current->parent());
+    delete current;
+}
+
+void ReferenceTreeScreen::renameNode()
+{
+    QTreeWidgetItem *current = m_tree->currentItem();
+    const bool root = m_tree->isRoot(current);
+    if (!current || (root && !m_texts.rootRenameLogs))
+        return;
+    const std::optional<QString> name = askName(this, current->text(0));
+    if (!name)
+        return;
+    const QString oldText = current->text(0);
+    try {
+        Transaction transaction;
+        if (!root) {
+            current->setText(0, *name);
+            ExecSql(dataModule().ADOQryComm, renameStatement(ReferenceTree::keyOf(current), *name));
+        }
+        WriteLog(Module, m_texts.logRenamed + current->text(0), QStringLiteral("修改"));
+        transaction.commit();
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        current->setText(0, oldText);
+        inform(this, QStringLiteral("修改失败！"));
+    }
+}

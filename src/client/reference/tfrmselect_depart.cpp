@@ -1,0 +1,46 @@
+#include "tfrmselect_depart.h"
+
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "loginvalues.h"
+#include "referencesql.h"
+#include "referencetree.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+#include "tfrmset_depart.h"
+
+TfrmSelect_Depart::TfrmSelect_Depart(QWidget *parent)
+    : QDialog(parent), m_tree(new ReferenceTree(this))
+{
+    setWindowTitle(QStringLiteral("请选择部门"));
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *select = toolBar->addAction(QStringLiteral("选择"));
+    select->setObjectName(QStringLiteral("ToolBtnSelect"));
+    QAction *close = toolBar->addAction(QStringLiteral("关闭"));
+    close->setObjectName(QStringLiteral("ToolBtnClose"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_tree, 1);
+    setFixedSize(320, 420);
+
+    connect(select, &QAction::triggered, this, &TfrmSelect_Depart::choose);
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmSelect_Depart::choose);
+
+    loginValues().DialogOK = false;
+    m_tree->fill(TfrmSet_Depart::departTable(), dataModule().ADOQryComm);
+}
+
+void TfrmSelect_Depart::choose()
+{
+    loginValues().DialogOK = true;
+    ClientDataSet &query = dataModule().ADOQryComm;
+    QTreeWidgetItem *current = m_tree->currentItem();
+    if (current && !m_tree->isRoot(current))
+        OpenSql(query, referencesql::departByName(current->text(0)));
+    else
+        query.close(); // the root is no department: the caller finds nothing
+    accept();
+}
