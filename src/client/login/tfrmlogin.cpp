@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "environment.h"
+#include "loginmemory.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "password.h"
@@ -61,11 +62,11 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
     login.LocalComputer = environment::computerName();
     login.ServerComputer = ini.value(section("server"), QStringLiteral("computer"));
     login.ServerAddress = ini.value(section("server"), QStringLiteral("IP"));
-    m_userName->setText(ini.value(section("user"), QStringLiteral("id")));
     login.GuideFlag = ini.value(section("caoz"), QStringLiteral("GDZC_xd"));
-    const QString remembered = ini.value(section("RememberPassword"), QStringLiteral("Password"));
-    m_password->setText(remembered);
-    m_remember->setChecked(!remembered.trimmed().isEmpty());
+    const RememberedLogin remembered = rememberedLogin();
+    m_userName->setText(remembered.user);
+    m_password->setText(remembered.password);
+    m_remember->setChecked(!remembered.password.trimmed().isEmpty());
 
     TfrmDataModule &data = dataModule();
     try {
@@ -94,9 +95,8 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
         warn(this, error.message(), QStringLiteral("错误"));
     }
 
-    bool ok = false;
-    const int position = ini.value(section("data"), QStringLiteral("id"), QStringLiteral("0")).toInt(&ok);
-    m_accountSets->setCurrentIndex(ok && position >= 0 && position < m_accountSets->count() ? position : -1);
+    const int position = remembered.accountSet;
+    m_accountSets->setCurrentIndex(position >= 0 && position < m_accountSets->count() ? position : -1);
     return Setup::Ready;
 }
 
@@ -181,14 +181,7 @@ bool TfrmLogin::logIn()
 
 void TfrmLogin::remember()
 {
-    IniFile &ini = serverIni();
-    ini.remove(section("user"), QStringLiteral("id"));
-    ini.setValue(section("user"), QStringLiteral("id"), m_userName->text());
-    ini.remove(section("data"), QStringLiteral("id"));
-    ini.setValue(section("data"), QStringLiteral("id"), QString::number(m_accountSets->currentIndex()));
-    ini.remove(section("RememberPassword"), QStringLiteral("Password"));
-    if (m_remember->isChecked())
-        ini.setValue(section("RememberPassword"), QStringLiteral("Password"), m_password->text());
+    rememberLogin(m_userName->text(), m_accountSets->currentIndex(), m_password->text(), m_remember->isChecked());
 }
 
 void TfrmLogin::cancel()

@@ -10,6 +10,7 @@
 
 #include "clientdataset.h"
 #include "environment.h"
+#include "loginmemory.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "password.h"
@@ -45,11 +46,10 @@ TfrmLogin_c::TfrmLogin_c(QWidget *parent)
     connect(cancelButton, &QPushButton::clicked, this, &TfrmLogin_c::cancel);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    IniFile &ini = serverIni();
-    m_userName->setText(ini.value(QStringLiteral("user"), QStringLiteral("id")));
-    const QString remembered = ini.value(QStringLiteral("RememberPassword"), QStringLiteral("Password"));
-    m_password->setText(remembered);
-    m_remember->setChecked(!remembered.trimmed().isEmpty());
+    const RememberedLogin remembered = rememberedLogin();
+    m_userName->setText(remembered.user);
+    m_password->setText(remembered.password);
+    m_remember->setChecked(!remembered.password.trimmed().isEmpty());
 }
 
 TfrmLogin_c::~TfrmLogin_c() = default;
@@ -67,9 +67,8 @@ bool TfrmLogin_c::load()
     }
     for (m_accountSetList->first(); !m_accountSetList->eof(); m_accountSetList->next())
         m_accountSets->addItem(m_accountSetList->text(QStringLiteral("ZTBH")) + u'.' + m_accountSetList->text(QStringLiteral("ZTMC")));
-    bool ok = false;
-    const int position = serverIni().value(QStringLiteral("data"), QStringLiteral("id"), QStringLiteral("0")).toInt(&ok);
-    m_accountSets->setCurrentIndex(ok && position >= 0 && position < m_accountSets->count() ? position : -1);
+    const int position = rememberedLogin().accountSet;
+    m_accountSets->setCurrentIndex(position >= 0 && position < m_accountSets->count() ? position : -1);
     return true;
 }
 
@@ -98,14 +97,7 @@ void TfrmLogin_c::confirm()
     if (!switchTo(number))
         return;
 
-    IniFile &ini = serverIni();
-    ini.remove(QStringLiteral("user"), QStringLiteral("id"));
-    ini.setValue(QStringLiteral("user"), QStringLiteral("id"), m_userName->text());
-    ini.remove(QStringLiteral("data"), QStringLiteral("id"));
-    ini.setValue(QStringLiteral("data"), QStringLiteral("id"), QString::number(m_accountSets->currentIndex()));
-    ini.remove(QStringLiteral("RememberPassword"), QStringLiteral("Password"));
-    if (m_remember->isChecked())
-        ini.setValue(QStringLiteral("RememberPassword"), QStringLiteral("Password"), m_password->text());
+    rememberLogin(m_userName->text(), m_accountSets->currentIndex(), m_password->text(), m_remember->isChecked());
     WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：") + loginValues().CurZtText, QStringLiteral("切换用户"));
     loginValues().CurZtNo = number;
     dataModule().SocketConnection1.call(QStringLiteral("FreeZT0"));

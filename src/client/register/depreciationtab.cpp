@@ -19,41 +19,11 @@
 #include "remoteerror.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "transaction.h"
 
 namespace {
 
 const QString WorkloadMethod = QStringLiteral("工作量法");
-
-// Begun on construction, rolled back on destruction unless committed, so
-// no way out of the rebuild leaves a transaction open or half a schedule.
-class Transaction
-{
-public:
-    Transaction() { sting(QStringLiteral("BeginTrans")); }
-    ~Transaction()
-    {
-        if (m_committed)
-            return;
-        try {
-            sting(QStringLiteral("RollbackTrans"));
-        } catch (const RemoteError &) {
-            // Already failing; the caller reports the original error.
-        }
-    }
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-    void commit()
-    {
-        sting(QStringLiteral("CommitTrans"));
-        m_committed = true;
-    }
-
-private:
-    static void sting(const QString &command) { dataModule().SocketConnection1.call(QStringLiteral("Sting"), {command}); }
-
-    bool m_committed = false;
-};
 
 // Shortest decimal text, up to 15 significant digits, nothing rounded away.
 QString amountText(double value)

@@ -10,14 +10,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accessorytab.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "datebox.h"
 #include "datetext.h"
+#include "depreciationtab.h"
 #include "docnumber.h"
 #include "environment.h"
 #include "loginvalues.h"
 #include "operationlog.h"
+#include "picturetab.h"
 #include "pickers.h"
 #include "printmenu.h"
 #include "reportdata.h"
@@ -208,6 +211,7 @@ void TfrmGDZCDengJi::buildFields()
     layout->addLayout(grid);
     layout->addWidget(new QLabel(QStringLiteral("↓保存后可添加资产其它信息(附属设备、资产图片、折旧计算)"), panel));
     Tabs = new QTabWidget(panel);
+    Tabs->setMinimumHeight(220);
     layout->addWidget(Tabs, 1);
 
     FieldBindings &f = fields();
@@ -248,6 +252,15 @@ void TfrmGDZCDengJi::buildFields()
 
 void TfrmGDZCDengJi::buildTabs()
 {
+    m_accessories = new AccessoryTab(Tabs);
+    m_picture = new PictureTab(Tabs);
+    m_depreciation = new DepreciationTab(Tabs);
+    Tabs->addTab(m_accessories, QStringLiteral("附属设备"));
+    Tabs->addTab(m_picture, QStringLiteral("资产图片"));
+    Tabs->addTab(m_depreciation, QStringLiteral("折旧计算"));
+    connect(m_picture, &PictureTab::pictureChanged, this, &TfrmGDZCDengJi::reloadAt);
+    connect(m_depreciation, &DepreciationTab::parametersSaved, this, [this] { reloadAt(m_key); });
+
     const QStringList titles = {QStringLiteral("保养记录"), QStringLiteral("维修记录"), QStringLiteral("借还记录")};
     const QList<HistoryColumns> all = histories();
     for (int i = 0; i < all.size(); ++i) {
@@ -346,7 +359,26 @@ void TfrmGDZCDengJi::ClearRecord()
     ComboBoxJieChu->setCurrentText(QStringLiteral("未借出"));
     setStatusText(1, QStringLiteral("制单人:"));
     setStatusText(2, QStringLiteral("制单日期:"));
-    clearTabs();
+    m_depreciation->clear();
+    m_accessories->showAsset(QString());
+    m_picture->showAsset(QString(), QByteArray());
+}
+
+void TfrmGDZCDengJi::showTabs()
+{
+    const ClientDataSet &row = browseSet();
+    m_accessories->showAsset(m_key);
+    m_picture->showAsset(m_key, row.bytes(QStringLiteral("I_IMG")));
+    m_depreciation->showAsset({m_key, row.real(QStringLiteral("F_PRICE")), row.date(QStringLiteral("D_S_QIYONG")),
+                               row.text(QStringLiteral("N_ZJ_TYPE")), row.text(QStringLiteral("F_JCHAN")),
+                               row.text(QStringLiteral("I_SY_YEAR")), row.text(QStringLiteral("I_SY_MONTH"))});
+}
+
+void TfrmGDZCDengJi::reloadAt(const QString &key)
+{
+    OpenSql(browseSet(), browseSql());
+    browseSet().locate(QStringLiteral("N_ID"), key);
+    ShowRecord();
 }
 
 void TfrmGDZCDengJi::resetStateList()

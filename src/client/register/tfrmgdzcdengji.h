@@ -2,7 +2,10 @@
 
 #include "tfrmpattern_gdzc_add.h"
 
+class AccessoryTab;
 class ClientDataSet;
+class DepreciationTab;
+class PictureTab;
 class PrintMenu;
 class DataGrid;
 class DateBox;
@@ -56,6 +59,9 @@ public:
     QLineEdit *EditSYYear;     // service life
     QLineEdit *EditSYMonth;    // years used
 
+    AccessoryTab *accessories() const { return m_accessories; }
+    PictureTab *picture() const { return m_picture; }
+    DepreciationTab *depreciation() const { return m_depreciation; }
     DataGrid *gridBaoYang() const { return m_historyGrids.value(0); }
     DataGrid *gridWeiXiu() const { return m_historyGrids.value(1); }
     DataGrid *gridJieChu() const { return m_historyGrids.value(2); }
@@ -78,9 +84,6 @@ protected:
     void modifyPrintFormat() override;
     void restorePrintFormat() override;
 
-    // Hooks for the tabs of accessory items, picture and depreciation.
-    virtual void showTabs() {}
-    virtual void clearTabs() {}
 
 private:
     void buildFields();
@@ -95,6 +98,8 @@ private:
     void resetStateList();
     void showSupplier();
     void showHistories();
+    void showTabs();
+    void reloadAt(const QString &key);
     QString value(QLineEdit *edit) const;
 
     QString m_key;
@@ -105,4 +110,7 @@ private:
     QList<ClientDataSet *> m_histories;
     QList<DataGrid *> m_historyGrids;
     PrintMenu *m_print;
+    AccessoryTab *m_accessories;
+    PictureTab *m_picture;
+    DepreciationTab *m_depreciation;
 };

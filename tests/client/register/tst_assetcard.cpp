@@ -15,7 +15,11 @@
 #include "pickers.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "picturetab.h"
 #include "tfrmgdzcdengji.h"
+
+#include <QImage>
+#include <QPushButton>
 
 class TestAssetCard : public QObject
 {
@@ -35,6 +39,7 @@ private slots:
     void categoryListsCascade();
     void pickersFillTheFields();
     void histories();
+    void pictureUploadKeepsTheCardInPlace();
 
 private:
     QVariantList row(const QString &sql);
@@ -243,6 +248,32 @@ void TestAssetCard::histories()
     QCOMPARE(card.gridWeiXiu()->dataSet()->recordCount(), 0);
     QCOMPARE(card.gridJieChu()->dataSet()->recordCount(), 1);
     QCOMPARE(card.gridJieChu()->visibleCaptions().first(), QStringLiteral("资产借出编号"));
+}
+
+void TestAssetCard::pictureUploadKeepsTheCardInPlace()
+{
+    for (const char *key : {"ZC1", "ZC2", "ZC3"})
+        ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('%1', '%1', '使用中')")
+                                             .arg(QString::fromLatin1(key)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(file, "JPEG"));
+    QFile jpeg(file);
+    QVERIFY(jpeg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = jpeg.readAll();
+
+    TfrmGDZCDengJi card;
+    card.start(Tfrmpattern_GDZC_Add::Opening::Browse);
+    card.ToolBtnNext->click();
+    QCOMPARE(card.assetKey(), QStringLiteral("ZC2"));
+    m_fixture->prompt.fileAnswers = {file};
+    card.picture()->findChild<QPushButton *>(QStringLiteral("BtnUpload"))->click();
+    QCOMPARE(card.assetKey(), QStringLiteral("ZC2"));
+    QCOMPARE(card.browseSet().bytes(QStringLiteral("I_IMG")), bytes);
+    card.ToolBtnNext->click();
+    QCOMPARE(card.assetKey(), QStringLiteral("ZC3"));
 }
 
 QTEST_MAIN(TestAssetCard)
