@@ -5,6 +5,7 @@
 
 #include "loginscreens.h"
 #include "loginvalues.h"
+#include "contactscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -64,6 +65,7 @@ int runClient(QApplication &app)
     registerRightsScreens(screens);
     registerAssetScreens(screens);
     registerReferenceScreens(screens);
+    registerContactScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

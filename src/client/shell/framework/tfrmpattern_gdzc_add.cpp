@@ -18,6 +18,7 @@
 #include "remoteerror.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "toolbuttons.h"
 #include "transaction.h"
 
 Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
@@ -27,10 +28,8 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
     auto *toolbar = new QToolBar(this);
     m_toolbar = toolbar;
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto add = [&](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
-        QToolButton *button = addButton(name, caption, int(icon));
-        toolbar->addWidget(button);
-        return button;
+    const auto add = [toolbar](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
+        return addToolButton(toolbar, name, caption, icon);
     };
     ToolBtnFirst = add(QStringLiteral("ToolBtnFirst"), QStringLiteral("首张"), QStyle::SP_MediaSkipBackward);
     ToolBtnPrior = add(QStringLiteral("ToolBtnPrior"), QStringLiteral("上张"), QStyle::SP_MediaSeekBackward);
@@ -98,17 +97,6 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
 
 Tfrmpattern_GDZC_Add::~Tfrmpattern_GDZC_Add() = default;
 
-QToolButton *Tfrmpattern_GDZC_Add::addButton(const QString &name, const QString &caption, int icon)
-{
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    return button;
-}
-
 ClientDataSet &Tfrmpattern_GDZC_Add::browseSet() const
 {
     return dataModule().ADOQryScan;
@@ -132,10 +120,7 @@ void Tfrmpattern_GDZC_Add::setStatusText(int panel, const QString &text)
 
 void Tfrmpattern_GDZC_Add::hideToolButton(QToolButton *button)
 {
-    for (QAction *action : m_toolbar->actions()) {
-        if (m_toolbar->widgetForAction(action) == button)
-            action->setVisible(false);
-    }
+    ::hideToolButton(m_toolbar, button);
 }
 
 void Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)

@@ -111,7 +111,6 @@ private:
     // WriteRecord(action) and the log row in one transaction; false after
     // telling the user `failure`.
     bool runWrite(const QString &action, const QString &logAction, const QString &failure);
-    QToolButton *addButton(const QString &name, const QString &caption, int icon);
 
     FieldBindings m_fields;
     QLabel *m_title;

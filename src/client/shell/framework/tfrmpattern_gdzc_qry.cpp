@@ -20,6 +20,7 @@
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "tfrmpattern_gdzc_add.h"
+#include "toolbuttons.h"
 
 TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     : QDialog(parent),
@@ -32,15 +33,8 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     setWindowTitle(QStringLiteral("模板_查询"));
     auto *toolbar = new QToolBar(this);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto add = [&](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setText(caption);
-        button->setIcon(style()->standardIcon(icon));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        toolbar->addWidget(button);
-        return button;
+    const auto add = [toolbar](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
+        return addToolButton(toolbar, name, caption, icon);
     };
     ToolBtnQry = add(QStringLiteral("ToolBtnQry"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
     ToolBtnClear = add(QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_DialogResetButton);

@@ -16,6 +16,7 @@
 #include "help.h"
 #include "loginvalues.h"
 #include "tfrmdatamodule.h"
+#include "toolbuttons.h"
 
 TfrmPattern_stat::TfrmPattern_stat(QWidget *parent)
     : QDialog(parent),
@@ -26,26 +27,17 @@ TfrmPattern_stat::TfrmPattern_stat(QWidget *parent)
     setWindowTitle(QStringLiteral("模板_统计"));
     auto *toolbar = new QToolBar(this);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto add = [&](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setText(caption);
-        button->setIcon(style()->standardIcon(icon));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        QAction *action = toolbar->addWidget(button);
-        return std::make_pair(button, action);
+    const auto add = [toolbar](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
+        return addToolButton(toolbar, name, caption, icon);
     };
-    QAction *queryAction = nullptr;
-    QAction *clearAction = nullptr;
-    std::tie(ToolBtnQry, queryAction) = add(QStringLiteral("ToolBtnQry"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
-    std::tie(ToolBtnClear, clearAction) = add(QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_DialogResetButton);
-    queryAction->setVisible(false);
-    clearAction->setVisible(false);
-    ToolBtnBill = add(QStringLiteral("ToolBtnBill"), QStringLiteral("打印"), QStyle::SP_FileDialogContentsView).first;
-    ToolBtnExcel = add(QStringLiteral("ToolBtnExcel"), QStringLiteral("导到Excel"), QStyle::SP_DialogSaveButton).first;
-    ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("帮助"), QStyle::SP_DialogHelpButton).first;
-    ToolBtnExit = add(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton).first;
+    ToolBtnQry = add(QStringLiteral("ToolBtnQry"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    ToolBtnClear = add(QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_DialogResetButton);
+    hideToolButton(toolbar, ToolBtnQry);
+    hideToolButton(toolbar, ToolBtnClear);
+    ToolBtnBill = add(QStringLiteral("ToolBtnBill"), QStringLiteral("打印"), QStyle::SP_FileDialogContentsView);
+    ToolBtnExcel = add(QStringLiteral("ToolBtnExcel"), QStringLiteral("导到Excel"), QStyle::SP_DialogSaveButton);
+    ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
+    ToolBtnExit = add(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
 
     auto *printMenu = new QMenu(this);
     NPreviewPrint = printMenu->addAction(QStringLiteral("打印预览"));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "clientdataset.h"
+#include "resultset.h"
+
+class RemoteClient;
+
+// How an import ended: an optional stop message, then the final text.
+struct ContactImportResult
+{
+    QString message;      // empty when the import did not stop early
+    QString resultText;
+    int imported = 0;     // rows written, also when it stopped later
+};
+
+// Writes the rows of a contact sheet to DN, one statement per row and no
+// transaction, so rows before a stop stay. Each row's category is found by
+// name, else an unnamed category is named after it, else one is added.
+// Runs on whatever thread owns `connection`.
+class ContactImporter
+{
+public:
+    explicit ContactImporter(RemoteClient &connection);
+
+    // `sheet`: first row's headers as columns, cells as text or null.
+    ContactImportResult run(const ResultSet &sheet);
+
+    // The code of the category named `name`, naming or adding one if needed.
+    QString categoryCode(const QString &name);
+
+private:
+    ClientDataSet m_query;
+    ClientDataSet m_command;
+};
