@@ -7,6 +7,7 @@
 #include "referencesql.h"
 #include "referencetree.h"
 #include "sqlroutines.h"
+#include "pickertoolbar.h"
 #include "tfrmdatamodule.h"
 #include "tfrmset_depart.h"
 
@@ -14,19 +15,12 @@ TfrmSelect_Depart::TfrmSelect_Depart(QWidget *parent)
     : QDialog(parent), m_tree(new ReferenceTree(this))
 {
     setWindowTitle(QStringLiteral("请选择部门"));
-    auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *select = toolBar->addAction(QStringLiteral("选择"));
-    select->setObjectName(QStringLiteral("ToolBtnSelect"));
-    QAction *close = toolBar->addAction(QStringLiteral("关闭"));
-    close->setObjectName(QStringLiteral("ToolBtnClose"));
+    QToolBar *toolBar = pickerToolBar(this, [this] { choose(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(m_tree, 1);
     setFixedSize(320, 420);
 
-    connect(select, &QAction::triggered, this, &TfrmSelect_Depart::choose);
-    connect(close, &QAction::triggered, this, &QDialog::reject);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmSelect_Depart::choose);
 
     loginValues().DialogOK = false;

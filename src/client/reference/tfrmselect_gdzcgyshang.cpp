@@ -6,6 +6,7 @@
 #include "datagrid.h"
 #include "loginvalues.h"
 #include "sqlroutines.h"
+#include "pickertoolbar.h"
 #include "tfrmdatamodule.h"
 
 TFrmselect_GDZCGYShang::TFrmselect_GDZCGYShang(QWidget *parent)
@@ -14,12 +15,7 @@ TFrmselect_GDZCGYShang::TFrmselect_GDZCGYShang(QWidget *parent)
       m_grid(new DataGrid(this))
 {
     setWindowTitle(QStringLiteral("选择固定资产供应商"));
-    auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *select = toolBar->addAction(QStringLiteral("选择"));
-    select->setObjectName(QStringLiteral("ToolBtnSelect"));
-    QAction *close = toolBar->addAction(QStringLiteral("关闭"));
-    close->setObjectName(QStringLiteral("ToolBtnClose"));
+    QToolBar *toolBar = pickerToolBar(this, [this] { choose(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(m_grid, 1);
@@ -34,8 +30,6 @@ TFrmselect_GDZCGYShang::TFrmselect_GDZCGYShang(QWidget *parent)
     });
     m_grid->setDataSet(&m_list);
 
-    connect(select, &QAction::triggered, this, &TFrmselect_GDZCGYShang::choose);
-    connect(close, &QAction::triggered, this, &QDialog::reject);
     connect(m_grid, &DataGrid::rowActivated, this, &TFrmselect_GDZCGYShang::choose);
 
     OpenSql(m_list, QStringLiteral("select * from T_ZC_GONGYINGS where N_STATE is null"));

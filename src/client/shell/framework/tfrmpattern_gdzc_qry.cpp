@@ -156,13 +156,6 @@ bool TfrmPattern_GDZC_Qry::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmPattern_GDZC_Qry::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ToolButton1->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!handleListScreenKey(this, event, ToolButton1))
+        QDialog::keyPressEvent(event);
 }

@@ -85,13 +85,6 @@ void TfrmPattern_stat::start()
 
 void TfrmPattern_stat::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ToolButton1->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!handleListScreenKey(this, event, ToolButton1))
+        QDialog::keyPressEvent(event);
 }

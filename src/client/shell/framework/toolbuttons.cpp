@@ -1,6 +1,8 @@
 #include "toolbuttons.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -22,4 +24,19 @@ void hideToolButton(QToolBar *toolbar, QToolButton *button)
         if (toolbar->widgetForAction(action) == button)
             action->setVisible(false);
     }
+}
+
+bool handleListScreenKey(QWidget *screen, QKeyEvent *event, QToolButton *help)
+{
+    if (event->key() == Qt::Key_F1) {
+        help->click();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // As Tab would: the screen moves the focus on.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(screen, &tab);
+        return true;
+    }
+    return false;
 }

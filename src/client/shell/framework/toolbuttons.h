@@ -2,7 +2,9 @@
 
 #include <QStyle>
 
+class QKeyEvent;
 class QToolBar;
+class QWidget;
 class QToolButton;
 
 // The screens' toolbar buttons: named as the screens name them, with an
@@ -10,3 +12,7 @@ class QToolButton;
 QToolButton *addToolButton(QToolBar *toolbar, const QString &name, const QString &caption, QStyle::StandardPixmap icon);
 // Takes a button off the toolbar (it stays a child of the screen).
 void hideToolButton(QToolBar *toolbar, QToolButton *button);
+
+// Keys of the query and statistics screens: F1 clicks "帮助", Enter moves
+// to the next control. True when the key was handled.
+bool handleListScreenKey(QWidget *screen, QKeyEvent *event, QToolButton *help);
