@@ -3,6 +3,9 @@
 #include "environment.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "transaction.h"
+
+#include <optional>
 
 namespace {
 
@@ -44,6 +47,11 @@ QString followingDocNo(DocNoMode mode, const QString &last, const QDate &today)
 
 QString NextDocNo(const QString &tableName, DocNoMode mode)
 {
+    // Reading and writing DH in one transaction keeps two workstations from
+    // drawing the same number; inside a caller's transaction that one serves.
+    std::optional<Transaction> own;
+    if (mode != DocNoMode::Read && !Transaction::isActive())
+        own.emplace();
     ClientDataSet &query = dataModule().ADOQryComm;
     const QString table = sqlEscape(tableName);
     const QString selectRow = QStringLiteral("select dh from DH where tableName= '") + table + u'\'';
@@ -65,5 +73,7 @@ QString NextDocNo(const QString &tableName, DocNoMode mode)
         ExecSql(query, QStringLiteral("update dh set dh= '") + number + QStringLiteral("' where tableName= '") + table + u'\'');
     else
         ExecSql(query, QStringLiteral("insert into dh(tableName, dh) values( '") + table + QStringLiteral("','") + number + QStringLiteral("')"));
+    if (own)
+        own->commit();
     return number;
 }

@@ -16,12 +16,14 @@ Transaction::Transaction()
 {
     sting("BeginTrans");
     m_open = true;
+    ++s_active;
 }
 
 Transaction::~Transaction()
 {
     if (!m_open)
         return;
+    --s_active;
     try {
         sting("RollbackTrans");
     } catch (const RemoteError &) {
@@ -33,4 +35,5 @@ void Transaction::commit()
 {
     sting("CommitTrans");
     m_open = false;
+    --s_active;
 }

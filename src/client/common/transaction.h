@@ -12,7 +12,10 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+    // True while a transaction of this client is open.
+    static bool isActive() { return s_active > 0; }
 
 private:
     bool m_open = false;
+    static inline int s_active = 0;
 };

@@ -1,6 +1,9 @@
 // The services every screen uses, against a real server.
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +37,7 @@ private slots:
     void followingNumbers();
     void nextDocNoIssuesAndRecords();
     void nextDocNoRestartsOnANewDay();
+    void nextDocNoWaitsForAnotherWorkstation();
     void quotedValuesRoundTrip();
     void writeLogRecordsAndNeverThrows();
     void serverDateKinds();
@@ -125,6 +129,29 @@ void TestCommonServices::nextDocNoRestartsOnANewDay()
     today = QDate(2027, 1, 1);
     QCOMPARE(NextDocNo(QStringLiteral("T_ZC_SG"), DocNoMode::Dated), QStringLiteral("20270101001"));
     QCOMPARE(dh(QStringLiteral("T_ZC_SG")), QStringLiteral("20270101001"));
+}
+
+void TestCommonServices::nextDocNoWaitsForAnotherWorkstation()
+{
+    NextDocNo(QStringLiteral("T_ZC_JC"), DocNoMode::Counter);
+    // Another workstation is in the middle of drawing number 5.
+    std::atomic<bool> holding = false;
+    const quint16 port = m_fixture->server.port();
+    std::thread other([&] {
+        RemoteClient client;
+        client.connectToServer(QStringLiteral("127.0.0.1"), port);
+        client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+        client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+        client.exec(QStringLiteral("DataSetProvider1"), QStringLiteral("update DH set dh = '00000005' where tableName = 'T_ZC_JC'"));
+        holding = true;
+        QThread::msleep(300);
+        client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    });
+    while (!holding)
+        QThread::msleep(5);
+    QCOMPARE(NextDocNo(QStringLiteral("T_ZC_JC"), DocNoMode::Counter), QStringLiteral("00000006"));
+    other.join();
+    QCOMPARE(dh(QStringLiteral("T_ZC_JC")), QStringLiteral("00000006"));
 }
 
 void TestCommonServices::quotedValuesRoundTrip()
