@@ -358,6 +358,16 @@ void TestRemoteMethods::engineErrorsCarryTheirMessage()
     QCOMPARE(client->open(Account, QStringLiteral("select YHMC from YH where YHCODE = 2")).rows.first().first().toString(),
              QStringLiteral("O'Brien"));
     QCOMPARE(client->exec(Account, QStringLiteral("update YH set BZ = 'x'")), 2);
+
+    // Client SQL cannot reach another file, whichever provider it uses.
+    const QString outside = m_server->root() + QStringLiteral("/outside.db");
+    for (const QString &provider : {Account, Log}) {
+        QVERIFY(remoteError([&] { client->exec(provider, QStringLiteral("attach database '%1' as x").arg(outside)); })
+                    .contains(QStringLiteral("拒绝")));
+        QVERIFY(remoteError([&] { client->exec(provider, QStringLiteral("vacuum into '%1'").arg(outside)); })
+                    .contains(QStringLiteral("拒绝")));
+    }
+    QVERIFY(!QFileInfo::exists(outside));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMethods)
