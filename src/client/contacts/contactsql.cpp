@@ -1,5 +1,7 @@
 #include "contactsql.h"
 
+#include "clientdataset.h"
+
 #include "sqlroutines.h"
 
 namespace {
@@ -103,4 +105,29 @@ QString importContactSql(const ContactRecord &record)
 QString deleteContactSql(const QString &code)
 {
     return QStringLiteral("delete from DN where DNCODE= '") + sqlEscape(code) + QStringLiteral("' ");
+}
+
+ContactRecord contactFromRow(const ClientDataSet &row)
+{
+    ContactRecord record;
+    record.code = row.text(QStringLiteral("DNCODE"));
+    record.name = row.text(QStringLiteral("MC"));
+    record.categoryCode = row.text(QStringLiteral("DNLBCODE"));
+    record.company = row.text(QStringLiteral("DANW_MC"));
+    record.phone = row.text(QStringLiteral("DIANH"));
+    record.fax = row.text(QStringLiteral("CHUANZ"));
+    record.email = row.text(QStringLiteral("YOUX"));
+    record.address = row.text(QStringLiteral("DIZ"));
+    record.remark = row.text(QStringLiteral("BEIZ"));
+    record.account = row.text(QStringLiteral("ZHANGH"));
+    record.taxNumber = row.text(QStringLiteral("SHUIH"));
+    record.businessNo = row.text(QStringLiteral("YWID"));
+    record.memberNo = row.text(QStringLiteral("VIPID"));
+    record.sex = row.text(QStringLiteral("XINGB"));
+    record.mobile = row.text(QStringLiteral("SHOUJ"));
+    record.postcode = row.text(QStringLiteral("YOUB"));
+    record.web = row.text(QStringLiteral("WANGZ"));
+    record.credit = row.text(QStringLiteral("XINY"));
+    record.priceClass = row.text(QStringLiteral("XSDJ"));
+    return record;
 }

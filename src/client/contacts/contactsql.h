@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class ClientDataSet;
+
 // One row of DN as the screen and the import write it.
 struct ContactRecord
 {
@@ -44,3 +46,6 @@ QString insertContactSql(const ContactRecord &record);
 QString updateContactSql(const ContactRecord &record);
 QString importContactSql(const ContactRecord &record);
 QString deleteContactSql(const QString &code);
+
+// The contact in the current row of a contact list.
+ContactRecord contactFromRow(const ClientDataSet &row);

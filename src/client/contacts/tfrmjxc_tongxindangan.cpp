@@ -27,6 +27,7 @@
 #include "contactcode.h"
 #include "contactimportjob.h"
 #include "contactkeyfilter.h"
+#include "contactpanel.h"
 #include "contactsheet.h"
 #include "contactsql.h"
 #include "datagrid.h"
@@ -137,7 +138,8 @@ TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_left, 2);
-    body->addWidget(buildDetailPanel(), 3);
+    m_panel = new ContactPanel(this);
+    body->addWidget(m_panel, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolBar());
     layout->addLayout(body, 1);
@@ -284,58 +286,6 @@ QWidget *TfrmJXC_Tongxindangan::buildCategoryGroup()
     return group;
 }
 
-QWidget *TfrmJXC_Tongxindangan::buildDetailPanel()
-{
-    auto *panel = new QGroupBox(this);
-    auto *layout = new QGridLayout(panel);
-    auto addEdit = [&](int row, int column, const QString &label, const QString &name) {
-        auto *edit = new QLineEdit(panel);
-        edit->setObjectName(name);
-        layout->addWidget(new QLabel(label, panel), row, column * 2);
-        layout->addWidget(edit, row, column * 2 + 1);
-        m_edits.append(edit);
-        return edit;
-    };
-    m_company = addEdit(0, 0, QStringLiteral("单位名称："), QStringLiteral("LabeledEditDWMC"));
-    m_name = addEdit(1, 0, QStringLiteral("姓    名："), QStringLiteral("LabeledEditMC"));
-    m_category = addEdit(2, 0, QStringLiteral("档案类别："), QStringLiteral("LabeledEditLB"));
-    m_edits.removeOne(m_category); // a display only
-    m_category->setReadOnly(true);
-    m_phone = addEdit(3, 0, QStringLiteral("电话："), QStringLiteral("LabeledEditDH"));
-    m_fax = addEdit(4, 0, QStringLiteral("传    真："), QStringLiteral("LabeledEditCZ"));
-    m_web = addEdit(5, 0, QStringLiteral("网址："), QStringLiteral("LabeledEditWZ"));
-    m_address = addEdit(6, 0, QStringLiteral("地    址："), QStringLiteral("LabeledEditDZ"));
-    m_remark = new QPlainTextEdit(panel);
-    m_remark->setObjectName(QStringLiteral("MemoBZ"));
-    m_remark->setTabChangesFocus(true);
-    layout->addWidget(new QLabel(QStringLiteral("备    注："), panel), 7, 0, Qt::AlignTop);
-    layout->addWidget(m_remark, 7, 1, 3, 3);
-
-    m_sex = new ContactChoiceCombo({QStringLiteral("女"), QStringLiteral("男")}, panel);
-    m_sex->setObjectName(QStringLiteral("ComboBoxXB"));
-    layout->addWidget(new QLabel(QStringLiteral("性别："), panel), 0, 2);
-    layout->addWidget(m_sex, 0, 3);
-    m_mobile = addEdit(1, 1, QStringLiteral("手    机："), QStringLiteral("LabeledEditSJ"));
-    m_postcode = addEdit(2, 1, QStringLiteral("邮编："), QStringLiteral("LabeledEditYB"));
-    m_email = addEdit(3, 1, QStringLiteral("邮    箱："), QStringLiteral("LabeledEditYX"));
-    m_credit = addEdit(4, 1, QStringLiteral("信用："), QStringLiteral("LabeledEditXY"));
-    m_account = addEdit(5, 1, QStringLiteral("账    号："), QStringLiteral("LabeledEditZH"));
-    m_taxNumber = addEdit(6, 1, QStringLiteral("税号："), QStringLiteral("LabeledEditSH"));
-    m_businessNo = addEdit(10, 0, QStringLiteral("业 务 号："), QStringLiteral("LabeledEditYWH"));
-    m_memberNo = addEdit(10, 1, QStringLiteral("会员号："), QStringLiteral("LabeledEditHYH"));
-    m_price = new ContactChoiceCombo(contactPriceClasses(), panel);
-    m_price->setObjectName(QStringLiteral("ComboBoxXSJ"));
-    layout->addWidget(new QLabel(QStringLiteral("销 售 价："), panel), 11, 0);
-    layout->addWidget(m_price, 11, 1);
-    layout->setRowStretch(12, 1);
-
-    ContactKeyFilter::install(m_phone, ContactKeyFilter::Kind::Phone, 10);
-    ContactKeyFilter::install(m_fax, ContactKeyFilter::Kind::Phone, 10);
-    ContactKeyFilter::install(m_mobile, ContactKeyFilter::Kind::Digits, 15);
-    ContactKeyFilter::install(m_postcode, ContactKeyFilter::Kind::Digits, 6);
-    return panel;
-}
-
 void TfrmJXC_Tongxindangan::setSelectEnabled(bool enabled)
 {
     m_select->setEnabled(enabled);
@@ -348,11 +298,7 @@ void TfrmJXC_Tongxindangan::applyState(bool editing)
     m_save->setEnabled(editing);
     m_cancel->setEnabled(editing);
     m_left->setEnabled(!editing);
-    for (QLineEdit *edit : std::as_const(m_edits))
-        edit->setReadOnly(!editing);
-    m_remark->setReadOnly(!editing);
-    m_sex->setEnabled(editing);
-    m_price->setEnabled(editing);
+    m_panel->setEditable(editing);
 }
 
 void TfrmJXC_Tongxindangan::categoryChanged()
@@ -368,7 +314,7 @@ void TfrmJXC_Tongxindangan::categoryChanged()
         m_result.close();
     else
         OpenSql(m_result, contactListSql(code));
-    m_category->setText(m_categories->currentName());
+    m_panel->category()->setText(m_categories->currentName());
     m_categoryCode = code;
 }
 
@@ -376,88 +322,16 @@ void TfrmJXC_Tongxindangan::showContact()
 {
     if (m_result.isEmpty()) {
         m_contactCode.clear();
-        clearPanel();
+        m_panel->clear();
     } else {
-        ContactRecord record;
-        record.code = m_result.text(QStringLiteral("DNCODE"));
-        record.name = m_result.text(QStringLiteral("MC"));
-        record.categoryCode = m_result.text(QStringLiteral("DNLBCODE"));
-        record.company = m_result.text(QStringLiteral("DANW_MC"));
-        record.phone = m_result.text(QStringLiteral("DIANH"));
-        record.fax = m_result.text(QStringLiteral("CHUANZ"));
-        record.email = m_result.text(QStringLiteral("YOUX"));
-        record.address = m_result.text(QStringLiteral("DIZ"));
-        record.remark = m_result.text(QStringLiteral("BEIZ"));
-        record.account = m_result.text(QStringLiteral("ZHANGH"));
-        record.taxNumber = m_result.text(QStringLiteral("SHUIH"));
-        record.businessNo = m_result.text(QStringLiteral("YWID"));
-        record.memberNo = m_result.text(QStringLiteral("VIPID"));
-        record.sex = m_result.text(QStringLiteral("XINGB"));
-        record.mobile = m_result.text(QStringLiteral("SHOUJ"));
-        record.postcode = m_result.text(QStringLiteral("YOUB"));
-        record.web = m_result.text(QStringLiteral("WANGZ"));
-        record.credit = m_result.text(QStringLiteral("XINY"));
-        record.priceClass = m_result.text(QStringLiteral("XSDJ"));
+        const ContactRecord record = contactFromRow(m_result);
         m_contactCode = record.code;
         m_categoryCode = record.categoryCode;
-        m_category->setText(m_result.text(QStringLiteral("DNLBMC")));
-        showRecord(record);
+        m_panel->category()->setText(m_result.text(QStringLiteral("DNLBMC")));
+        m_panel->showContact(record);
     }
     m_mode = Mode::Browse;
     applyState(false);
-}
-
-void TfrmJXC_Tongxindangan::showRecord(const ContactRecord &record)
-{
-    m_company->setText(record.company);
-    m_name->setText(record.name);
-    m_phone->setText(record.phone);
-    m_fax->setText(record.fax);
-    m_web->setText(record.web);
-    m_address->setText(record.address);
-    m_remark->setPlainText(record.remark);
-    m_sex->setValue(record.sex);
-    m_mobile->setText(record.mobile);
-    m_postcode->setText(record.postcode);
-    m_email->setText(record.email);
-    m_credit->setText(record.credit);
-    m_account->setText(record.account);
-    m_taxNumber->setText(record.taxNumber);
-    m_businessNo->setText(record.businessNo);
-    m_memberNo->setText(record.memberNo);
-    m_price->setValue(record.priceClass);
-}
-
-void TfrmJXC_Tongxindangan::clearPanel()
-{
-    ContactRecord empty;
-    empty.priceClass = DefaultPriceClass;
-    showRecord(empty);
-}
-
-ContactRecord TfrmJXC_Tongxindangan::readPanel() const
-{
-    ContactRecord record;
-    record.code = m_contactCode;
-    record.company = m_company->text();
-    record.name = m_name->text();
-    record.sex = m_sex->value();
-    record.mobile = m_mobile->text();
-    record.postcode = m_postcode->text();
-    record.phone = m_phone->text();
-    record.address = m_address->text();
-    record.fax = m_fax->text();
-    record.email = m_email->text();
-    record.web = m_web->text();
-    record.credit = m_credit->text();
-    record.account = m_account->text();
-    record.taxNumber = m_taxNumber->text();
-    record.remark = m_remark->toPlainText();
-    record.businessNo = m_businessNo->text();
-    record.memberNo = m_memberNo->text();
-    record.priceClass = m_price->value();
-    record.categoryCode = m_categoryCode;
-    return record;
 }
 
 void TfrmJXC_Tongxindangan::optionChanged(int index)
@@ -509,13 +383,13 @@ void TfrmJXC_Tongxindangan::addContact()
         return;
     }
     m_mode = Mode::New;
-    clearPanel();
+    m_panel->clear();
     m_contactCode = NextContactCode(dataModule().ADOQryComm);
     // The new contact goes where the display says, whatever the list shows.
     m_categoryCode = m_categories->currentCode();
-    m_category->setText(m_categories->currentName());
+    m_panel->category()->setText(m_categories->currentName());
     applyState(true);
-    m_company->setFocus();
+    m_panel->company()->setFocus();
 }
 
 void TfrmJXC_Tongxindangan::editContact()
@@ -524,14 +398,14 @@ void TfrmJXC_Tongxindangan::editContact()
         return;
     m_mode = Mode::Modify;
     applyState(true);
-    m_company->setFocus();
+    m_panel->company()->setFocus();
 }
 
 void TfrmJXC_Tongxindangan::deleteContact()
 {
     if (NoRight(ContactRight, this) || m_result.isEmpty())
         return;
-    const QString question = QStringLiteral("确实要删除当前") + m_category->text() + QStringLiteral("档案信息吗?");
+    const QString question = QStringLiteral("确实要删除当前") + m_panel->category()->text() + QStringLiteral("档案信息吗?");
     if (prompt().message(this, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
                          Prompt::Icon::Question)
         != QMessageBox::Ok)
@@ -545,17 +419,17 @@ void TfrmJXC_Tongxindangan::saveContact()
 {
     if (m_mode == Mode::Browse)
         return;
-    if (m_category->text().isEmpty()) {
+    if (m_panel->category()->text().isEmpty()) {
         inform(this, QStringLiteral("请选择档案类别!"));
-        m_category->setFocus();
+        m_panel->category()->setFocus();
         return;
     }
-    if (m_company->text().trimmed().isEmpty() && m_name->text().trimmed().isEmpty()) {
+    if (m_panel->company()->text().trimmed().isEmpty() && m_panel->name()->text().trimmed().isEmpty()) {
         inform(this, QStringLiteral("您至少需要填写单位名称或者姓名!"));
-        m_company->setFocus();
+        m_panel->company()->setFocus();
         return;
     }
-    const ContactRecord record = readPanel();
+    const ContactRecord record = m_panel->read(m_contactCode, m_categoryCode);
     const QString sql = m_mode == Mode::New ? insertContactSql(record) : updateContactSql(record);
     if (!writeInTransaction(sql)) {
         prompt().message(this, SystemCaption, QStringLiteral("保存失败,你输入的字符数太多！"), QMessageBox::Ok,
@@ -587,7 +461,7 @@ void TfrmJXC_Tongxindangan::cancelEdit()
             return;
         m_mode = Mode::Browse;
         applyState(false);
-        clearPanel();
+        m_panel->clear();
         OpenSql(m_result, allContactsSql());
         showContact();
     } else if (m_mode == Mode::Modify) {
@@ -613,7 +487,7 @@ void TfrmJXC_Tongxindangan::moveContact()
     if (!login.DialogOK)
         return;
     login.DialogOK = false;
-    ContactRecord record = readPanel();
+    ContactRecord record = m_panel->read(m_contactCode, m_categoryCode);
     record.categoryCode = dialog.chosenCode();
     if (!writeInTransaction(updateContactSql(record))) {
         prompt().message(this, SystemCaption, QStringLiteral("档案转移失败！"), QMessageBox::Ok,

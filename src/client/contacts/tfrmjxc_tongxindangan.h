@@ -7,6 +7,7 @@
 
 class ContactCategoryList;
 class ContactChoiceCombo;
+class ContactPanel;
 class DataGrid;
 class QCheckBox;
 class QComboBox;
@@ -62,14 +63,10 @@ private:
     QWidget *buildQueryGroup();
     QWidget *buildResultGroup();
     QWidget *buildCategoryGroup();
-    QWidget *buildDetailPanel();
     QWidget *buildToolBar();
 
     void categoryChanged();
     void showContact();
-    void showRecord(const ContactRecord &record);
-    void clearPanel();
-    ContactRecord readPanel() const;
     void applyState(bool editing);
     void optionChanged(int index);
     void applyCategoryEdits();
@@ -94,25 +91,7 @@ private:
     DataGrid *m_resultGrid = nullptr;
     DataGrid *m_categoryGrid = nullptr;
 
-    QLineEdit *m_company = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_category = nullptr;
-    QLineEdit *m_phone = nullptr;
-    QLineEdit *m_fax = nullptr;
-    QLineEdit *m_web = nullptr;
-    QLineEdit *m_address = nullptr;
-    QPlainTextEdit *m_remark = nullptr;
-    ContactChoiceCombo *m_sex = nullptr;
-    QLineEdit *m_mobile = nullptr;
-    QLineEdit *m_postcode = nullptr;
-    QLineEdit *m_email = nullptr;
-    QLineEdit *m_credit = nullptr;
-    QLineEdit *m_account = nullptr;
-    QLineEdit *m_taxNumber = nullptr;
-    QLineEdit *m_businessNo = nullptr;
-    QLineEdit *m_memberNo = nullptr;
-    ContactChoiceCombo *m_price = nullptr;
-    QList<QLineEdit *> m_edits;
+    ContactPanel *m_panel = nullptr;
 
     QToolButton *m_select = nullptr;
     QToolButton *m_import = nullptr;
