@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "accessorytab.h"
+#include "assetcardsql.h"
+#include "assethistories.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "datebox.h"
@@ -33,50 +35,12 @@ namespace {
 const QStringList Units = {QStringLiteral("个"), QStringLiteral("张"), QStringLiteral("本"), QStringLiteral("台"),
                            QStringLiteral("只"), QStringLiteral("箱"), QStringLiteral("条"), QStringLiteral("册")};
 
-QString q(const QString &text)
-{
-    return sqlEscape(text);
-}
-
 QComboBox *listBox(QWidget *parent, bool freeText)
 {
     auto *box = new QComboBox(parent);
     box->setEditable(freeText);
     box->setMinimumWidth(140);
     return box;
-}
-
-struct HistoryColumns
-{
-    QString sql;      // completed with the asset key and "'"
-    QList<GridColumn> columns;
-};
-
-QList<HistoryColumns> histories()
-{
-    const auto col = [](const char *field, const char *caption) {
-        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(caption), 100};
-    };
-    return {
-        {QStringLiteral("select * from T_ZC_BY where N_ZC_ID = '"),
-         {col("D_REG_DATE", "操作日期"), col("D_QY_DATE", "启用日期"), col("D_BY_DATE", "保修日期 "),
-          col("N_BY_FZ_REN", "保养负责人"), col("F_BY_MONEY", "保养费用"), col("N_BY_SHUOMING", "保养说明"),
-          col("N_REG_NAME", "操作人")}},
-        {QStringLiteral("select * from T_ZC_JX where N_JX_SB_ID = '"),
-         {col("N_JX_D_ID", "请修单号"), col("N_JX_BUMEN", "所属部门"), col("N_WX_DANWEI", "维修单位"),
-          col("D_PG_DATE", "报告日期"), col("D_FS_DATE", "发生日期"), col("N_JX_DANWEI", "检修部门"),
-          col("D_WX_DATE", "维修日期"), col("N_WXH_STATE", "维修后状态"), col("F_WX_MONEY", "维修费用"),
-          col("N_GH_PART", "更换部件"), col("N_ZR_REN", "责任人"), col("N_FZ_REN", "负责人"),
-          col("N_GZ_SHOMING", "故障说明"), col("N_FZ_CHULI", "负责处理"), col("N_WX_SHOMING", "维修说明"),
-          col("N_REMARK", "备注"), col("N_REG_NAME", "操作人名字"), col("D_REG_DATE", "操作日期")}},
-        {QStringLiteral("select * from T_ZC_JC where N_ZC_ID = '"),
-         {col("N_JC_ID", "资产借出编号"), col("N_SH_REN_ID", "审核人"), col("N_JS_REN_ID", "经手人"),
-          col("N_JG_REN", "借给人"), col("N_JC_ADD", "借出地址"), col("D_JC_DATE", "借出日期"),
-          col("D_GH_DATE", "预还日期"), col("N_REMARK", "借出备注"), col("N_JC_MONEY", "借出收入"),
-          col("N_JC_Z_MONEY", "借出真正收入"), col("N_JC_TYPE", "是否归还"), col("D_GH_Z_DATE", "归还日期"),
-          col("N_GH_REMARK", "归还备注"), col("B_YQ", "是否逾期"), col("I_YQ_DATE", "逾期时间长"),
-          col("N_REG_NAME", "操作人名字"), col("D_REG_DATE", "操作日期")}},
-    };
 }
 
 } // namespace
@@ -261,16 +225,14 @@ void TfrmGDZCDengJi::buildTabs()
     connect(m_picture, &PictureTab::pictureChanged, this, &TfrmGDZCDengJi::reloadAt);
     connect(m_depreciation, &DepreciationTab::parametersSaved, this, [this] { reloadAt(m_key); });
 
-    const QStringList titles = {QStringLiteral("保养记录"), QStringLiteral("维修记录"), QStringLiteral("借还记录")};
-    const QList<HistoryColumns> all = histories();
-    for (int i = 0; i < all.size(); ++i) {
+    for (const AssetHistory &history : assetHistories()) {
         auto *dataSet = new ClientDataSet(&dataModule().SocketConnection1, loginValues().CurProvider, this);
         auto *grid = new DataGrid(Tabs);
-        grid->setColumns(all[i].columns);
+        grid->setColumns(history.columns);
         grid->setDataSet(dataSet);
         m_histories.append(dataSet);
         m_historyGrids.append(grid);
-        Tabs->addTab(grid, titles[i]);
+        Tabs->addTab(grid, history.title);
     }
 }
 
@@ -293,9 +255,7 @@ void TfrmGDZCDengJi::fillLists()
 
 QString TfrmGDZCDengJi::browseSql() const
 {
-    return QStringLiteral("SELECT T_ENTERPRISE.*,N_GYS_NAME, T_ZC_GONGYINGS.N_STATE  as N_GYS_STATE FROM T_ENTERPRISE "
-                          "LEFT JOIN T_ZC_GONGYINGS ON T_ZC_GONGYINGS.N_GYS_ID = T_ENTERPRISE.N_TONGYSHANG "
-                          "where T_ENTERPRISE.N_STATE <> '清理完成' and T_ENTERPRISE.N_STATE <> '已删除' ");
+    return assetBrowseSql();
 }
 
 void TfrmGDZCDengJi::chooseCategory(int index)
@@ -306,7 +266,7 @@ void TfrmGDZCDengJi::chooseCategory(int index)
     if (index < 0 || index >= m_categoryKeys.size())
         return;
     ClientDataSet &query = dataModule().ADOQryComm;
-    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '") + q(m_categoryKeys[index]) + u'\'');
+    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '") + sqlEscape(m_categoryKeys[index]) + u'\'');
     for (query.first(); !query.eof(); query.next()) {
         ComboBoxZL->addItem(query.text(QStringLiteral("N_TYPE_CODE")));
         m_subCategoryKeys.append(query.text(QStringLiteral("N_TYPE_Z_ID")));
@@ -320,7 +280,7 @@ void TfrmGDZCDengJi::chooseSubCategory(int index)
     if (index < 0 || index >= m_subCategoryKeys.size())
         return;
     ClientDataSet &query = dataModule().ADOQryComm;
-    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '") + q(m_subCategoryKeys[index]) + u'\'');
+    OpenSql(query, QStringLiteral("select * from T_ZC_TYPE where N_TYPE_F_ID = '") + sqlEscape(m_subCategoryKeys[index]) + u'\'');
     for (query.first(); !query.eof(); query.next())
         ComboBoxXL->addItem(query.text(QStringLiteral("N_TYPE_CODE")));
     ComboBoxXL->setCurrentIndex(-1);
@@ -400,12 +360,12 @@ void TfrmGDZCDengJi::showSupplier()
 
 void TfrmGDZCDengJi::showHistories()
 {
-    const QList<HistoryColumns> all = histories();
-    for (int i = 0; i < all.size(); ++i) {
+    const QList<AssetHistory> &all = assetHistories();
+    for (qsizetype i = 0; i < all.size(); ++i) {
         if (m_key.isEmpty())
             m_histories[i]->close();
         else
-            OpenSql(*m_histories[i], all[i].sql + q(m_key) + u'\'');
+            OpenSql(*m_histories[i], all[i].sql + sqlEscape(m_key) + u'\'');
     }
 }
 
@@ -484,11 +444,6 @@ void TfrmGDZCDengJi::ToolBtnInClick()
     EditBuMen->setText(request->value(QStringLiteral("N_SGBM")).toString());
 }
 
-QString TfrmGDZCDengJi::value(QLineEdit *edit) const
-{
-    return q(edit->text());
-}
-
 void TfrmGDZCDengJi::ToolBtnSaveClick()
 {
     if (EditCode->text().trimmed().isEmpty()) {
@@ -514,63 +469,42 @@ void TfrmGDZCDengJi::WriteRecord(const QString &action)
 {
     ClientDataSet &comm = dataModule().ADOQryComm;
     if (action == u"delete") {
-        ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_STATE = '已删除' where N_ID = '") + q(m_key) + u'\'');
+        ExecSql(comm, deleteAssetSql(m_key));
         return;
     }
     const LoginValues &login = loginValues();
-    // Column and value of every field the card writes, in statement order.
-    const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("N_M_ID"), value(EditCode)},
-        {QStringLiteral("N_LB_ID"), q(ComboBoxLB->currentText())},
-        {QStringLiteral("N_ZL_ID"), q(ComboBoxZL->currentText())},
-        {QStringLiteral("N_XL_ID"), q(ComboBoxXL->currentText())},
-        {QStringLiteral("N_LAIYUAN"), q(ComboBoxLaiYuan->currentText())},
-        {QStringLiteral("N_YONGTU"), q(ComboBoxYongTu->currentText())},
-        {QStringLiteral("N_PEIZHIE"), value(EditPeiZhi)},
-        {QStringLiteral("N_DANWEI"), q(ComboBoxJLDW->currentText())},
-        {QStringLiteral("N_BUMEN"), value(EditBuMen)},
-        {QStringLiteral("N_ADD"), q(ComboBoxAdd->currentText())},
-        {QStringLiteral("N_BAOGUANYUN"), value(EditBaoGuanYuan)},
-        {QStringLiteral("F_PRICE"), value(EditPrice)},
-        {QStringLiteral("F_JCHAN"), value(EditJCHAN)},
-        {QStringLiteral("I_SY_YEAR"), value(EditSYYear)},
-        {QStringLiteral("I_SY_MONTH"), value(EditSYMonth)},
+    const AssetValues values = {
+        {QStringLiteral("N_M_ID"), EditCode->text()},
+        {QStringLiteral("N_LB_ID"), ComboBoxLB->currentText()},
+        {QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText()},
+        {QStringLiteral("N_XL_ID"), ComboBoxXL->currentText()},
+        {QStringLiteral("N_LAIYUAN"), ComboBoxLaiYuan->currentText()},
+        {QStringLiteral("N_YONGTU"), ComboBoxYongTu->currentText()},
+        {QStringLiteral("N_PEIZHIE"), EditPeiZhi->text()},
+        {QStringLiteral("N_DANWEI"), ComboBoxJLDW->currentText()},
+        {QStringLiteral("N_BUMEN"), EditBuMen->text()},
+        {QStringLiteral("N_ADD"), ComboBoxAdd->currentText()},
+        {QStringLiteral("N_BAOGUANYUN"), EditBaoGuanYuan->text()},
+        {QStringLiteral("F_PRICE"), EditPrice->text()},
+        {QStringLiteral("F_JCHAN"), EditJCHAN->text()},
+        {QStringLiteral("I_SY_YEAR"), EditSYYear->text()},
+        {QStringLiteral("I_SY_MONTH"), EditSYMonth->text()},
         {QStringLiteral("D_S_QIYONG"), DateTimePickerQiYong->text()},
-        {QStringLiteral("I_BAOX_MONTH"), value(EditBaoXiu)},
-        {QStringLiteral("N_TONGYSHANG"), q(m_supplierKey)},
-        {QStringLiteral("N_TX_NUM"), value(EditTiaoXingMa)},
-        {QStringLiteral("N_PM_NUM"), value(EditPM)},
-        {QStringLiteral("N_MY_Z1"), value(EditZiDingYi[0])},
-        {QStringLiteral("N_MY_Z2"), value(EditZiDingYi[1])},
-        {QStringLiteral("N_MY_Z3"), value(EditZiDingYi[2])},
-        {QStringLiteral("N_MY_Z4"), value(EditZiDingYi[3])},
-        {QStringLiteral("N_STATE"), q(ComboBoxState->currentText())},
-        {QStringLiteral("N_JIECHU"), q(ComboBoxJieChu->currentText())},
-        {QStringLiteral("N_REMARK"), q(MemoBeiZhu->toPlainText())},
-        {QStringLiteral("N_REG_ID_FK"), q(login.CurUserCode)},
-        {QStringLiteral("N_REG_NAME"), q(login.CurUserName)},
+        {QStringLiteral("I_BAOX_MONTH"), EditBaoXiu->text()},
+        {QStringLiteral("N_TONGYSHANG"), m_supplierKey},
+        {QStringLiteral("N_TX_NUM"), EditTiaoXingMa->text()},
+        {QStringLiteral("N_PM_NUM"), EditPM->text()},
+        {QStringLiteral("N_MY_Z1"), EditZiDingYi[0]->text()},
+        {QStringLiteral("N_MY_Z2"), EditZiDingYi[1]->text()},
+        {QStringLiteral("N_MY_Z3"), EditZiDingYi[2]->text()},
+        {QStringLiteral("N_MY_Z4"), EditZiDingYi[3]->text()},
+        {QStringLiteral("N_STATE"), ComboBoxState->currentText()},
+        {QStringLiteral("N_JIECHU"), ComboBoxJieChu->currentText()},
+        {QStringLiteral("N_REMARK"), MemoBeiZhu->toPlainText()},
+        {QStringLiteral("N_REG_ID_FK"), login.CurUserCode},
+        {QStringLiteral("N_REG_NAME"), login.CurUserName},
         {QStringLiteral("D_REG_DATE"), ServerDate(QStringLiteral("Date"))},
-        {QStringLiteral("N_SG_ID"), q(m_requestKey)},
+        {QStringLiteral("N_SG_ID"), m_requestKey},
     };
-    if (action == u"insert") {
-        QStringList inserted;
-        for (const auto &[column, text] : values) {
-            inserted << text;
-            if (column == u"N_M_ID")
-                inserted << QStringLiteral(" ");          // N_SB_ID
-            else if (column == u"N_JIECHU")
-                inserted << QStringLiteral(" ");          // N_CHULI_STATE
-        }
-        ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE(N_ID,N_M_ID,N_SB_ID, N_LB_ID,N_ZL_ID,N_XL_ID, N_LAIYUAN,"
-                                     "N_YONGTU,N_PEIZHIE,N_DANWEI,N_BUMEN, N_ADD,N_BAOGUANYUN,F_PRICE,F_JCHAN,I_SY_YEAR,"
-                                     "I_SY_MONTH,D_S_QIYONG,I_BAOX_MONTH,N_TONGYSHANG,N_TX_NUM,N_PM_NUM,N_MY_Z1,N_MY_Z2,"
-                                     "N_MY_Z3,N_MY_Z4,N_STATE,N_JIECHU,N_CHULI_STATE,N_REMARK,N_REG_ID_FK,N_REG_NAME,"
-                                     "D_REG_DATE, N_SG_ID) values('")
-                          + q(m_key) + QStringLiteral("', '") + inserted.join(QStringLiteral("', '")) + QStringLiteral("' )"));
-        return;
-    }
-    QString update = QStringLiteral("update T_ENTERPRISE set N_M_ID = '") + values.first().second;
-    for (qsizetype i = 1; i < values.size(); ++i)
-        update += QStringLiteral("', ") + values[i].first + QStringLiteral(" = '") + values[i].second;
-    ExecSql(comm, update + QStringLiteral("' where N_ID = '") + q(m_key) + u'\'');
+    ExecSql(comm, action == u"insert" ? insertAssetSql(m_key, values) : updateAssetSql(m_key, values));
 }

@@ -100,7 +100,6 @@ private:
     void showHistories();
     void showTabs();
     void reloadAt(const QString &key);
-    QString value(QLineEdit *edit) const;
 
     QString m_key;
     QString m_supplierKey;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The statements of the asset card. Values are given as typed; every one
+// is escaped here.
+using AssetValues = QList<QPair<QString, QString>>; // column, value, in statement order
+
+QString assetBrowseSql();
+// The 34-column insert: the card's values plus N_ID, N_SB_ID and
+// N_CHULI_STATE (a blank each).
+QString insertAssetSql(const QString &key, const AssetValues &values);
+QString updateAssetSql(const QString &key, const AssetValues &values);
+// Cards are never removed: the row is marked deleted.
+QString deleteAssetSql(const QString &key);
