@@ -95,6 +95,17 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_findBar, &GridFindBar::closed, this, [this] { m_view->setFocus(Qt::OtherFocusReason); });
 }
 
+DataGrid::~DataGrid()
+{
+    // The view and its header are destroyed after this object stops being a
+    // DataGrid, and they still emit on the way out.
+    m_view->horizontalHeader()->disconnect(this);
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_view->selectionModel()->disconnect(this);
+    m_view->disconnect(this);
+    m_model->disconnect(this);
+}
+
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);

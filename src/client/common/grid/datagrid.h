@@ -24,6 +24,7 @@ class DataGrid : public QWidget
 
 public:
     explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
 
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const;
