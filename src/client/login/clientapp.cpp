@@ -9,6 +9,7 @@
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
+#include "requestscreens.h"
 #include "rightsscreens.h"
 #include "screenregistry.h"
 #include "serverini.h"
@@ -66,6 +67,7 @@ int runClient(QApplication &app)
     registerAssetScreens(screens);
     registerReferenceScreens(screens);
     registerContactScreens(screens);
+    registerRequestScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
