@@ -178,7 +178,6 @@ void RemoteClient::connectToServer(const QString &host, quint16 port)
         m_socket.abort();
         throw RemoteError(reply.fields.value(key(wire::key::Error)).toString());
     }
-    m_serverName = reply.fields.value(key(wire::key::Server)).toString();
 }
 
 void RemoteClient::disconnectFromServer()

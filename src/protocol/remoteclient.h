@@ -20,8 +20,6 @@ public:
     void connectToServer(const QString &host, quint16 port);
     void disconnectFromServer();
     bool isConnected() const;
-    QString serverName() const { return m_serverName; }
-    void setTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
     ResultSet open(const QString &provider, const QString &sql);
     qint64 exec(const QString &provider, const QString &sql);
@@ -36,5 +34,4 @@ private:
     FrameReader m_reader;
     int m_timeoutMs;
     quint64 m_nextId = 1;
-    QString m_serverName;
 };

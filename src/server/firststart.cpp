@@ -7,6 +7,7 @@
 
 #include "database.h"
 #include "datafolder.h"
+#include "datetext.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ FirstStart FirstStart::run(const DataFolder &folder, const QString &ownAddress, 
     try {
         const auto master = storage::openDatabase(folder.masterFile(), storage::OpenMode::Existing);
         if (first)
-            master->execute(QStringLiteral("update ZT set CJSJ = '") + today.toString(QStringLiteral("yyyy-MM-dd"))
+            master->execute(QStringLiteral("update ZT set CJSJ = '") + datetext::date(today)
                             + QStringLiteral("' where ZTBH =") + QStringLiteral("1"));
     } catch (const storage::DatabaseError &failure) {
         result.outcome = Outcome::Failed;

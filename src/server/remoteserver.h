@@ -14,7 +14,6 @@ public:
     explicit RemoteServer(ServerContext &context, QObject *parent = nullptr);
     ~RemoteServer() override;
 
-    int sessionCount() const { return m_sessions.loadRelaxed(); }
     // Ends every session (rolling back open transactions) and waits for them.
     void stopSessions();
 

@@ -24,7 +24,6 @@ public:
     void setProviderName(const QString &name) { m_provider = name; }
     QString commandText() const { return m_commandText; }
     void setCommandText(const QString &sql);
-    void setConnection(RemoteClient *connection) { m_connection = connection; }
 
     // Sends the command text and keeps every row; moves to the first row.
     void open();
@@ -34,6 +33,8 @@ public:
     bool isOpen() const { return m_open; }
     // A dataset filled from elsewhere (a worksheet), not from the server.
     void load(const ResultSet &result);
+    // A copy of the columns and rows, as another thread may use them.
+    ResultSet toResultSet() const { return {m_columns, m_rows}; }
 
     // Navigation. bof/eof as usual: set after moving before the first or
     // past the last row; both set when the dataset is empty.
@@ -50,7 +51,6 @@ public:
 
     const QList<Column> &columns() const { return m_columns; }
     int fieldIndex(const QString &name) const; // -1 when absent; case-insensitive
-    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
 
     // Field access on the current row; NULL, absent fields and an empty
     // dataset give empty values, never an error.

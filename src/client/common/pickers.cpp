@@ -17,11 +17,6 @@ void add(const QString &name, Picker picker)
     registry().insert(name, std::move(picker));
 }
 
-bool contains(const QString &name)
-{
-    return registry().contains(name);
-}
-
 std::optional<QVariantMap> pick(const QString &name, QWidget *parent)
 {
     const auto it = registry().constFind(name);

@@ -22,7 +22,6 @@ inline const QString PurchaseRequest = QStringLiteral("purchaseRequest"); // a T
 using Picker = std::function<std::optional<QVariantMap>(QWidget *parent)>;
 
 void add(const QString &name, Picker picker);
-bool contains(const QString &name);
 std::optional<QVariantMap> pick(const QString &name, QWidget *parent);
 void clear();
 

@@ -9,12 +9,15 @@ QString padRights(const QString &rights, const QString &userName)
     return rights.leftJustified(RightsLength, fill);
 }
 
-bool NoRight(int position, QWidget *parent)
+bool hasRight(int position)
 {
     const QString &rights = loginValues().CurUserRights;
-    // A position beyond the string counts as not granted.
-    const QChar right = position >= 1 && position <= rights.size() ? rights.at(position - 1) : QChar(u'0');
-    if (right != u'0')
+    return position >= 1 && position <= rights.size() && rights.at(position - 1) != u'0';
+}
+
+bool NoRight(int position, QWidget *parent)
+{
+    if (hasRight(position))
         return false;
     prompt().message(parent, QStringLiteral("系统提示"), QStringLiteral("您的权限不够，请与管理员联系！"),
                      QMessageBox::Ok, Prompt::Icon::Warning);

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "loginvalues.h"
+
 namespace {
 std::unique_ptr<IniFile> g_ini;
 }
@@ -28,6 +30,16 @@ quint16 portSetting(const QString &key, quint16 fallback)
     return ok && port > 0 && port <= 65535 ? quint16(port) : fallback;
 }
 } // namespace
+
+QString serverHost()
+{
+    const LoginValues &login = loginValues();
+    QString host = (login.ServerAddress.isEmpty() ? login.ServerComputer : login.ServerAddress).trimmed();
+    if (!host.isEmpty())
+        return host;
+    const QString address = serverIni().value(QStringLiteral("server"), QStringLiteral("IP")).trimmed();
+    return address.isEmpty() ? serverIni().value(QStringLiteral("server"), QStringLiteral("computer")).trimmed() : address;
+}
 
 quint16 serverPort()
 {

@@ -7,6 +7,10 @@
 IniFile &serverIni();
 void setServerIniPath(const QString &path);
 
+// The server this client talks to: the address when one is set, the
+// computer name otherwise; from the login values, or the settings before login.
+QString serverHost();
+
 // [server] port: lets a site run its server on another port than 211.
 quint16 serverPort();
 // [server] notifyport: the server's shutdown notification channel.

@@ -2,13 +2,6 @@
 
 #include "clientdataset.h"
 
-QString sqlEscape(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return escaped;
-}
-
 void SetSql(ClientDataSet &dataSet, const QString &sql)
 {
     dataSet.close();

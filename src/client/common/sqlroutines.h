@@ -2,12 +2,9 @@
 
 #include <QString>
 
-class ClientDataSet;
+#include "sqltext.h"
 
-// The text of a value spliced into SQL between single quotes: every single
-// quote doubled, so a name like O'Brien is stored as typed. Every statement
-// that splices user text goes through this.
-QString sqlEscape(const QString &value);
+class ClientDataSet;
 
 // Closes the dataset and sets its command text.
 void SetSql(ClientDataSet &dataSet, const QString &sql);

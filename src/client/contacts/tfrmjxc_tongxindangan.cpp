@@ -52,28 +52,6 @@ constexpr int ContactRight = 45;
 constexpr int HelpTopic = 1024;
 const QString SystemCaption = QStringLiteral("系统提示");
 
-bool hasRight(int position)
-{
-    const QString &rights = loginValues().CurUserRights;
-    return position >= 1 && position <= rights.size() && rights.at(position - 1) != u'0';
-}
-
-QString iniServerHost()
-{
-    IniFile &ini = serverIni();
-    const QString address = ini.value(QStringLiteral("server"), QStringLiteral("IP")).trimmed();
-    return address.isEmpty() ? ini.value(QStringLiteral("server"), QStringLiteral("computer")).trimmed()
-                             : address;
-}
-
-// The server the login used; its settings when the login values are unset.
-QString loginServerHost()
-{
-    const LoginValues &login = loginValues();
-    const QString host = (login.ServerAddress.isEmpty() ? login.ServerComputer : login.ServerAddress).trimmed();
-    return host.isEmpty() ? iniServerHost() : host;
-}
-
 // Runs one statement in a transaction; false when the server refused it.
 // A lost connection is not a refusal and goes on to the caller.
 bool writeInTransaction(const QString &sql)
@@ -107,19 +85,6 @@ QPushButton *pushButton(const QString &text, const QString &name, QWidget *paren
     return button;
 }
 
-ResultSet copyRows(const ClientDataSet &dataSet)
-{
-    ResultSet rows;
-    rows.columns = dataSet.columns();
-    for (int row = 0; row < dataSet.recordCount(); ++row) {
-        QVariantList values;
-        for (int column = 0; column < rows.columns.size(); ++column)
-            values.append(dataSet.valueAt(row, column));
-        rows.rows.append(values);
-    }
-    return rows;
-}
-
 } // namespace
 
 TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
@@ -150,7 +115,7 @@ TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
     connect(&m_categories->dataSet(), &ClientDataSet::currentChanged, this,
             &TfrmJXC_Tongxindangan::categoryChanged);
 
-    m_connection.connectToServer(loginServerHost(), serverPort());
+    m_connection.connectToServer(serverHost(), serverPort());
     m_connection.call(QStringLiteral("SetZT"), {loginValues().CurZtNo});
     m_categories->open();
     showContact();
@@ -541,7 +506,7 @@ void TfrmJXC_Tongxindangan::importContacts()
     if (!ImportExcelSheet(file, sheet, ContactSheetName, this))
         return;
     // The worker gets its own copy; nothing it reads is shared.
-    const ContactImportJob job(iniServerHost(), serverPort(), loginValues().CurZtNo, copyRows(sheet));
+    const ContactImportJob job(serverHost(), serverPort(), loginValues().CurZtNo, sheet.toResultSet());
     sheet.close();
 
     ContactImportResult result{QString(), QStringLiteral("通信档案导入成功！")};

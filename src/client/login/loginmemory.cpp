@@ -1,6 +1,13 @@
 #include "loginmemory.h"
 
+#include <QComboBox>
+
+#include "clientdataset.h"
+#include "loginvalues.h"
+#include "password.h"
+#include "rights.h"
 #include "serverini.h"
+#include "sqlroutines.h"
 
 RememberedLogin rememberedLogin()
 {
@@ -25,4 +32,26 @@ void rememberLogin(const QString &user, int accountSet, const QString &password,
     ini.remove(QStringLiteral("RememberPassword"), QStringLiteral("Password"));
     if (keepPassword)
         ini.setValue(QStringLiteral("RememberPassword"), QStringLiteral("Password"), password);
+}
+
+void listAccountSets(ClientDataSet &accountSets, QComboBox *list)
+{
+    list->clear();
+    for (accountSets.first(); !accountSets.eof(); accountSets.next())
+        list->addItem(accountSets.text(QStringLiteral("ZTBH")) + u'.' + accountSets.text(QStringLiteral("ZTMC")));
+}
+
+QString userLookupSql(const QString &user, const QString &password)
+{
+    return QStringLiteral("select * FROM YH where YHMC='") + sqlEscape(user) + QStringLiteral("' and YHMM='")
+           + sqlEscape(encodePassword(password)) + u'\'';
+}
+
+void takeUser(const ClientDataSet &user, const QString &accountSetEntry)
+{
+    LoginValues &login = loginValues();
+    login.CurUserName = user.text(QStringLiteral("YHMC"));
+    login.CurUserCode = user.text(QStringLiteral("YHCODE"));
+    login.CurUserRights = padRights(user.text(QStringLiteral("YHQX")), login.CurUserName);
+    login.CurZtText = accountSetEntry;
 }

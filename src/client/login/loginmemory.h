@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class ClientDataSet;
+class QComboBox;
+
 // What ServerIP.ini remembers of the last successful login.
 struct RememberedLogin
 {
@@ -12,3 +15,11 @@ struct RememberedLogin
 
 RememberedLogin rememberedLogin();
 void rememberLogin(const QString &user, int accountSet, const QString &password, bool keepPassword);
+
+// The steps the login and the user switch share.
+// Lists the account sets of a ZT result as "number.name".
+void listAccountSets(ClientDataSet &accountSets, QComboBox *list);
+// The query that finds a user by name and password (encoded here, as typed).
+QString userLookupSql(const QString &user, const QString &password);
+// Takes the user of the current row as the logged-in one.
+void takeUser(const ClientDataSet &user, const QString &accountSetEntry);

@@ -12,10 +12,8 @@
 #include "loginmemory.h"
 #include "loginvalues.h"
 #include "operationlog.h"
-#include "password.h"
 #include "prompt.h"
 #include "remoteerror.h"
-#include "rights.h"
 #include "serverini.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -70,10 +68,10 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
 
     TfrmDataModule &data = dataModule();
     try {
-        const QString host = login.ServerAddress.isEmpty() ? login.ServerComputer : login.ServerAddress;
-        if (host.trimmed().isEmpty())
+        const QString host = serverHost();
+        if (host.isEmpty())
             return Setup::NoServer;
-        data.connectToServer(host.trimmed(), serverPort());
+        data.connectToServer(host, serverPort());
         data.SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("0")});
     } catch (const RemoteError &) {
         return Setup::NoServer;
@@ -85,9 +83,7 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
         inform(this, QStringLiteral("数据库中帐套表被损坏!"));
         return Setup::BrokenAccountSets;
     }
-    m_accountSets->clear();
-    for (data.ADOQryComm.first(); !data.ADOQryComm.eof(); data.ADOQryComm.next())
-        m_accountSets->addItem(data.ADOQryComm.text(QStringLiteral("ztbh")) + u'.' + data.ADOQryComm.text(QStringLiteral("ztmc")));
+    listAccountSets(data.ADOQryComm, m_accountSets);
 
     try {
         data.SocketConnection1.call(QStringLiteral("GetClient"), {login.LocalComputer, QStringLiteral("In")});
@@ -144,7 +140,6 @@ bool TfrmLogin::logIn()
 {
     TfrmDataModule &data = dataModule();
     LoginValues &login = loginValues();
-    const QString encoded = encodePassword(m_password->text()); // as typed: no trimming
     const QString entry = m_accountSets->currentText();
     const QString number = entry.section(u'.', 0, 0);
     try {
@@ -158,8 +153,7 @@ bool TfrmLogin::logIn()
     login.CurZtNo = number;
     login.CurProvider = QStringLiteral("DataSetProvider1");
     try {
-        OpenSql(data.ADOQryComm, QStringLiteral("select * FROM YH where YHMC='") + sqlEscape(m_userName->text())
-                                     + QStringLiteral("' and YHMM='") + sqlEscape(encoded) + u'\'');
+        OpenSql(data.ADOQryComm, userLookupSql(m_userName->text(), m_password->text())); // as typed: no trimming
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
@@ -172,10 +166,7 @@ bool TfrmLogin::logIn()
         m_password->setFocus();
         return false;
     }
-    login.CurUserName = data.ADOQryComm.text(QStringLiteral("YHMC"));
-    login.CurUserCode = data.ADOQryComm.text(QStringLiteral("YHCODE"));
-    login.CurZtText = entry;
-    login.CurUserRights = padRights(data.ADOQryComm.text(QStringLiteral("YHQX")), login.CurUserName);
+    takeUser(data.ADOQryComm, entry);
     return true;
 }
 

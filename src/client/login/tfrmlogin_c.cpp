@@ -13,10 +13,8 @@
 #include "loginmemory.h"
 #include "loginvalues.h"
 #include "operationlog.h"
-#include "password.h"
 #include "prompt.h"
 #include "remoteerror.h"
-#include "rights.h"
 #include "serverini.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -65,8 +63,7 @@ bool TfrmLogin_c::load()
         inform(this, QStringLiteral("数据库连接失败!"), QStringLiteral("提示!"));
         return false;
     }
-    for (m_accountSetList->first(); !m_accountSetList->eof(); m_accountSetList->next())
-        m_accountSets->addItem(m_accountSetList->text(QStringLiteral("ZTBH")) + u'.' + m_accountSetList->text(QStringLiteral("ZTMC")));
+    listAccountSets(*m_accountSetList, m_accountSets);
     const int position = rememberedLogin().accountSet;
     m_accountSets->setCurrentIndex(position >= 0 && position < m_accountSets->count() ? position : -1);
     return true;
@@ -118,8 +115,7 @@ bool TfrmLogin_c::switchTo(const QString &number)
         return false;
     }
     try {
-        OpenSql(data.ADOQryComm, QStringLiteral("select * FROM YH where YHMC='") + sqlEscape(m_userName->text())
-                                     + QStringLiteral("' and YHMM='") + sqlEscape(encodePassword(m_password->text())) + u'\'');
+        OpenSql(data.ADOQryComm, userLookupSql(m_userName->text(), m_password->text()));
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
@@ -135,11 +131,7 @@ bool TfrmLogin_c::switchTo(const QString &number)
         returnToAccountSet();
         return false;
     }
-    LoginValues &login = loginValues();
-    login.CurUserName = data.ADOQryComm.text(QStringLiteral("YHMC"));
-    login.CurUserCode = data.ADOQryComm.text(QStringLiteral("YHCODE"));
-    login.CurUserRights = padRights(data.ADOQryComm.text(QStringLiteral("YHQX")), login.CurUserName);
-    login.CurZtText = m_accountSets->currentText();
+    takeUser(data.ADOQryComm, m_accountSets->currentText());
     return true;
 }
 

@@ -14,7 +14,6 @@ bool g_disconnectionReported = false;
 }
 
 void setActive(bool active) { g_active = active; }
-bool isActive() { return g_active; }
 void reset() { g_disconnectionReported = false; }
 
 void handle(std::exception_ptr error)

@@ -9,7 +9,6 @@
 namespace errorguard {
 
 void setActive(bool active);   // while the main window exists
-bool isActive();
 void handle(std::exception_ptr error);
 // Runs an action under the guard (for actions that do not come from events).
 template <typename Action>

@@ -15,10 +15,6 @@ class TfrmCloseMessage : public QDialog
 public:
     explicit TfrmCloseMessage(int seconds = 30, QWidget *parent = nullptr);
 
-    int remaining() const { return m_remaining; }
-    QLabel *firstCounter() const { return m_first; }
-    QLabel *secondCounter() const { return m_second; }
-
 signals:
     void ticked(int remaining); // the main window shows it in its status bar
 

@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "database.h"
+#include "sqltext.h"
 
 namespace storage::schema {
 
@@ -16,13 +17,6 @@ QString resource(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("内部错误: 缺少数据库脚本 %1").arg(name));
     return QString::fromUtf8(file.readAll());
-}
-
-QString sqlText(const QString &value)
-{
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
 }
 
 // Builds the file beside its final name, so a failed start leaves no
@@ -47,7 +41,7 @@ void createFrom(const QString &path, const QString &script)
 void createMaster(const QString &path, const QString &encodedAdminPassword)
 {
     QString seed = resource(QStringLiteral("seed_accountset.sql"));
-    seed.replace(QStringLiteral("{{ADMIN_PASSWORD}}"), sqlText(encodedAdminPassword));
+    seed.replace(QStringLiteral("{{ADMIN_PASSWORD}}"), u'\'' + sqlEscape(encodedAdminPassword) + u'\'');
     createFrom(path, resource(QStringLiteral("accountset.sql")) + resource(QStringLiteral("master.sql"))
                          + seed + resource(QStringLiteral("seed_master.sql")));
 }

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "clientfixture.h"
+#include "datagrid.h"
 #include "loginvalues.h"
 #include "password.h"
 #include "rights.h"
@@ -140,9 +141,11 @@ void TestUserRights::clickIcon(RightsTreeWidget *tree, int position)
 
 void TestUserRights::selectUser(TFrmsetUserRights &screen, int code)
 {
-    const auto found = screen.grid()->findItems(QString::number(code), Qt::MatchExactly);
+    // As a click on the row would.
+    QAbstractItemModel *model = screen.grid()->view()->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, QString::number(code), 1, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    screen.grid()->setCurrentCell(found.first()->row(), 0);
+    screen.grid()->view()->setCurrentIndex(found.first());
 }
 
 void TestUserRights::treeLayout()
@@ -220,13 +223,11 @@ void TestUserRights::screenOpensInBrowseState()
     QCOMPARE(screen.windowTitle(), QStringLiteral("用户及权限设置"));
     QCOMPARE(screen.statusBar()->findChild<QLabel *>()->text(),
              QStringLiteral("说明：默认密码为：407259，用户登入后可对密码做修改。"));
-    QStringList headers;
-    for (int column = 0; column < screen.grid()->columnCount(); ++column)
-        headers << screen.grid()->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, (QStringList{QStringLiteral("No"), QStringLiteral("姓名"), QStringLiteral("备注")}));
-    QCOMPARE(screen.grid()->rowCount(), 2);
-    QCOMPARE(screen.grid()->item(0, 1)->text(), QStringLiteral("admin"));
-    QCOMPARE(screen.grid()->item(0, 2)->text(), QStringLiteral("系统管理员"));
+    QCOMPARE(screen.grid()->visibleCaptions(), (QStringList{QStringLiteral("No"), QStringLiteral("姓名"), QStringLiteral("备注")}));
+    const QList<QStringList> rows = screen.grid()->visibleRowsAsText();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value(1), QStringLiteral("admin"));
+    QCOMPARE(rows[0].value(2), QStringLiteral("系统管理员"));
 
     QCOMPARE(screen.editMode(), QStringLiteral("0"));
     QVERIFY(screen.newButton()->isEnabled() && screen.deleteButton()->isEnabled() && screen.modifyButton()->isEnabled());
@@ -266,11 +267,11 @@ void TestUserRights::addingTakesTheFirstFreeCode()
         addUser(code, QStringLiteral("user%1").arg(code));
     TFrmsetUserRights screen;
     screen.show();
-    const int rows = screen.grid()->rowCount();
+    const int rows = screen.grid()->dataSet()->recordCount();
 
     screen.newButton()->trigger();
     QCOMPARE(screen.editMode(), QStringLiteral("TRUE"));
-    QCOMPARE(screen.grid()->rowCount(), rows + 1);
+    QCOMPARE(screen.grid()->dataSet()->recordCount(), rows + 1);
     QVERIFY(!screen.grid()->isEnabled() && !screen.newButton()->isEnabled() && screen.saveButton()->isEnabled());
     QVERIFY(!screen.nameEdit()->isReadOnly());
     QVERIFY(screen.nameEdit()->text().isEmpty());
@@ -299,7 +300,7 @@ void TestUserRights::addingTakesTheFirstFreeCode()
 
     QCOMPARE(screen.editMode(), QStringLiteral("0"));
     QVERIFY(screen.grid()->isEnabled() && !screen.saveButton()->isEnabled());
-    QCOMPARE(screen.grid()->rowCount(), rows + 1);
+    QCOMPARE(screen.grid()->dataSet()->recordCount(), rows + 1);
     QCOMPARE(screen.nameEdit()->text(), QStringLiteral("新用户"));
 }
 
@@ -377,7 +378,7 @@ void TestUserRights::administratorIsProtected()
     m_fixture->prompt.messages.clear();
     screen.deleteButton()->trigger();
     QVERIFY(m_fixture->prompt.messages.isEmpty());
-    QCOMPARE(screen.grid()->rowCount(), 1);
+    QCOMPARE(screen.grid()->dataSet()->recordCount(), 1);
 
     // Name and remark may change; the stored rights, also those the tree
     // does not show, stay.
@@ -447,7 +448,7 @@ void TestUserRights::deleteAsks()
     QCOMPARE(m_fixture->prompt.messages.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
     const bool deleted = answer == QMessageBox::Ok;
     QCOMPARE(user(2).isEmpty(), deleted);
-    QCOMPARE(screen.grid()->rowCount(), deleted ? 2 : 3);
+    QCOMPARE(screen.grid()->dataSet()->recordCount(), deleted ? 2 : 3);
     QCOMPARE(screen.nameEdit()->text(), deleted ? QStringLiteral("carol") : QStringLiteral("bob"));
     QCOMPARE(logRemarks(QStringLiteral("删除")), deleted ? QStringList{QStringLiteral("删除用户：bob")} : QStringList{});
     QVERIFY(!user(3).isEmpty());
@@ -490,7 +491,7 @@ void TestUserRights::cancelDropsTheEdit()
     }
     QCOMPARE(screen.editMode(), QStringLiteral("0"));
     QVERIFY(screen.grid()->isEnabled() && !screen.saveButton()->isEnabled());
-    QCOMPARE(screen.grid()->rowCount(), 3);
+    QCOMPARE(screen.grid()->dataSet()->recordCount(), 3);
     QCOMPARE(screen.nameEdit()->text(), adding ? QStringLiteral("admin") : QStringLiteral("bob"));
     QCOMPARE(screen.rightsTree()->rights().state(1), RightsTree::Granted);
     QVERIFY(user(4).isEmpty());

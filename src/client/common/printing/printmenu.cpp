@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "datetext.h"
 #include "environment.h"
 #include "loginvalues.h"
 #include "printtemplates.h"
@@ -45,7 +46,7 @@ QString PrintMenu::layoutPath() const
 ReportData PrintMenu::reportData() const
 {
     ReportData data;
-    data.setValue(QStringLiteral("printDate"), environment::today().toString(QStringLiteral("yyyy-MM-dd")));
+    data.setValue(QStringLiteral("printDate"), datetext::date(environment::today()));
     data.setValue(QStringLiteral("userName"), loginValues().CurUserName);
     data.setValue(QStringLiteral("accountSet"), loginValues().CurZtText);
     if (m_fill)

@@ -4,14 +4,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "datagrid.h"
 #include "help.h"
 #include "loginvalues.h"
 #include "operationlog.h"
@@ -30,14 +29,12 @@ const QString Editing = QStringLiteral("TRUE");
 const QString Modifying = QStringLiteral("FALSE");
 const QString Browsing = QStringLiteral("0");
 
-const QString GridFields[] = {QStringLiteral("YHCODE"), QStringLiteral("YHMC"), QStringLiteral("BZ")};
-
 } // namespace
 
 TFrmsetUserRights::TFrmsetUserRights(QWidget *parent)
     : QDialog(parent),
       m_users(&dataModule().SocketConnection1, loginValues().CurProvider, this),
-      m_grid(new QTableWidget(this)),
+      m_grid(new DataGrid(this)),
       m_name(new QLineEdit(this)),
       m_remark(new QLineEdit(this)),
       m_tree(new RightsTreeWidget(this)),
@@ -62,15 +59,10 @@ TFrmsetUserRights::TFrmsetUserRights(QWidget *parent)
     m_close = addButton(u"关闭", "ToolBtnClose");
     m_help->setShortcut(QKeySequence(Qt::Key_F1));
 
-    m_grid->setColumnCount(3);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("姓名"), QStringLiteral("备注")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 50);
-    m_grid->setColumnWidth(1, 120);
+    m_grid->setColumns({{QStringLiteral("YHCODE"), QStringLiteral("No"), 50},
+                        {QStringLiteral("YHMC"), QStringLiteral("姓名"), 120},
+                        {QStringLiteral("BZ"), QStringLiteral("备注"), 160}});
+    m_grid->setDataSet(&m_users);
 
     m_name->setObjectName(QStringLiteral("LabeledEditName"));
     m_remark->setObjectName(QStringLiteral("LabeledEditBZ"));
@@ -105,12 +97,8 @@ TFrmsetUserRights::TFrmsetUserRights(QWidget *parent)
     connect(m_cancel, &QAction::triggered, this, &TFrmsetUserRights::cancelEdit);
     connect(m_help, &QAction::triggered, this, [this] { ShowHelpTopic(1026, this); });
     connect(m_close, &QAction::triggered, this, &TFrmsetUserRights::reject);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (m_filling || row < 0)
-            return;
-        m_users.setCurrentRow(row);
-        showUser();
-    });
+    // The grid keeps the dataset's current row; every move shows that user.
+    connect(&m_users, &ClientDataSet::currentChanged, this, &TFrmsetUserRights::showUser);
     connect(m_tree, &RightsTreeWidget::iconClicked, this, &TFrmsetUserRights::rightClicked);
 
     setBrowseState(true);
@@ -131,31 +119,7 @@ void TFrmsetUserRights::setBrowseState(bool browse)
 
 void TFrmsetUserRights::reopen()
 {
-    OpenSql(m_users, UsersSql);
-    fillGrid();
-    selectRow(m_users.isEmpty() ? -1 : 0);
-}
-
-void TFrmsetUserRights::fillGrid()
-{
-    m_filling = true;
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(m_users.recordCount());
-    for (int row = 0; row < m_users.recordCount(); ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const QVariant value = m_users.valueAt(row, m_users.fieldIndex(GridFields[column]));
-            m_grid->setItem(row, column, new QTableWidgetItem(value.toString()));
-        }
-    }
-    m_filling = false;
-}
-
-void TFrmsetUserRights::selectRow(int row)
-{
-    m_filling = true;
-    m_users.setCurrentRow(row);
-    m_grid->setCurrentCell(row, 0);
-    m_filling = false;
+    OpenSql(m_users, UsersSql); // on its first row, shown through currentChanged
     showUser();
 }
 
@@ -189,9 +153,7 @@ QString TFrmsetUserRights::chooseNewCode()
 void TFrmsetUserRights::addUser()
 {
     setBrowseState(false);
-    m_users.append();
-    fillGrid();
-    selectRow(m_users.currentRow());
+    m_users.append(); // shown empty through currentChanged
     m_editMode = Editing;
     m_newCode = chooseNewCode();
 }
@@ -275,8 +237,7 @@ void TFrmsetUserRights::save()
 
     reopen();
     // A new user is not always the last row: a freed code is taken first.
-    if (m_users.locate(QStringLiteral("YHCODE"), code))
-        selectRow(m_users.currentRow());
+    m_users.locate(QStringLiteral("YHCODE"), code);
     m_editMode = Browsing;
     setBrowseState(true);
 }
@@ -293,8 +254,6 @@ void TFrmsetUserRights::deleteUser()
     const QString name = m_users.text(QStringLiteral("YHMC"));
     ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from YH where YHCODE =") + code);
     m_users.deleteCurrent();
-    fillGrid();
-    selectRow(m_users.currentRow());
     loginValues().LogRemark = QStringLiteral("删除用户：") + name;
     WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("删除"));
 }
@@ -305,8 +264,8 @@ void TFrmsetUserRights::cancelEdit()
         return;
     const QString code = m_editMode == Modifying ? currentCode() : QString();
     reopen();
-    if (!code.isEmpty() && m_users.locate(QStringLiteral("YHCODE"), code))
-        selectRow(m_users.currentRow());
+    if (!code.isEmpty())
+        m_users.locate(QStringLiteral("YHCODE"), code);
     m_editMode = Browsing;
     setBrowseState(true);
 }

@@ -7,7 +7,7 @@
 class QAction;
 class QLineEdit;
 class QStatusBar;
-class QTableWidget;
+class DataGrid;
 class RightsTreeWidget;
 
 // Users of the account set with their names, remarks and rights.
@@ -28,7 +28,7 @@ public:
     QAction *cancelButton() const { return m_cancel; }
     QAction *helpButton() const { return m_help; }
     QAction *closeButton() const { return m_close; }
-    QTableWidget *grid() const { return m_grid; }
+    DataGrid *grid() const { return m_grid; }
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *remarkEdit() const { return m_remark; }
     RightsTreeWidget *rightsTree() const { return m_tree; }
@@ -50,8 +50,6 @@ signals:
 
 private:
     void reopen();
-    void fillGrid();
-    void selectRow(int row);
     void showUser();
     void setBrowseState(bool browse);
     void rightClicked(int position);
@@ -67,7 +65,7 @@ private:
     QAction *m_cancel;
     QAction *m_help;
     QAction *m_close;
-    QTableWidget *m_grid;
+    DataGrid *m_grid;
     QLineEdit *m_name;
     QLineEdit *m_remark;
     RightsTreeWidget *m_tree;
@@ -76,5 +74,4 @@ private:
     QString m_editMode = QStringLiteral("0");
     QString m_rememberedName;
     QString m_newCode;
-    bool m_filling = false;
 };

@@ -1,0 +1,8 @@
+#include "sqltext.h"
+
+QString sqlEscape(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return escaped;
+}

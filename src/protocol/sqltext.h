@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The text of a value spliced into SQL between single quotes: every single
+// quote doubled, so a name like O'Brien is stored as typed. Every statement
+// that splices text, on either side, goes through this.
+QString sqlEscape(const QString &value);
