@@ -264,3 +264,15 @@ bool ClientDataSet::gotoBookmark(Bookmark mark)
     setCurrentRow(int(row));
     return true;
 }
+
+QVariantMap ClientDataSet::rowMap() const
+{
+    QVariantMap row;
+    if (m_current < 0)
+        return row;
+    for (int column = 0; column < m_columns.size(); ++column) {
+        if (!row.contains(m_columns[column].name))
+            row.insert(m_columns[column].name, m_rows[m_current].value(column));
+    }
+    return row;
+}

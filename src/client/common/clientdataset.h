@@ -64,6 +64,9 @@ public:
     QDateTime dateTime(const QString &field) const;
     QByteArray bytes(const QString &field) const;
     bool boolean(const QString &field) const;
+    // The current row by column name; where a join repeats a name, the first
+    // column wins, as value() does.
+    QVariantMap rowMap() const;
 
     // Moves to the first row whose field equals the value; false leaves
     // the current row where it was.

@@ -18,6 +18,9 @@ inline const QString Department = QStringLiteral("department");   // BMMC
 inline const QString Supplier = QStringLiteral("supplier");       // N_GYS_ID, N_GYS_NAME
 inline const QString Contact = QStringLiteral("contact");         // MC
 inline const QString PurchaseRequest = QStringLiteral("purchaseRequest"); // a T_ZC_SG row
+// Assets, as whole rows of T_ENTERPRISE with their supplier's columns.
+inline const QString AvailableAsset = QStringLiteral("availableAsset"); // free to start a document
+inline const QString AnyAsset = QStringLiteral("anyAsset");             // every asset, for query screens
 
 using Picker = std::function<std::optional<QVariantMap>(QWidget *parent)>;
 

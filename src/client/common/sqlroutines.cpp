@@ -8,10 +8,10 @@ void SetSql(ClientDataSet &dataSet, const QString &sql)
     dataSet.setCommandText(sql);
 }
 
-void ExecSql(ClientDataSet &dataSet, const QString &sql)
+qint64 ExecSql(ClientDataSet &dataSet, const QString &sql)
 {
     SetSql(dataSet, sql);
-    dataSet.execute();
+    return dataSet.execute();
 }
 
 void OpenSql(ClientDataSet &dataSet, const QString &sql)

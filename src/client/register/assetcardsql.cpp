@@ -2,13 +2,15 @@
 
 #include <QStringList>
 
+#include "assetstates.h"
 #include "sqlroutines.h"
 
 QString assetBrowseSql()
 {
     return QStringLiteral("SELECT T_ENTERPRISE.*,N_GYS_NAME, T_ZC_GONGYINGS.N_STATE  as N_GYS_STATE FROM T_ENTERPRISE "
                           "LEFT JOIN T_ZC_GONGYINGS ON T_ZC_GONGYINGS.N_GYS_ID = T_ENTERPRISE.N_TONGYSHANG "
-                          "where T_ENTERPRISE.N_STATE <> '清理完成' and T_ENTERPRISE.N_STATE <> '已删除' ");
+                          "where T_ENTERPRISE.N_STATE <> '") + assetstate::Disposed
+           + QStringLiteral("' and T_ENTERPRISE.N_STATE <> '") + assetstate::Deleted + QStringLiteral("' ");
 }
 
 QString insertAssetSql(const QString &key, const AssetValues &values)
@@ -29,15 +31,16 @@ QString insertAssetSql(const QString &key, const AssetValues &values)
            + sqlEscape(key) + QStringLiteral("', '") + inserted.join(QStringLiteral("', '")) + QStringLiteral("' )");
 }
 
-QString updateAssetSql(const QString &key, const AssetValues &values)
+QString claimPurchaseRequestSql(const QString &requestKey)
 {
-    QString update = QStringLiteral("update T_ENTERPRISE set N_M_ID = '") + sqlEscape(values.value(0).second);
-    for (qsizetype i = 1; i < values.size(); ++i)
-        update += QStringLiteral("', ") + values[i].first + QStringLiteral(" = '") + sqlEscape(values[i].second);
-    return update + QStringLiteral("' where N_ID = '") + sqlEscape(key) + u'\'';
+    const QString key = sqlEscape(requestKey);
+    return QStringLiteral("update T_ZC_SG set N_SG_ID = N_SG_ID where N_SG_ID = '") + key
+           + QStringLiteral("' and N_SG_STATE = '") + requeststate::Approved
+           + QStringLiteral("' and I_SG_NUM > (select count(1) from T_ENTERPRISE where N_SG_ID = '") + key + QStringLiteral("')");
 }
 
 QString deleteAssetSql(const QString &key)
 {
-    return QStringLiteral("update T_ENTERPRISE set N_STATE = '已删除' where N_ID = '") + sqlEscape(key) + u'\'';
+    return QStringLiteral("update T_ENTERPRISE set N_STATE = '") + assetstate::Deleted + QStringLiteral("' where N_ID = '")
+           + sqlEscape(key) + u'\'';
 }

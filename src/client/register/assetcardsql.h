@@ -12,6 +12,9 @@ QString assetBrowseSql();
 // The 34-column insert: the card's values plus N_ID, N_SB_ID and
 // N_CHULI_STATE (a blank each).
 QString insertAssetSql(const QString &key, const AssetValues &values);
-QString updateAssetSql(const QString &key, const AssetValues &values);
+// Counts the purchase request's cards once more inside the card's
+// transaction: changes its one row only while it is approved and has
+// fewer cards than it asked for.
+QString claimPurchaseRequestSql(const QString &requestKey);
 // Cards are never removed: the row is marked deleted.
 QString deleteAssetSql(const QString &key);

@@ -2,5 +2,5 @@
 
 class ScreenRegistry;
 
-// Registers the asset register's screens ("资产登记").
+// Registers the asset register's screens ("资产登记", "资产登记查询") and the asset pickers.
 void registerAssetScreens(ScreenRegistry &registry);

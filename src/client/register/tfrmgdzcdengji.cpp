@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "accessorytab.h"
+#include "amountedit.h"
+#include "assetstates.h"
 #include "assetcardsql.h"
 #include "assethistories.h"
 #include "clientdataset.h"
@@ -20,6 +22,7 @@
 #include "depreciationtab.h"
 #include "docnumber.h"
 #include "environment.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "picturetab.h"
@@ -94,7 +97,7 @@ void TfrmGDZCDengJi::buildFields()
     ComboBoxAdd = listBox(panel, true);
     EditBaoGuanYuan = new QLineEdit(panel);
     BtnBaoGuanYuan = new QToolButton(panel);
-    EditPrice = new QLineEdit(panel);
+    EditPrice = new AmountEdit(QStringLiteral("购买价格"), panel);
     EditBaoXiu = new QLineEdit(panel);
     DateTimePickerQiYong = new DateBox(panel);
     EditSupplier = new QLineEdit(panel);
@@ -105,22 +108,19 @@ void TfrmGDZCDengJi::buildFields()
         EditZiDingYi.append(new QLineEdit(panel));
     ComboBoxState = listBox(panel, false);
     ComboBoxJieChu = listBox(panel, false);
-    ComboBoxJieChu->addItems({QStringLiteral("未借出"), QStringLiteral("已借出")});
+    ComboBoxJieChu->addItems({assetstate::NotLent, assetstate::Lent});
     MemoBeiZhu = new QPlainTextEdit(panel);
     MemoBeiZhu->setMaximumHeight(60);
-    EditJCHAN = new QLineEdit(panel);
+    EditJCHAN = new AmountEdit(QStringLiteral("预净残"), panel);
     EditSYYear = new QLineEdit(panel);
     EditSYMonth = new QLineEdit(panel);
-    for (QLineEdit *hidden : {EditJCHAN, EditSYYear, EditSYMonth})
+    for (QLineEdit *hidden : std::initializer_list<QLineEdit *>{EditJCHAN, EditSYYear, EditSYMonth})
         hidden->hide();
     for (QToolButton *button : {BtnBuMen, BtnBaoGuanYuan, BtnSupplier})
         button->setText(QStringLiteral("..."));
 
-    // Keys other than digits (and "." for amounts) are discarded.
-    auto *amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([0-9.]*)")), this);
+    // Keys other than digits are discarded; amounts check themselves.
     auto *whole = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    EditPrice->setValidator(amount);
-    EditJCHAN->setValidator(amount);
     EditBaoXiu->setValidator(whole);
     EditSYYear->setValidator(whole);
     EditSYMonth->setValidator(whole);
@@ -312,11 +312,13 @@ void TfrmGDZCDengJi::ClearRecord()
     m_key.clear();
     m_supplierKey.clear();
     m_requestKey.clear();
+    m_shownState.clear();
+    m_shownLending.clear();
     EditSupplier->clear();
     DateTimePickerQiYong->setValue(environment::today());
     resetStateList();
-    ComboBoxState->setCurrentText(QStringLiteral("使用中"));
-    ComboBoxJieChu->setCurrentText(QStringLiteral("未借出"));
+    ComboBoxState->setCurrentText(assetstate::InUse);
+    ComboBoxJieChu->setCurrentText(assetstate::NotLent);
     setStatusText(1, QStringLiteral("制单人:"));
     setStatusText(2, QStringLiteral("制单日期:"));
     m_depreciation->clear();
@@ -346,14 +348,14 @@ void TfrmGDZCDengJi::resetStateList()
     // Only the two states a user may choose are offered; another stored
     // state is added by the field binding when a card shows it.
     ComboBoxState->clear();
-    ComboBoxState->addItems({QStringLiteral("未使用"), QStringLiteral("使用中")});
+    ComboBoxState->addItems(assetstate::Available);
 }
 
 void TfrmGDZCDengJi::showSupplier()
 {
     const ClientDataSet &row = browseSet();
     QString name = row.text(QStringLiteral("N_GYS_NAME"));
-    if (row.text(QStringLiteral("N_GYS_STATE")) == u"已删除")
+    if (row.text(QStringLiteral("N_GYS_STATE")) == assetstate::Deleted)
         name += QStringLiteral("(已删除)");
     EditSupplier->setText(name);
 }
@@ -382,6 +384,8 @@ void TfrmGDZCDengJi::ShowRecord()
     m_key = row.text(QStringLiteral("N_ID"));
     m_supplierKey = row.text(QStringLiteral("N_TONGYSHANG"));
     m_requestKey = row.text(QStringLiteral("N_SG_ID"));
+    m_shownState = row.text(QStringLiteral("N_STATE"));
+    m_shownLending = row.text(QStringLiteral("N_JIECHU"));
     showSupplier();
     setStatusText(1, QStringLiteral("制单人:") + row.text(QStringLiteral("N_REG_NAME")));
     setStatusText(2, QStringLiteral("制单日期:") + row.text(QStringLiteral("D_REG_DATE")));
@@ -400,11 +404,15 @@ void TfrmGDZCDengJi::enterEditState()
 {
     SetEditButtons();
     fields().setEditable(true);
-    const QString state = ComboBoxState->currentText();
-    ComboBoxState->setEnabled(state == u"未使用" || state == u"使用中");
+    ComboBoxState->setEnabled(EditMode == 1 || shownAssetIsAvailable());
     ComboBoxJieChu->setEnabled(false);
     EditSupplier->setReadOnly(true);
     Tabs->setEnabled(false);
+}
+
+bool TfrmGDZCDengJi::shownAssetIsAvailable() const
+{
+    return assetstate::Available.contains(m_shownState) && m_shownLending == assetstate::NotLent;
 }
 
 void TfrmGDZCDengJi::ToolBtnNewClick()
@@ -446,17 +454,10 @@ void TfrmGDZCDengJi::ToolBtnInClick()
 
 void TfrmGDZCDengJi::ToolBtnSaveClick()
 {
-    if (EditCode->text().trimmed().isEmpty()) {
-        inform(this, QStringLiteral("资产编码不能为空!"));
-        EditCode->setFocus();
+    if (!require(EditCode, QStringLiteral("资产编码不能为空!"))
+        || !require(EditBaoGuanYuan, QStringLiteral("请填入保管员名称!")))
         return;
-    }
-    if (EditBaoGuanYuan->text().trimmed().isEmpty()) {
-        inform(this, QStringLiteral("请填入保管员名称!"));
-        EditBaoGuanYuan->setFocus();
-        return;
-    }
-    for (QLineEdit *number : {EditPrice, EditJCHAN, EditSYYear, EditSYMonth, EditBaoXiu}) {
+    for (QLineEdit *number : {EditSYYear, EditSYMonth, EditBaoXiu}) {
         if (number->text().trimmed().isEmpty())
             number->setText(QStringLiteral("0"));
     }
@@ -473,7 +474,7 @@ void TfrmGDZCDengJi::WriteRecord(const QString &action)
         return;
     }
     const LoginValues &login = loginValues();
-    const AssetValues values = {
+    AssetValues values = {
         {QStringLiteral("N_M_ID"), EditCode->text()},
         {QStringLiteral("N_LB_ID"), ComboBoxLB->currentText()},
         {QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText()},
@@ -485,8 +486,8 @@ void TfrmGDZCDengJi::WriteRecord(const QString &action)
         {QStringLiteral("N_BUMEN"), EditBuMen->text()},
         {QStringLiteral("N_ADD"), ComboBoxAdd->currentText()},
         {QStringLiteral("N_BAOGUANYUN"), EditBaoGuanYuan->text()},
-        {QStringLiteral("F_PRICE"), EditPrice->text()},
-        {QStringLiteral("F_JCHAN"), EditJCHAN->text()},
+        {QStringLiteral("F_PRICE"), EditPrice->sqlNumber()},
+        {QStringLiteral("F_JCHAN"), EditJCHAN->sqlNumber()},
         {QStringLiteral("I_SY_YEAR"), EditSYYear->text()},
         {QStringLiteral("I_SY_MONTH"), EditSYMonth->text()},
         {QStringLiteral("D_S_QIYONG"), DateTimePickerQiYong->text()},
@@ -499,12 +500,24 @@ void TfrmGDZCDengJi::WriteRecord(const QString &action)
         {QStringLiteral("N_MY_Z3"), EditZiDingYi[2]->text()},
         {QStringLiteral("N_MY_Z4"), EditZiDingYi[3]->text()},
         {QStringLiteral("N_STATE"), ComboBoxState->currentText()},
-        {QStringLiteral("N_JIECHU"), ComboBoxJieChu->currentText()},
+        {QStringLiteral("N_JIECHU"), assetstate::NotLent},
         {QStringLiteral("N_REMARK"), MemoBeiZhu->toPlainText()},
         {QStringLiteral("N_REG_ID_FK"), login.CurUserCode},
         {QStringLiteral("N_REG_NAME"), login.CurUserName},
         {QStringLiteral("D_REG_DATE"), ServerDate(QStringLiteral("Date"))},
         {QStringLiteral("N_SG_ID"), m_requestKey},
     };
-    ExecSql(comm, action == u"insert" ? insertAssetSql(m_key, values) : updateAssetSql(m_key, values));
+    if (action == u"insert") {
+        if (!m_requestKey.isEmpty())
+            lifecycle::expectOneRow(comm, claimPurchaseRequestSql(m_requestKey), lifecycle::DocumentChangedMessage);
+        ExecSql(comm, insertAssetSql(m_key, values));
+        return;
+    }
+    // Lending is the custody documents' business; the state only while the
+    // asset is free to choose one. Either way the asset must still be as shown.
+    values.removeIf([this](const auto &value) {
+        return value.first == u"N_JIECHU" || (value.first == u"N_STATE" && !shownAssetIsAvailable());
+    });
+    const lifecycle::Guard guard = shownAssetIsAvailable() ? lifecycle::availableAsset() : lifecycle::assetIn(m_shownState);
+    lifecycle::apply(comm, lifecycle::assetTransition(guard, values), m_key);
 }

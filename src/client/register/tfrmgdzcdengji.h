@@ -3,6 +3,7 @@
 #include "tfrmpattern_gdzc_add.h"
 
 class AccessoryTab;
+class AmountEdit;
 class ClientDataSet;
 class DepreciationTab;
 class PictureTab;
@@ -42,7 +43,7 @@ public:
     QComboBox *ComboBoxAdd;
     QLineEdit *EditBaoGuanYuan;
     QToolButton *BtnBaoGuanYuan;
-    QLineEdit *EditPrice;
+    AmountEdit *EditPrice;
     QLineEdit *EditBaoXiu;
     DateBox *DateTimePickerQiYong;
     QLineEdit *EditSupplier;
@@ -55,7 +56,7 @@ public:
     QPlainTextEdit *MemoBeiZhu;
     QTabWidget *Tabs;
     // Values the card keeps but does not show as fields.
-    QLineEdit *EditJCHAN;      // salvage value
+    AmountEdit *EditJCHAN;     // salvage value
     QLineEdit *EditSYYear;     // service life
     QLineEdit *EditSYMonth;    // years used
 
@@ -100,10 +101,13 @@ private:
     void showHistories();
     void showTabs();
     void reloadAt(const QString &key);
+    bool shownAssetIsAvailable() const;
 
     QString m_key;
     QString m_supplierKey;
     QString m_requestKey;
+    QString m_shownState;   // N_STATE and N_JIECHU as the card last showed them
+    QString m_shownLending;
     QStringList m_categoryKeys;
     QStringList m_subCategoryKeys;
     QList<ClientDataSet *> m_histories;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "amountedit.h"
 #include "clientfixture.h"
 #include "datagrid.h"
 #include "datebox.h"
@@ -40,6 +41,10 @@ private slots:
     void pickersFillTheFields();
     void histories();
     void pictureUploadKeepsTheCardInPlace();
+    void modifyFollowsTheAssetState_data();
+    void modifyFollowsTheAssetState();
+    void malformedAmountIsRefused();
+    void purchaseRequestIsCountedInsideTheSave();
 
 private:
     QVariantList row(const QString &sql);
@@ -274,6 +279,109 @@ void TestAssetCard::pictureUploadKeepsTheCardInPlace()
     QCOMPARE(card.browseSet().bytes(QStringLiteral("I_IMG")), bytes);
     card.ToolBtnNext->click();
     QCOMPARE(card.assetKey(), QStringLiteral("ZC3"));
+}
+
+void TestAssetCard::modifyFollowsTheAssetState_data()
+{
+    QTest::addColumn<QString>("shownState");
+    QTest::addColumn<QString>("shownLending");
+    QTest::addColumn<QString>("stateMeanwhile"); // set by another workstation before the save; empty: unchanged
+    QTest::addColumn<QString>("lendingMeanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedState");
+    QTest::addColumn<QString>("storedLending");
+    QTest::addColumn<QString>("storedConfig");
+
+    const QString stale = QStringLiteral("该资产的状态已被其他用户改变，请刷新后重试！");
+    QTest::newRow("available: the chosen state") << "未使用" << "未借出" << "" << "" << "" << "使用中" << "未借出" << "new";
+    QTest::newRow("lent meanwhile") << "使用中" << "未借出" << "" << "已借出" << stale << "使用中" << "已借出" << "old";
+    QTest::newRow("in repair meanwhile") << "使用中" << "未借出" << "维修中" << "" << stale << "维修中" << "未借出" << "old";
+    QTest::newRow("deleted meanwhile") << "未使用" << "未借出" << "已删除" << "" << stale << "已删除" << "未借出" << "old";
+    QTest::newRow("lent: lending never written") << "使用中" << "已借出" << "" << "" << "" << "使用中" << "已借出" << "new";
+    QTest::newRow("in repair: state kept") << "维修中" << "未借出" << "" << "" << "" << "维修中" << "未借出" << "new";
+    QTest::newRow("repair ended meanwhile") << "维修中" << "未借出" << "未使用" << "" << stale << "未使用" << "未借出" << "old";
+    QTest::newRow("returned meanwhile") << "使用中" << "已借出" << "" << "未借出" << "" << "使用中" << "未借出" << "new";
+}
+
+void TestAssetCard::modifyFollowsTheAssetState()
+{
+    QFETCH(QString, shownState);
+    QFETCH(QString, shownLending);
+    QFETCH(QString, stateMeanwhile);
+    QFETCH(QString, lendingMeanwhile);
+    QFETCH(QString, message);
+    QFETCH(QString, storedState);
+    QFETCH(QString, storedLending);
+    QFETCH(QString, storedConfig);
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BAOGUANYUN, N_PEIZHIE, N_STATE, N_JIECHU) "
+                                                    "values ('ZC1', 'ZC1', '李四', 'old', '%1', '%2')").arg(shownState, shownLending));
+    TfrmGDZCDengJi card;
+    card.start(Tfrmpattern_GDZC_Add::Opening::Browse);
+    card.ToolBtnMod->click();
+    QCOMPARE(card.ComboBoxState->isEnabled(), shownState != u"维修中" && shownLending == u"未借出");
+    if (card.ComboBoxState->isEnabled())
+        card.ComboBoxState->setCurrentText(QStringLiteral("使用中"));
+    card.EditPeiZhi->setText(QStringLiteral("new"));
+
+    auto other = m_fixture->server.connectToAccountSet();
+    if (!stateMeanwhile.isEmpty())
+        other->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("update T_ENTERPRISE set N_STATE = '%1'").arg(stateMeanwhile));
+    if (!lendingMeanwhile.isEmpty())
+        other->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("update T_ENTERPRISE set N_JIECHU = '%1'").arg(lendingMeanwhile));
+    card.ToolBtnSave->click();
+
+    QCOMPARE(m_fixture->prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(card.ToolBtnSave->isEnabled(), !message.isEmpty()); // a refused save stays in edit
+    if (!message.isEmpty())
+        QCOMPARE(card.EditPeiZhi->text(), QStringLiteral("new"));
+    QCOMPARE(row(QStringLiteral("select N_STATE, N_JIECHU, N_PEIZHIE from T_ENTERPRISE")),
+             QVariantList({storedState, storedLending, storedConfig}));
+}
+
+void TestAssetCard::malformedAmountIsRefused()
+{
+    TfrmGDZCDengJi card;
+    card.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    fillRequired(card);
+    card.EditPrice->clear();
+    QTest::keyClicks(card.EditPrice, QStringLiteral("1.2.3x"));
+    QCOMPARE(card.EditPrice->text(), QStringLiteral("1.23")); // the second "." and the letter never get in
+    // Pasted text is cleaned; what cannot be cleaned stays and is refused.
+    card.EditPrice->clear();
+    card.EditPrice->insert(QStringLiteral("¥1,234.50元"));
+    emit card.EditPrice->textEdited(card.EditPrice->text());
+    QCOMPARE(card.EditPrice->text(), QStringLiteral("1234.50"));
+    card.EditPrice->setText(QStringLiteral("12,3.4.5"));
+    card.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("“购买价格”不是正确的金额，请只输入数字和一个小数点！")});
+    QVERIFY(card.ToolBtnSave->isEnabled());
+    QCOMPARE(row(QStringLiteral("select count(*) from T_ENTERPRISE")).value(0).toInt(), 0);
+
+    card.EditPrice->setText(QStringLiteral("1234.50"));
+    card.ToolBtnSave->click();
+    const QVariantList stored = row(QStringLiteral("select F_PRICE, typeof(F_PRICE) from T_ENTERPRISE"));
+    QCOMPARE(stored, QVariantList({1234.5, QStringLiteral("real")}));
+}
+
+void TestAssetCard::purchaseRequestIsCountedInsideTheSave()
+{
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_SG_STATE, I_SG_NUM, F_DANJ) "
+                                                    "values ('SG1', 'SG1', '已批准', 1, 99.5)"));
+    pickers::add(pickers::PurchaseRequest, [](QWidget *) {
+        return std::optional<QVariantMap>({{"N_SG_ID", "SG1"}, {"F_DANJ", "99.5"}});
+    });
+    TfrmGDZCDengJi first;
+    first.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    fillRequired(first);
+    first.ToolBtnIn->click();
+    // Another workstation registers the request's one asset meanwhile.
+    m_fixture->server.connectToAccountSet()->exec(
+        QStringLiteral("DataSetProvider1"),
+        QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_SG_ID, N_STATE) values ('ZC9', 'ZC9', 'SG1', '使用中')"));
+    first.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！")});
+    QVERIFY(first.ToolBtnSave->isEnabled());
+    QCOMPARE(row(QStringLiteral("select count(*) from T_ENTERPRISE")).value(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestAssetCard)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "amountedit.h"
 #include "clientfixture.h"
 #include "environment.h"
 #include "pickers.h"

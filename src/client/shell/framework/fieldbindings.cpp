@@ -133,3 +133,13 @@ QWidget *FieldBindings::control(const QString &column) const
     }
     return nullptr;
 }
+
+bool FieldBindings::isEmpty(const QWidget *control)
+{
+    if (auto *date = qobject_cast<const DateBox *>(control))
+        return !date->hasValue();
+    if (qobject_cast<const QCheckBox *>(control) || qobject_cast<const QSpinBox *>(control)
+        || qobject_cast<const QDoubleSpinBox *>(control))
+        return false;
+    return controlText(control).trimmed().isEmpty();
+}

@@ -25,6 +25,9 @@ public:
     // Edits read-only, everything else disabled, when not editable.
     void setEditable(bool editable) const;
 
+    // No text, no chosen item, no date.
+    static bool isEmpty(const QWidget *control);
+
     QString text(const QString &column) const;
     void setText(const QString &column, const QString &text) const;
     QWidget *control(const QString &column) const;

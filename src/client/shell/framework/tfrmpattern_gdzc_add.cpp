@@ -10,8 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "amountedit.h"
 #include "clientdataset.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
@@ -118,22 +120,32 @@ void Tfrmpattern_GDZC_Add::setStatusText(int panel, const QString &text)
         label->setText(text);
 }
 
+bool Tfrmpattern_GDZC_Add::require(QWidget *field, const QString &message)
+{
+    if (!FieldBindings::isEmpty(field))
+        return true;
+    inform(this, message);
+    field->setFocus();
+    return false;
+}
+
 void Tfrmpattern_GDZC_Add::hideToolButton(QToolButton *button)
 {
     ::hideToolButton(m_toolbar, button);
 }
 
-void Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)
+bool Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)
 {
     OpenSql(browseSet(), browseSql());
-    if (opening == Opening::Browse) {
-        if (!keyColumn.isEmpty())
-            browseSet().locate(keyColumn, key);
-        ShowRecord();
-        EnterBrowseMode();
-    } else {
+    if (opening == Opening::NewDocument) {
         ToolBtnNew->click();
+        return true;
     }
+    if (!keyColumn.isEmpty() && !browseSet().locate(keyColumn, key))
+        return false;
+    ShowRecord();
+    EnterBrowseMode();
+    return true;
 }
 
 void Tfrmpattern_GDZC_Add::SetBrowseButtons()
@@ -229,14 +241,32 @@ bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAct
         return true;
     } catch (const ConnectionLost &) {
         throw;
+    } catch (const lifecycle::StaleState &stale) {
+        // Another workstation got there first: say so, not just "failed".
+        inform(this, QString::fromStdString(stale.what()));
+        return false;
     } catch (const std::exception &) {
         inform(this, failure);
         return false;
     }
 }
 
+bool Tfrmpattern_GDZC_Add::amountsAreValid()
+{
+    for (AmountEdit *field : findChildren<AmountEdit *>()) {
+        if (!field->isValid()) {
+            inform(this, field->invalidMessage());
+            field->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Tfrmpattern_GDZC_Add::SaveRecord()
 {
+    if ((EditMode == 1 || EditMode == 0) && !amountsAreValid())
+        return false;
     if (EditMode == 1)
         return runWrite(QStringLiteral("insert"), QStringLiteral("新增"), QStringLiteral("保存失败!"));
     if (EditMode == 0)

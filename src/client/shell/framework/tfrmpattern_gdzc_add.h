@@ -32,7 +32,9 @@ public:
 
     // Creation conventions: open the browse set, then start a new document
     // or show the one whose `keyColumn` is `key`. Call once after construction.
-    void start(Opening opening, const QString &keyColumn = {}, const QString &key = {});
+    // False when that document is not in the browse set (any more): nothing
+    // is shown and the caller tells the user instead of opening the screen.
+    bool start(Opening opening, const QString &keyColumn = {}, const QString &key = {});
 
     int EditMode = -1; // 1 new, 0 modify, -1 neither
 
@@ -61,7 +63,8 @@ public:
     void SetBrowseButtons();
     void SetEditButtons();
     // Writes the document in one transaction with its log row; false (after
-    // "保存失败!") when anything failed, leaving the input as it was.
+    // telling the user why) when anything failed, leaving the input as it was.
+    // Malformed amounts are refused before anything is sent.
     bool SaveRecord();
     void DeleteRecord();
 
@@ -98,6 +101,8 @@ protected:
     virtual void restorePrintFormat() {}
 
     void setStatusText(int panel, const QString &text);
+    // A required field: false after `message` (focus on the field) when it is empty.
+    bool require(QWidget *field, const QString &message);
     // Takes a toolbar button off this screen (the card has no "删除").
     void hideToolButton(QToolButton *button);
     // Reopens the browse set and shows the document with `key` in `keyColumn`.
@@ -111,6 +116,7 @@ private:
     // WriteRecord(action) and the log row in one transaction; false after
     // telling the user `failure`.
     bool runWrite(const QString &action, const QString &logAction, const QString &failure);
+    bool amountsAreValid();
 
     FieldBindings m_fields;
     QLabel *m_title;

@@ -16,7 +16,9 @@
 #include "environment.h"
 #include "excelexport.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
+#include "prompt.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "tfrmpattern_gdzc_add.h"
@@ -55,7 +57,8 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     connect(DBGridTotal, &DataGrid::rowActivated, this, [this] { ToolBtnBillClick(); });
 
     auto *panel1 = new QHBoxLayout;
-    panel1->addWidget(new QLabel(QStringLiteral("日期：从"), this));
+    m_dateLabel = new QLabel(QStringLiteral("日期：从"), this);
+    panel1->addWidget(m_dateLabel);
     panel1->addWidget(DBDateTimeEditEh1);
     panel1->addWidget(new QLabel(QStringLiteral("到"), this));
     panel1->addWidget(DBDateTimeEditEh2);
@@ -80,6 +83,11 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
 }
 
 TfrmPattern_GDZC_Qry::~TfrmPattern_GDZC_Qry() = default;
+
+void TfrmPattern_GDZC_Qry::setDateLabel(const QString &text)
+{
+    m_dateLabel->setText(text);
+}
 
 void TfrmPattern_GDZC_Qry::start()
 {
@@ -132,7 +140,11 @@ void TfrmPattern_GDZC_Qry::ToolBtnBillClick()
     std::unique_ptr<Tfrmpattern_GDZC_Add> screen(createDocumentScreen());
     if (!screen)
         return;
-    screen->start(Tfrmpattern_GDZC_Add::Opening::Browse, documentKeyColumn(), key);
+    if (!screen->start(Tfrmpattern_GDZC_Add::Opening::Browse, documentKeyColumn(), key)) {
+        inform(this, lifecycle::DocumentGoneMessage);
+        ToolBtnQryClick();
+        return;
+    }
     screen->exec();
 }
 

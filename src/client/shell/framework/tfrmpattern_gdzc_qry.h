@@ -7,6 +7,7 @@ class DataGrid;
 class DateBox;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class Tfrmpattern_GDZC_Add;
 
@@ -55,6 +56,8 @@ protected:
     virtual QString documentKeyColumn() const { return {}; }
     virtual QString title() const { return windowTitle(); }
 
+    // The caption before the from-date ("日期：从" unless a screen says otherwise).
+    void setDateLabel(const QString &text);
     // Where derived screens put their filter controls.
     QHBoxLayout *filterRow() const { return m_filters; }
 
@@ -63,4 +66,5 @@ protected:
 
 private:
     QHBoxLayout *m_filters;
+    QLabel *m_dateLabel;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Amounts as users type or paste them: digits with at most one ".".
+// Pasted decorations (thousands separators, "¥", "元", blanks, full-width
+// digits) are cleaned away; anything else is not an amount.
+namespace amount {
+
+// The cleaned digits ("¥1,234.50元" -> "1234.50"), or nothing when the
+// text is not an amount. Empty text stays empty.
+std::optional<QString> clean(const QString &text);
+// The value; empty text is 0.
+std::optional<double> parse(const QString &text);
+// The value as a SQL number literal, e.g. "1234.5".
+QString sqlNumber(double value);
+
+} // namespace amount

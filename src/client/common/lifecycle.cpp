@@ -1,0 +1,93 @@
+#include "lifecycle.h"
+
+#include "assetstates.h"
+#include "sqlroutines.h"
+
+namespace lifecycle {
+
+namespace {
+
+QString quoted(const QString &value)
+{
+    return u'\'' + sqlEscape(value) + u'\'';
+}
+
+QString stateCondition(const Guard &guard)
+{
+    if (guard.stateColumn.isEmpty())
+        return {};
+    QStringList alternatives;
+    QStringList values;
+    for (const QString &state : guard.states) {
+        if (state.isEmpty())
+            alternatives << guard.stateColumn + QStringLiteral(" is null") << guard.stateColumn + QStringLiteral(" = ''");
+        else
+            values << quoted(state);
+    }
+    if (values.size() == 1)
+        alternatives << guard.stateColumn + QStringLiteral(" = ") + values.first();
+    else if (!values.isEmpty())
+        alternatives << guard.stateColumn + QStringLiteral(" in (") + values.join(u',') + u')';
+    if (alternatives.isEmpty())
+        return QStringLiteral(" and 1 = 0");
+    if (alternatives.size() == 1)
+        return QStringLiteral(" and ") + alternatives.first();
+    return QStringLiteral(" and (") + alternatives.join(QStringLiteral(" or ")) + u')';
+}
+
+} // namespace
+
+Guard availableAsset()
+{
+    return {QStringLiteral("N_STATE"), assetstate::Available, QStringLiteral("N_JIECHU"), assetstate::NotLent};
+}
+
+Guard assetIn(const QString &state)
+{
+    return assetInAny({state});
+}
+
+Guard assetInAny(const QStringList &states)
+{
+    return {QStringLiteral("N_STATE"), states, {}, {}};
+}
+
+Transition assetTransition(const Guard &guard, const Assignments &becomes)
+{
+    return {QStringLiteral("T_ENTERPRISE"), QStringLiteral("N_ID"), guard, becomes, AssetChangedMessage};
+}
+
+Transition documentTransition(const QString &table, const QString &keyColumn, const QString &stateColumn,
+                              const QStringList &states, const Assignments &becomes)
+{
+    return {table, keyColumn, {stateColumn, states, {}, {}}, becomes, DocumentChangedMessage};
+}
+
+QString statement(const Transition &transition, const QString &key, const Assignments &extra)
+{
+    QStringList assignments;
+    for (const auto &[column, value] : transition.becomes + extra)
+        assignments << column + QStringLiteral(" = ") + quoted(value);
+    // A guard-only transition still needs a statement that counts its row.
+    if (assignments.isEmpty())
+        assignments << transition.keyColumn + QStringLiteral(" = ") + transition.keyColumn;
+    QString sql = QStringLiteral("update ") + transition.table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
+                  + QStringLiteral(" where ") + transition.keyColumn + QStringLiteral(" = ") + quoted(key)
+                  + stateCondition(transition.guard);
+    if (!transition.guard.lendingColumn.isEmpty())
+        sql += QStringLiteral(" and ") + transition.guard.lendingColumn + QStringLiteral(" = ") + quoted(transition.guard.lending);
+    return sql;
+}
+
+void apply(ClientDataSet &dataSet, const Transition &transition, const QString &key, const Assignments &extra)
+{
+    expectOneRow(dataSet, statement(transition, key, extra), transition.message);
+}
+
+void expectOneRow(ClientDataSet &dataSet, const QString &sql, const QString &message)
+{
+    if (ExecSql(dataSet, sql) != 1)
+        throw StaleState(message.toStdString());
+}
+
+} // namespace lifecycle
