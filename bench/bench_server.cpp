@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "assetrows.h"
 #include "database.h"
 #include "testserver.h"
 
@@ -47,29 +48,6 @@ double pointQueries(quint16 port, double seconds)
     return done * 1000.0 / timer.elapsed();
 }
 
-void fillAssets(RemoteClient &client)
-{
-    client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
-    constexpr int Batch = 500;
-    for (int start = 0; start < AssetRows; start += Batch) {
-        QStringList values;
-        for (int i = start; i < start + Batch; ++i) {
-            values << QStringLiteral("('ZCXX%1', '%1', '办公设备', '电脑', '笔记本', '采购', '办公', '台', '财务部', "
-                                     "'三楼', '张三', %2, 0, '平均年限法', 5, 0, '2026-01-15', 12, '1', '使用中', "
-                                     "'未借出', '', '备注文字', '1', 'admin', '2026-01-15')")
-                          .arg(i, 8, 10, QLatin1Char('0'))
-                          .arg(1000 + i % 997);
-        }
-        client.exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_XL_ID, "
-                                            "N_LAIYUAN, N_YONGTU, N_DANWEI, N_BUMEN, N_ADD, N_BAOGUANYUN, F_PRICE, "
-                                            "F_JCHAN, N_ZJ_TYPE, I_SY_YEAR, I_SY_MONTH, D_S_QIYONG, I_BAOX_MONTH, "
-                                            "N_TONGYSHANG, N_STATE, N_JIECHU, N_CHULI_STATE, N_REMARK, N_REG_ID_FK, "
-                                            "N_REG_NAME, D_REG_DATE) values ")
-                                 + values.join(u','));
-    }
-    client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-}
-
 qint64 residentKiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -106,7 +84,7 @@ int main(int argc, char *argv[])
         thread.join();
     print(QStringLiteral("point queries/s, 8 connections: %1").arg(total.load(), 0, 'f', 0));
 
-    fillAssets(*client);
+    insertAssetRows(*client, AssetRows);
     const QString all = QStringLiteral("select * from T_ENTERPRISE");
     QElapsedTimer timer;
     timer.start();
