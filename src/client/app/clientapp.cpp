@@ -14,6 +14,7 @@
 #include "screenregistry.h"
 #include "serverini.h"
 #include "singleinstance.h"
+#include "statisticsscreens.h"
 #include "tfrmdatamodule.h"
 #include "tfrmgudingzichan.h"
 #include "tfrmipset.h"
@@ -68,6 +69,7 @@ int runClient(QApplication &app)
     registerReferenceScreens(screens);
     registerContactScreens(screens);
     registerRequestScreens(screens);
+    registerStatisticsScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QChartView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QStatusBar>
@@ -174,6 +175,7 @@ private slots:
     void queryDateConditions();
     void queryOpensTheChosenDocument();
     void statisticsFeedTheChart();
+    void statisticsChartSavesAsPng();
     void dateBoxCanBeEmpty();
 
 private:
@@ -450,6 +452,32 @@ void TestFramework::statisticsFeedTheChart()
     QCOMPARE(pie->count(), 2);
     QCOMPARE(pie->sum(), 3.0);
     QVERIFY(!stat.ToolBtnQry->isVisible());
+}
+
+void TestFramework::statisticsChartSavesAsPng()
+{
+    addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    CountStat stat;
+    stat.start();
+    QTemporaryDir dir;
+    ScriptedPrompt &prompt = m_fixture->prompt;
+
+    // The suffix is added when the name has none.
+    prompt.fileAnswers << dir.filePath(QStringLiteral("chart"));
+    stat.ToolBtnSaveChart->click();
+    QCOMPARE(prompt.fileDialogs, QStringList{QStringLiteral("保存图表")});
+    const QImage picture(dir.filePath(QStringLiteral("chart.png")), "PNG");
+    QVERIFY(!picture.isNull());
+
+    // Cancelled: nothing written, nothing said.
+    stat.ToolBtnSaveChart->click();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.png")});
+
+    const QString unwritable = dir.filePath(QStringLiteral("missing/chart.png"));
+    prompt.fileAnswers << unwritable;
+    stat.ToolBtnSaveChart->click();
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("保存图表失败：") + QDir::toNativeSeparators(unwritable)});
+    QVERIFY(!QFileInfo::exists(unwritable));
 }
 
 void TestFramework::dateBoxCanBeEmpty()
