@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "adminscreens.h"
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
+#include "logscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -68,6 +70,8 @@ int runClient(QApplication &app)
     registerReferenceScreens(screens);
     registerContactScreens(screens);
     registerRequestScreens(screens);
+    registerAdminScreens(screens);
+    registerLogScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
