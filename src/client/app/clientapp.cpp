@@ -7,6 +7,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
+#include "guidescreens.h"
 #include "logscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
@@ -72,6 +73,7 @@ int runClient(QApplication &app)
     registerRequestScreens(screens);
     registerAdminScreens(screens);
     registerLogScreens(screens);
+    registerGuideScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
