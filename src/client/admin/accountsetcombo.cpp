@@ -32,13 +32,3 @@ QString AccountSetCombo::number() const
 {
     return allChosen() ? AllSets : currentText().section(u'.', 0, 0);
 }
-
-QStringList AccountSetCombo::numbers() const
-{
-    QStringList result;
-    for (int i = 0; i < count(); ++i) {
-        if (!itemData(i).isNull())
-            result << itemData(i).toString();
-    }
-    return result;
-}

@@ -22,6 +22,4 @@ public:
     // The chosen entry's text before its first ".", or "全部帐套".
     QString number() const;
     bool allChosen() const { return currentText() == AllSets; }
-    // The numbers of every listed account set, in list order.
-    QStringList numbers() const;
 };

@@ -154,7 +154,12 @@ void TfrmDbBackup::startBackup()
             step();
             backUpOne(m_sets->number(), path);
         } else {
-            const QStringList numbers = m_sets->numbers();
+            // The sets as they are now, not as they were at opening.
+            ClientDataSet sets(&dataModule().SocketConnection1, QStringLiteral("DataSetProviderSetZT"));
+            OpenSql(sets, QStringLiteral("select * from ZT order by ZTBH"));
+            QStringList numbers;
+            for (int row = 0; row < sets.recordCount(); ++row)
+                numbers << sets.valueAt(row, sets.fieldIndex(QStringLiteral("ZTBH"))).toString();
             m_progress->setMaximum(int(numbers.size()) * 20 + 80);
             step();
             const QDir folder = QFileInfo(path).absoluteDir();

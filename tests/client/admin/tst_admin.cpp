@@ -35,6 +35,7 @@ private slots:
 
     void addTakesTheSmallestFreeNumber();
     void addRefusesAnEleventhSet();
+    void failedCreateLeavesNoRowAndNoLog();
     void deleteCases_data();
     void deleteCases();
     void initialisation_data();
@@ -50,6 +51,7 @@ private:
     void master(const QString &sql);
     void addAccountSetRow(int number, bool withFile = true);
     QStringList masterNumbers();
+    bool removeFile(const QString &number);
     int count(const QString &table, const QString &where = {});
     int logRows(const QString &remark);
 
@@ -81,17 +83,7 @@ void TestAdmin::cleanup()
     for (const QString &number : masterNumbers()) {
         if (number != u"1") {
             master(u"delete from ZT where ZTBH = "_s + number);
-            // A test's other connections end on the server a moment later.
-            QVERIFY(QTest::qWaitFor([&] {
-                try {
-                    m_master->call(u"DelZT"_s, {number});
-                    return true;
-                } catch (const ConnectionLost &) {
-                    throw;
-                } catch (const RemoteError &) {
-                    return false;
-                }
-            }));
+            QVERIFY(removeFile(number));
         }
     }
     loginValues().CurZtNo = u"1"_s;
@@ -108,6 +100,21 @@ void TestAdmin::addAccountSetRow(int number, bool withFile)
     master(u"insert into ZT(ZTBH, ZTMC, BZ, CJSJ) values(%1, '帐套%1', '', '2026-01-01')"_s.arg(number));
     if (withFile)
         m_master->call(u"CreateZT"_s, {QString::number(number)});
+}
+
+bool TestAdmin::removeFile(const QString &number)
+{
+    // A test's other connections end on the server a moment later.
+    return QTest::qWaitFor([&] {
+        try {
+            m_master->call(u"DelZT"_s, {number});
+            return true;
+        } catch (const ConnectionLost &) {
+            throw;
+        } catch (const RemoteError &) {
+            return false;
+        }
+    });
 }
 
 QStringList TestAdmin::masterNumbers()
@@ -160,6 +167,26 @@ void TestAdmin::addRefusesAnEleventhSet()
     screen.addAccountSet();
     QVERIFY(!screen.editing());
     QCOMPARE(m_fixture.prompt.texts(), QStringList({u"帐套数量不能多于10个！"_s}));
+}
+
+void TestAdmin::failedCreateLeavesNoRowAndNoLog()
+{
+    // A stray file of set 2 that another connection holds open: the copy
+    // cannot replace it.
+    m_master->call(u"CreateZT"_s, {u"2"_s});
+    auto elsewhere = m_fixture.server.connectToAccountSet(u"2"_s);
+    TfrmSet_zt screen;
+    screen.addAccountSet();
+    screen.nameEdit()->setText(u"占用"_s);
+    screen.saveAccountSet();
+    QCOMPARE(m_fixture.prompt.messages.size(), 1);
+    QCOMPARE(m_fixture.prompt.messages[0].caption, u"提示!"_s);
+    QCOMPARE(m_fixture.prompt.messages[0].text, u"帐套创建失败！"_s);
+    QCOMPARE(masterNumbers(), QStringList({u"1"_s}));
+    QCOMPARE(logRows(u"新增帐套：占用"_s), 0);
+    QVERIFY(!screen.editing());
+    elsewhere.reset();
+    QVERIFY(removeFile(u"2"_s));
 }
 
 void TestAdmin::deleteCases_data()
