@@ -30,7 +30,6 @@ TfrmLogFile::TfrmLogFile(LogSource &source, LogViewerHost &host, bool countFoote
     : QDialog(parent), m_source(source), m_host(host), m_rows(nullptr, QString(), this)
 {
     setWindowTitle(QStringLiteral("操作日志"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -36,6 +36,8 @@ private slots:
     void addTakesTheSmallestFreeNumber();
     void addRefusesAnEleventhSet();
     void failedCreateLeavesNoRowAndNoLog();
+    void rename_data();
+    void rename();
     void deleteCases_data();
     void deleteCases();
     void initialisation_data();
@@ -187,6 +189,36 @@ void TestAdmin::failedCreateLeavesNoRowAndNoLog()
     QVERIFY(!screen.editing());
     elsewhere.reset();
     QVERIFY(removeFile(u"2"_s));
+}
+
+void TestAdmin::rename_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("another set's name") << u"帐套3"_s << u"帐套名称重复，请重新输入!"_s << u"Set2"_s;
+    QTest::newRow("own name, other case") << u"SET2"_s << QString() << u"SET2"_s;
+    QTest::newRow("new name with a quote") << u"O'Neil"_s << QString() << u"O'Neil"_s;
+    QTest::newRow("empty") << u"  "_s << u"帐套名称不能为空!"_s << u"Set2"_s;
+}
+
+void TestAdmin::rename()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    master(u"insert into ZT(ZTBH, ZTMC, BZ, CJSJ) values(2, 'Set2', '', '2026-01-01')"_s);
+    addAccountSetRow(3, false);
+    TfrmSet_zt screen;
+    QVERIFY(screen.grid()->dataSet()->locate(u"ZTBH"_s, 2));
+    screen.modifyAccountSet();
+    QVERIFY(screen.editing());
+    screen.nameEdit()->setText(name);
+    screen.saveAccountSet();
+    QCOMPARE(m_fixture.prompt.texts(), message.isEmpty() ? QStringList() : QStringList({message}));
+    QCOMPARE(screen.editing(), !message.isEmpty());
+    const ResultSet row = m_master->open(u"DataSetProviderSetZT"_s, u"select ZTMC from ZT where ZTBH = 2"_s);
+    QCOMPARE(row.rows.value(0).value(0).toString(), stored);
 }
 
 void TestAdmin::deleteCases_data()
