@@ -12,6 +12,7 @@
 #include "environment.h"
 #include "logscreens.h"
 #include "operationlog.h"
+#include "sheetreader.h"
 #include "screenregistry.h"
 #include "tfrmlogfile.h"
 
@@ -61,6 +62,7 @@ private slots:
     void deleteRemovesOnlyTheRowsShown_data();
     void deleteRemovesOnlyTheRowsShown();
     void logWritesElsewhereLeaveTheGrid();
+    void exportWritesTheRowsShown();
 
 private:
     QStringList remarksInLog();
@@ -239,6 +241,35 @@ void TestLogViewer::logWritesElsewhereLeaveTheGrid()
     WriteLog(u"系统功能"_s, u"别处"_s, u"新增"_s);
     QCOMPARE(shownRemarks(viewer).size(), Rows.size());
     QCOMPARE(viewer.grid()->footerText(1), QString::number(Rows.size()));
+}
+
+void TestLogViewer::exportWritesTheRowsShown()
+{
+    QStringList opened;
+    environment::setDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    TfrmLogFile viewer(*m_site, *m_site, true);
+    setFilters(viewer, QDate(2026, 2, 1), QDate(2026, 2, 28), QString(), QString(), QString(), QString());
+    viewer.runQuery();
+    viewer.exportToExcel();
+    QCOMPARE(opened, QStringList());
+
+    setFilters(viewer, QDate(2026, 3, 11), QDate(2026, 3, 12), QString(), QString(), QString(), QString());
+    viewer.runQuery();
+    viewer.exportToExcel();
+    environment::setDocumentOpener({});
+    QCOMPARE(opened.size(), 1);
+    SheetTable sheet;
+    QString error;
+    QVERIFY2(readSheet(opened[0], u"系统操作日志"_s, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, QStringList({u"操作子系统"_s, u"操作时间"_s, u"操作用户"_s, u"操作事件"_s, u"操作客户机"_s,
+                                         u"备注"_s}));
+    QCOMPARE(sheet.rows.size(), 2);
+    QCOMPARE(sheet.rows[0].value(2), u"李四"_s);
+    QCOMPARE(sheet.rows[1].value(2), u"O'Brien"_s);
+    QFile::remove(opened[0]);
 }
 
 QTEST_MAIN(TestLogViewer)
