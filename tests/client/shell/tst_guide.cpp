@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "clientfixture.h"
@@ -51,6 +53,7 @@ private slots:
     void boxesRunTheirEntryWithItsRight_data();
     void boxesRunTheirEntryWithItsRight();
     void entriesWithoutScreenAreDisabled();
+    void wheelScrollsOneLinePerNotch();
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -159,6 +162,30 @@ void TestGuide::entriesWithoutScreenAreDisabled()
     click(diagram, u"部门设置"_s);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(g_opened, 1);
+}
+
+void TestGuide::wheelScrollsOneLinePerNotch()
+{
+    TFrm_GDZC_CaoZXD guide;
+    guide.resize(guide.width(), 300);
+    guide.show();
+    guide.tabs()->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    QScrollBar *bar = guide.assetScroller()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 3 * bar->singleStep());
+    const auto wheel = [&](int delta) {
+        QWidget *viewport = guide.assetScroller()->viewport();
+        const QPointF at = viewport->rect().center();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    wheel(-120);
+    QCOMPARE(bar->value(), bar->singleStep());
+    wheel(-120);
+    QCOMPARE(bar->value(), 2 * bar->singleStep());
+    wheel(120);
+    QCOMPARE(bar->value(), bar->singleStep());
 }
 
 QTEST_MAIN(TestGuide)
