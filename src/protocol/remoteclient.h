@@ -25,6 +25,10 @@ public:
     qint64 exec(const QString &provider, const QString &sql);
     QCborValue call(const QString &method, const QCborArray &args = {});
 
+    // How long a reply may take before the connection counts as lost.
+    int replyTimeout() const { return m_timeoutMs; }
+    void setReplyTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
+
 private:
     QByteArray roundTrip(const QCborMap &request);
     QByteArray readFrame();

@@ -17,6 +17,13 @@ FileUsage::Lease FileUsage::acquire(const QString &path)
     return Lease(this, k);
 }
 
+int FileUsage::holders(const QString &path)
+{
+    const QString k = key(path);
+    QMutexLocker lock(&m_mutex);
+    return m_leases.value(k);
+}
+
 bool FileUsage::tryExclusive(const QString &path, std::optional<Exclusive> *exclusive)
 {
     const QString k = key(path);

@@ -54,6 +54,8 @@ public:
 
     // Waits while the file is being replaced.
     Lease acquire(const QString &path);
+    // How many leases the file has now.
+    int holders(const QString &path);
     // Fails (false) while anyone holds a lease on the file.
     bool tryExclusive(const QString &path, std::optional<Exclusive> *exclusive);
 

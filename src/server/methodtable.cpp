@@ -76,6 +76,7 @@ const QHash<QString, Entry> &methods()
          }}},
         {QStringLiteral("DelZT"), {1, [](TFWQ &f, const Arguments &a) { f.DelZT(a.text(0)); return QCborValue(nullptr); }}},
         {QStringLiteral("IsTimeOver"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.IsTimeOver()); }}},
+        {QStringLiteral("ZTInUse"), {1, [](TFWQ &f, const Arguments &a) { return QCborValue(f.ZTInUse(a.text(0))); }}},
         {QStringLiteral("GetWinVserion"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetWinVserion()); }}},
         {QStringLiteral("ConnectZT0"), {0, [](TFWQ &f, const Arguments &) { f.ConnectZT0(); return QCborValue(nullptr); }}},
         {QStringLiteral("FreeZT0"), {0, [](TFWQ &f, const Arguments &) { f.FreeZT0(); return QCborValue(nullptr); }}},

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "datetext.h"
 #include "methoderror.h"
@@ -226,4 +227,11 @@ void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("恢复失败: %1").arg(error.message()));
     }
+}
+
+int TFWQ::ZTInUse(const QString &id)
+{
+    const QString path = m_context.folder.accountSetFile(accountSetNumber(id, false));
+    const bool mine = m_accountSet && QFileInfo(m_accountSet.path) == QFileInfo(path);
+    return qMax(0, m_context.files.holders(path) - (mine ? 1 : 0));
 }

@@ -41,6 +41,9 @@ public:
     // A null array when the account set has no file.
     QByteArray BackUp_Data(const QString &dataNum);
     void SetRecvert(const QString &filepart, const QString &dataNum);
+    // How many other connections hold account set `id` open (initialisation
+    // refuses to empty a set someone else is working in).
+    int ZTInUse(const QString &id);
 
 private:
     // A connection with its claim on the file; the connection closes first.

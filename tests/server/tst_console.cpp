@@ -2,6 +2,7 @@
 // closing, "退出" and the closing notice.
 #include <QtTest>
 
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,11 @@
 
 #include "clientlist.h"
 #include "closemessage.h"
+#include "consolelogsite.h"
+#include "database.h"
+#include "datagrid.h"
+#include "schema.h"
+#include "tfrmlogfile.h"
 #include "prompt.h"
 #include "shutdowncontroller.h"
 #include "tlomar.h"
@@ -77,6 +83,7 @@ private slots:
     void quitIsIgnoredWhileShuttingDown();
     void closingNoticeRefusesEveryClose();
     void closingNoticeFollowsTheCountdown();
+    void logViewerWorksOnItsOwnConnection();
 };
 
 void TestConsole::showsEveryElement()
@@ -314,6 +321,32 @@ void TestConsole::closingNoticeFollowsTheCountdown()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(shown, (QList<QString>{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
     QVERIFY(!notice->isVisible());
+}
+
+void TestConsole::logViewerWorksOnItsOwnConnection()
+{
+    QTemporaryDir folder;
+    const QString logFile = folder.filePath(QStringLiteral("LogFile.mdb"));
+    storage::schema::createLog(logFile);
+    {
+        auto log = storage::openDatabase(logFile, storage::OpenMode::Existing);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        for (const char *who : {"张三", "李四"}) {
+            log->execute(QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)"
+                                        "values('%1 08:00:00', '系统功能', '%2', '登陆系统', 'pc', '')")
+                             .arg(today, QString::fromUtf8(who)));
+        }
+    }
+    ScriptedPrompt prompt;
+    ConsoleLogSite site(logFile, prompt);
+    TfrmLogFile viewer(site, site, false);
+    QCOMPARE(viewer.grid()->dataSet()->recordCount(), 2);
+    QCOMPARE(viewer.grid()->footerText(1), QString());
+    prompt.answers = {true};
+    viewer.deleteShown();
+    QCOMPARE(prompt.asked.size(), 2);
+    QCOMPARE(prompt.asked[1].text, QStringLiteral("删除成功!"));
+    QCOMPARE(site.query(QStringLiteral("select * from LogFile")).rows.size(), 0);
 }
 
 QTEST_MAIN(TestConsole)

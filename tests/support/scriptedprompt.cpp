@@ -25,8 +25,9 @@ QString ScriptedPrompt::openFileName(QWidget *, const QString &title, const QStr
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-QString ScriptedPrompt::saveFileName(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedPrompt::saveFileName(QWidget *, const QString &title, const QString &fileName, const QString &)
 {
     fileDialogs << title;
+    proposedFiles << fileName;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }

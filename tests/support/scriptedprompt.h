@@ -26,6 +26,7 @@ public:
     QStringList fileAnswers;
     QList<Message> messages;
     QStringList fileDialogs;
+    QStringList proposedFiles; // the names save dialogs proposed
 
     QStringList texts() const;
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }

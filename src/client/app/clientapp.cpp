@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "adminscreens.h"
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
+#include "guidescreens.h"
+#include "logscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -70,6 +73,9 @@ int runClient(QApplication &app)
     registerContactScreens(screens);
     registerRequestScreens(screens);
     registerStatisticsScreens(screens);
+    registerAdminScreens(screens);
+    registerLogScreens(screens);
+    registerGuideScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include "appicon.h"
+#include "consolelogsite.h"
 #include "consoletray.h"
 #include "servercontext.h"
 #include "shutdowncontroller.h"
@@ -27,8 +28,12 @@ void DesktopConsole::tell(const QString &text)
 std::unique_ptr<QObject> DesktopConsole::open(ServerContext &context, ShutdownController &shutdown)
 {
     auto console = std::make_unique<TLomar>(context.clients, shutdown, m_prompt);
-    if (m_openLogViewer)
+    if (m_openLogViewer) {
         console->setLogViewer(m_openLogViewer);
+    } else {
+        const QString logFile = context.folder.logFile();
+        console->setLogViewer([this, logFile](QWidget *parent) { ConsoleLogSite::showViewer(logFile, m_prompt, parent); });
+    }
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         new ConsoleTray(console.get(), shutdown);
         console->setHidesOnClose(true);
