@@ -1,22 +1,47 @@
 #include "clientlist.h"
 
-void ClientList::checkIn(const QString &computer)
+#include <QSet>
+
+ClientList::CheckIn ClientList::checkIn(quint64 connection, const QString &computer)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_computers.contains(computer))
-            m_computers.append(computer);
+        int own = 0;
+        for (const Entry &entry : std::as_const(m_entries)) {
+            if (entry.connection != connection)
+                continue;
+            if (entry.computer == computer)
+                return CheckIn::Done;
+            ++own;
+        }
+        if (own >= MaxNamesPerConnection)
+            return CheckIn::TooMany;
+        m_entries.append({computer, connection});
+    }
+    emit changed();
+    return CheckIn::Done;
+}
+
+void ClientList::checkOut(quint64 connection, const QString &computer)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries.removeIf([&](const Entry &entry) {
+            return entry.connection == connection && entry.computer == computer;
+        });
     }
     emit changed();
 }
 
-void ClientList::checkOut(const QString &computer)
+void ClientList::dropConnection(quint64 connection)
 {
+    qsizetype removed = 0;
     {
         QMutexLocker lock(&m_mutex);
-        m_computers.removeOne(computer);
+        removed = m_entries.removeIf([&](const Entry &entry) { return entry.connection == connection; });
     }
-    emit changed();
+    if (removed > 0)
+        emit changed();
 }
 
 void ClientList::refresh()
@@ -27,7 +52,15 @@ void ClientList::refresh()
 QStringList ClientList::computers() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_computers;
+    QStringList names;
+    QSet<QString> seen;
+    for (const Entry &entry : m_entries) {
+        if (!seen.contains(entry.computer)) {
+            seen.insert(entry.computer);
+            names.append(entry.computer);
+        }
+    }
+    return names;
 }
 
 void ClientList::setShuttingDown()

@@ -222,7 +222,9 @@ void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
     auto user = m_server->connectToAccountSet(QStringLiteral("4"));
 
     QVERIFY(!remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
-    QVERIFY(!remoteError([&] { admin->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), QStringLiteral("4")}); }).isEmpty());
+    admin->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")});
+    QVERIFY(remoteError([&] { admin->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/tvk_jxc1.mdb"), QStringLiteral("4")}); })
+                .contains(QStringLiteral("正在使用")));
     QCOMPARE(count(*user, Account, QStringLiteral("select count(*) from YH")), 1);
 
     user.reset(); // the user's session ends with its connection
@@ -256,51 +258,75 @@ void TestRemoteMethods::backupReturnsTheFileAndRestoreBringsItBack()
     QCOMPARE(copy.readAll(), bytes);
     QCOMPARE(QDir(m_server->root() + QStringLiteral("/DataBack")).entryList(QDir::Files).size(), 1);
 
-    // The client saves the bytes; the operator restores them on the server.
-    QTemporaryDir saved;
-    const QString backupFile = saved.filePath(QStringLiteral("20261212tvk_jxc1.bak"));
+    // The bytes come back to the server's DataBack folder (an upload does
+    // this) and are restored from there.
+    const QString backupFile = m_server->root() + QStringLiteral("/DataBack/20261212tvk_jxc1.bak");
     QFile out(backupFile);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     out.close();
 
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('after', '1')"));
-    client->call(QStringLiteral("SetRecvert"), {backupFile, QStringLiteral("1")});
-    // The restoring session no longer holds the account set.
-    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from DH")); }).isEmpty());
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/20261212tvk_jxc1.bak"), QStringLiteral("1")});
+    // The restoring session holds the restored account set at once.
     const ResultSet keys = client->open(Account, QStringLiteral("select tableName from DH order by tableName"));
     QStringList names;
     for (const QVariantList &row : keys.rows)
         names << row.first().toString();
     QCOMPARE(names, QStringList({"before", "second"}));
+    // An absolute path inside DataBack is the same file.
+    client->call(QStringLiteral("SetRecvert"), {backupFile, QStringLiteral("1")});
 }
 
 void TestRemoteMethods::restoreRefusesBadSources_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing path") << "missing";
-    QTest::newRow("not a database") << "garbage";
-    QTest::newRow("the log, not an account set") << "log";
+    QTest::addColumn<QString>("error");
+    const QString notAllowed = QStringLiteral("不允许的恢复文件路径");
+    QTest::newRow("missing file in DataBack") << "missing" << QStringLiteral("不存在");
+    QTest::newRow("not a database") << "garbage" << QStringLiteral("无效");
+    QTest::newRow("the log, not an account set") << "log" << QStringLiteral("无效");
+    // Outside DataBack nothing tells whether a path exists.
+    QTest::newRow("sound account set outside DataBack") << "outside" << notAllowed;
+    QTest::newRow("missing path outside DataBack") << "outside-missing" << notAllowed;
+    QTest::newRow("climbing out of DataBack") << "climb" << notAllowed;
+    QTest::newRow("link out of DataBack") << "link" << notAllowed;
+    QTest::newRow("the folder itself") << "folder" << notAllowed;
 }
 
 void TestRemoteMethods::restoreRefusesBadSources()
 {
     QFETCH(QString, kind);
-    QTemporaryDir dir;
-    QString source = dir.filePath(QStringLiteral("restore.bak"));
+    QFETCH(QString, error);
+    const QString backDir = m_server->root() + QStringLiteral("/DataBack");
+    QVERIFY(QDir().mkpath(backDir));
+    const QString soundCopy = m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"));
+    QTemporaryDir elsewhere;
+    QString source = QStringLiteral("DataBack/restore.bak");
     if (kind == u"garbage") {
-        QFile file(source);
+        QFile file(backDir + QStringLiteral("/restore.bak"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(10000, 'z'));
     } else if (kind == u"log") {
-        source = m_server->dataFile(QStringLiteral("LogFile.mdb"));
+        QVERIFY(QFile::copy(m_server->dataFile(QStringLiteral("LogFile.mdb")), backDir + QStringLiteral("/restore.bak")));
+    } else if (kind == u"outside") {
+        source = elsewhere.filePath(QStringLiteral("restore.bak"));
+        QVERIFY(QFile::copy(soundCopy, source));
+    } else if (kind == u"outside-missing") {
+        source = elsewhere.filePath(QStringLiteral("no-such.bak"));
+    } else if (kind == u"climb") {
+        source = QStringLiteral("DataBack/../data/tvk_jxc0.mdb");
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(soundCopy, backDir + QStringLiteral("/restore.bak")));
+    } else if (kind == u"folder") {
+        source = QStringLiteral("DataBack");
     }
     auto client = m_server->connectToAccountSet();
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('kept', '1')"));
-    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {source, QStringLiteral("1")}); }).isEmpty());
+    const QString message = remoteError([&] { client->call(QStringLiteral("SetRecvert"), {source, QStringLiteral("1")}); });
+    QVERIFY2(message.contains(error), qPrintable(message));
 
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    // The account set is untouched and the caller still holds it.
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH where tableName = 'kept'")), 1);
 }
 
