@@ -33,15 +33,21 @@ void ClientList::checkOut(quint64 connection, const QString &computer)
     emit changed();
 }
 
-void ClientList::dropConnection(quint64 connection)
+QStringList ClientList::dropConnection(quint64 connection)
 {
-    qsizetype removed = 0;
+    QStringList removed;
     {
         QMutexLocker lock(&m_mutex);
-        removed = m_entries.removeIf([&](const Entry &entry) { return entry.connection == connection; });
+        m_entries.removeIf([&](const Entry &entry) {
+            if (entry.connection != connection)
+                return false;
+            removed.append(entry.computer);
+            return true;
+        });
     }
-    if (removed > 0)
+    if (!removed.isEmpty())
         emit changed();
+    return removed;
 }
 
 void ClientList::refresh()

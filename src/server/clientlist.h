@@ -24,8 +24,8 @@ public:
     CheckIn checkIn(quint64 connection, const QString &computer);
     // Only the connection that checked a name in can check it out.
     void checkOut(quint64 connection, const QString &computer);
-    // Removes every name of a closed connection.
-    void dropConnection(quint64 connection);
+    // Removes every name of a closed connection; returns them.
+    QStringList dropConnection(quint64 connection);
     void checkIn(const QString &computer) { checkIn(0, computer); }
     void checkOut(const QString &computer) { checkOut(0, computer); }
     // Re-announces the list unchanged (GetClient with an unknown direction).

@@ -85,29 +85,50 @@ void SessionConnection::readRequests()
         // The client is not reading its replies: wait for it. Its next
         // frame cannot complete meanwhile, through no fault of its own.
         m_frameTimer->stop();
+        holdRequests(true);
         return;
     }
+    holdRequests(false);
     const QByteArray received = m_socket->readAll();
     if (!received.isEmpty()) {
         m_reader.append(received);
         m_idleTimer->start();
     }
-    if (!handleFrames())
-        return;
-    // A frame once started must complete in time.
-    if (!m_reader.hasPartialFrame())
+    for (;;) {
+        if (!handleFrames())
+            return;
+        // Write now rather than on the next turn of the event loop: the
+        // client is waiting for exactly this.
+        m_socket->flush();
+        // Writing here is not told through bytesWritten again: when it made
+        // room, the waiting requests go on now.
+        if (!m_holding || m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes)
+            break;
+    }
+    // A frame once started must complete in time (unless it waits for us).
+    if (!m_reader.hasPartialFrame() || m_holding)
         m_frameTimer->stop();
     else if (!m_frameTimer->isActive())
         m_frameTimer->start();
-    // Write now rather than on the next turn of the event loop: the client
-    // is waiting for exactly this.
-    m_socket->flush();
+}
+
+void SessionConnection::holdRequests(bool hold)
+{
+    if (hold && !m_heldBefore) {
+        serverLog(QStringLiteral("connection %1: replies unread, requests wait").arg(m_id));
+        m_heldBefore = true;
+    }
+    m_holding = hold;
 }
 
 bool SessionConnection::handleFrames()
 {
     QByteArray payload;
-    while (m_socket->bytesToWrite() <= m_context.limits.maxUnsentBytes) {
+    for (;;) {
+        const bool hold = m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes;
+        holdRequests(hold);
+        if (hold)
+            return true;
         switch (m_reader.next(&payload)) {
         case FrameReader::Status::NeedMore:
             return true;
@@ -191,6 +212,8 @@ void SessionConnection::end()
     m_ended = true;
     // The server object goes now, on this thread, with its connections.
     m_handler.reset();
-    m_context.clients.dropConnection(m_id);
+    const QStringList names = m_context.clients.dropConnection(m_id);
+    if (!names.isEmpty())
+        serverLog(QStringLiteral("connection %1 ended without checking out: %2").arg(m_id).arg(names.join(QStringLiteral(", "))));
     emit finished();
 }

@@ -37,6 +37,8 @@ private:
     // Handles the frames already received; false when the connection ended.
     bool handleFrames();
     void closeFor(const QString &why);
+    // Logs when a connection's requests start to wait for its replies.
+    void holdRequests(bool hold);
     void rollBackIdleTransaction();
     // Polled while a statement runs: has the client gone?
     QString stopReason();
@@ -54,5 +56,7 @@ private:
     QTimer *m_idleTimer = nullptr;
     QElapsedTimer m_sinceProbe;
     bool m_clientGone = false;
+    bool m_holding = false;
+    bool m_heldBefore = false;
     bool m_ended = false;
 };

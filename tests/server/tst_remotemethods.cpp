@@ -173,7 +173,7 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile_data()
     QTest::addColumn<QString>("number");
     const QStringList bad = {QStringLiteral("../1"), QStringLiteral("11"), QStringLiteral("-1"),
                              QStringLiteral("1;"), QStringLiteral("01"), QStringLiteral(" 1"),
-                             QStringLiteral("1.0"), QString()};
+                             QStringLiteral("1.0"), QStringLiteral("1\n"), QStringLiteral("1\n2"), QString()};
     for (const QString &method : {QStringLiteral("SetZT"), QStringLiteral("CreateZT"), QStringLiteral("DelZT"),
                                   QStringLiteral("BackUp_Data")}) {
         for (const QString &number : bad)
