@@ -216,7 +216,7 @@ QByteArray RequestHandler::serve(const QCborMap &request, qint64 id)
     } else if (op.isUndefined()) {
         throw MethodError(QStringLiteral("请求缺少 op"));
     } else {
-        throw MethodError(QStringLiteral("未知的 op: %1").arg(quoted(op.toDiagnosticNotation())));
+        throw MethodError(QStringLiteral("未知的 op: %1").arg(quoted(op.isString() ? op.toString() : op.toDiagnosticNotation())));
     }
     return frame(reply);
 }
