@@ -54,6 +54,12 @@ private slots:
     void picturesRoundTripByteForByte();
     void pictureWithNoRowWritesNothing();
     void engineErrorsCarryTheirMessage();
+    void fileMethodsKeepTheCallersTransaction_data();
+    void fileMethodsKeepTheCallersTransaction();
+    void fileMethodsKeepTheCallersConnection();
+    void pictureStatementsAreOnlyPictureUpdates_data();
+    void pictureStatementsAreOnlyPictureUpdates();
+    void statementsAreTracedAndSlowOnesLogged();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -177,7 +183,7 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile_data()
     for (const QString &method : {QStringLiteral("SetZT"), QStringLiteral("CreateZT"), QStringLiteral("DelZT"),
                                   QStringLiteral("BackUp_Data")}) {
         for (const QString &number : bad)
-            QTest::addRow("%s(\"%s\")", qPrintable(method), qPrintable(number)) << method << number;
+            QTest::addRow("%s(\"%s\")", qPrintable(method), qPrintable(QString(number).replace(u'\n', QStringLiteral("\\n")))) << method << number;
     }
     for (const QString &method : {QStringLiteral("CreateZT"), QStringLiteral("DelZT")})
         QTest::addRow("%s(\"0\")", qPrintable(method)) << method << QStringLiteral("0");
@@ -394,6 +400,114 @@ void TestRemoteMethods::engineErrorsCarryTheirMessage()
                     .contains(QStringLiteral("拒绝")));
     }
     QVERIFY(!QFileInfo::exists(outside));
+}
+
+void TestRemoteMethods::fileMethodsKeepTheCallersTransaction_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QCborArray>("args");
+    QTest::newRow("CreateZT") << "CreateZT" << QCborArray{QStringLiteral("2")};
+    QTest::newRow("DelZT") << "DelZT" << QCborArray{QStringLiteral("2")};
+    QTest::newRow("SetRecvert") << "SetRecvert" << QCborArray{QStringLiteral("DataBack/tvk_jxc2.mdb"), QStringLiteral("2")};
+    QTest::newRow("SetRecvert of the own set") << "SetRecvert" << QCborArray{QStringLiteral("DataBack/tvk_jxc2.mdb"), QStringLiteral("1")};
+}
+
+void TestRemoteMethods::fileMethodsKeepTheCallersTransaction()
+{
+    QFETCH(QString, method);
+    QFETCH(QCborArray, args);
+    auto client = m_server->connectToAccountSet();
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("2")});
+
+    client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('pending', '1')"));
+    QVERIFY(remoteError([&] { client->call(method, args); }).contains(QStringLiteral("未完成的事务")));
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('more', '1')"));
+    client->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 2);
+    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc2.mdb"))));
+
+    // The master's transaction counts too.
+    client->call(QStringLiteral("ConnectZT0"));
+    client->call(QStringLiteral("StingZT0"), {QStringLiteral("BeginTrans")});
+    QVERIFY(remoteError([&] { client->call(method, args); }).contains(QStringLiteral("未完成的事务")));
+    client->call(QStringLiteral("StingZT0"), {QStringLiteral("RollbackTrans")});
+}
+
+void TestRemoteMethods::fileMethodsKeepTheCallersConnection()
+{
+    auto client = m_server->connectToAccountSet();
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('old', '1')"));
+    // Refused: the caller's account set stays open.
+    QVERIFY(remoteError([&] { client->call(QStringLiteral("DelZT"), {QStringLiteral("1")}); }).contains(QStringLiteral("正在使用")));
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/none.bak"), QStringLiteral("1")}); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("CreateZT"), {QStringLiteral("1;")}); }).isEmpty());
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 1);
+    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+
+    // Replaced under the caller: it holds the new file at once.
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("1")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 0);
+}
+
+void TestRemoteMethods::pictureStatementsAreOnlyPictureUpdates_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("a delete") << "1" << "delete from T_ENTERPRISE where :photo is not null" << "" << 1;
+    QTest::newRow("an insert") << "1" << "insert into YH (YHCODE, YHMC) values (9, :photo)" << "" << 1;
+    QTest::newRow("not a picture column") << "1" << "update YH set YHMC = :photo where YHCODE = 1" << "" << 1;
+    QTest::newRow("a second column") << "1" << "update T_ENTERPRISE set I_IMG = :photo, N_ID = 'x'" << "" << 1;
+    QTest::newRow("a second parameter") << "1" << "update T_ENTERPRISE set I_IMG = :photo where N_ID = :id" << "" << 1;
+    QTest::newRow("a second statement") << "1" << "update T_ENTERPRISE set I_IMG = :photo where N_ID = 'ZC1'; delete from YH" << "" << 1;
+    QTest::newRow("an account set not open") << "2" << "update T_ENTERPRISE set I_IMG = :photo where N_ID = 'ZC1'" << "" << 1;
+    QTest::newRow("the master without ConnectZT0") << "0" << "update COMPANY_INFO set COMPANY_JC = :photo" << "" << 1;
+    QTest::newRow("first row, not a picture column") << "1" << "select * from YH where YHCODE = 1 " << "YHMC" << 2;
+}
+
+void TestRemoteMethods::pictureStatementsAreOnlyPictureUpdates()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, sql);
+    QFETCH(QString, column);
+    QFETCH(int, flag);
+    auto client = m_server->connect();
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    client->exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID) values ('ZC1')"));
+    const auto state = [&] {
+        return client->open(Account, QStringLiteral("select N_ID, I_IMG from T_ENTERPRISE")).rows
+               + client->open(Account, QStringLiteral("select YHCODE, YHMC from YH")).rows;
+    };
+    const auto before = state();
+    QVERIFY(!remoteError([&] {
+        client->call(QStringLiteral("SavePictrue"), {QByteArray("BM"), data, sql, column, flag});
+    }).isEmpty());
+    QCOMPARE(state(), before);
+}
+
+void TestRemoteMethods::statementsAreTracedAndSlowOnesLogged()
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.sql"));
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start({QStringLiteral("--trace-sql"), trace, QStringLiteral("--slow-statement"), QStringLiteral("1")}));
+    auto client = m_server->connectToAccountSet();
+    client->open(Account, QStringLiteral("select count(*) from YH"));
+    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 3000000) select count(*) from c");
+    client->open(Account, slow);
+    QVERIFY(m_server->waitForOutput(QStringLiteral("slow statement: ")));
+    QVERIFY(m_server->output().contains(QStringLiteral("connection 1: ") + slow));
+
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString traced = QString::fromUtf8(file.readAll());
+    QVERIFY2(traced.contains(QStringLiteral("connection 1 ")) && traced.contains(QStringLiteral("select count(*) from YH")),
+             qPrintable(traced));
+    QVERIFY(traced.contains(slow));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMethods)
