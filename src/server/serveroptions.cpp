@@ -46,7 +46,8 @@ QList<LimitOption> limitOptions()
              d.greetingTimeoutMs / 1000),
         make("max-greeting-frame", "Largest frame in bytes before the greeting (default %1).", "BYTES",
              [](const QString &t, ServerLimits *l) {
-                 return parseCount(t, 16, qint64(std::numeric_limits<quint32>::max()), 1, &l->maxGreetingFrame);
+                 // Room for the greeting itself.
+                 return parseCount(t, 256, qint64(std::numeric_limits<quint32>::max()), 1, &l->maxGreetingFrame);
              },
              d.maxGreetingFrame),
         make("frame-timeout", "Seconds a started frame has to complete (default %1).", "SECONDS",
@@ -70,12 +71,6 @@ QList<LimitOption> limitOptions()
         make("slow-statement", "Milliseconds above which a statement is logged; 0: none (default %1).", "MS",
              [](const QString &t, ServerLimits *l) { return parseCount(t, 0, Int64Max, 1, &l->slowStatementMs); },
              d.slowStatementMs),
-        make("trace-sql", "Write every statement executed to FILE%1.", "FILE",
-             [](const QString &t, ServerLimits *l) {
-                 l->traceSqlFile = t;
-                 return !t.isEmpty();
-             },
-             QString()),
     };
 }
 
@@ -117,7 +112,10 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     QCommandLineOption maxPages(QStringLiteral("max-database-pages"),
                                 QStringLiteral("Page cap on client database connections."), QStringLiteral("N"));
     maxPages.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages});
+    const QCommandLineOption traceSql(QStringLiteral("trace-sql"),
+                                      QStringLiteral("Append every statement executed to FILE (for diagnosis)."),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql});
     const QList<LimitOption> limits = limitOptions();
     for (const LimitOption &limit : limits)
         parser.addOption(limit.option);
@@ -153,6 +151,7 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
         if (parser.isSet(limit.option) && !limit.apply(parser.value(limit.option), &parsed.limits))
             return fail(QStringLiteral("Invalid --%1: %2").arg(name, parser.value(limit.option)));
     }
+    parsed.limits.traceSqlFile = parser.value(traceSql);
     if (parser.isSet(maxPages)
         && !parseCount(parser.value(maxPages), 1, std::numeric_limits<qint64>::max(), 1, &parsed.limits.maxDatabasePages))
         return fail(QStringLiteral("Invalid --max-database-pages: %1").arg(parser.value(maxPages)));

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include "requesthandler.h"
@@ -44,8 +46,14 @@ void SessionConnection::start()
         return;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // A workstation that vanished without a word is noticed by TCP.
+    // A workstation that vanished without a word is noticed by TCP within
+    // about two minutes, not the system's default two hours.
     m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int fd = int(m_socket->socketDescriptor());
+    const int idleSeconds = 60, intervalSeconds = 10, probes = 6;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
     m_socket->setReadBufferSize(ReadChunk);
     m_handler = std::make_unique<RequestHandler>(m_context, SessionInfo{m_id, [this] { return stopReason(); }});
 
