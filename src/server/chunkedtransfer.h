@@ -28,9 +28,10 @@ public:
     void write(qint64 offset, const QByteArray &bytes);
     // Makes the upload the target file.
     void finishUpload();
+    // Drops an upload that will not be finished; nothing is left behind.
+    void abandonUpload();
 
 private:
-    void abandonUpload();
 
     std::unique_ptr<QFile> m_download;
     std::unique_ptr<QFile> m_upload;

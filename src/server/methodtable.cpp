@@ -105,6 +105,7 @@ const QHash<QString, Entry> &methods()
              return QCborValue(nullptr);
          }}},
         {QStringLiteral("Restore_Close"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.Restore_Close()); }}},
+        {QStringLiteral("Restore_Cancel"), {0, [](TFWQ &f, const Arguments &) { f.Restore_Cancel(); return QCborValue(nullptr); }}},
     };
     return table;
 }

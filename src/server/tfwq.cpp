@@ -377,6 +377,12 @@ QString TFWQ::Restore_Close()
     return QStringLiteral("DataBack/") + std::exchange(m_uploadName, QString());
 }
 
+void TFWQ::Restore_Cancel()
+{
+    m_transfer.abandonUpload();
+    m_uploadName.clear();
+}
+
 QString TFWQ::restoreSource(const QString &filepart) const
 {
     const QString notAllowed = QStringLiteral("不允许的恢复文件路径（只能恢复服务器 DataBack 目录中的文件）");

@@ -62,10 +62,12 @@ public:
     void BackUp_Close();
     // Restore_Open starts an upload to DataBack/`name`; Restore_Write
     // appends the chunk at `offset`; Restore_Close completes the file and
-    // returns the path to give SetRecvert.
+    // returns the path to give SetRecvert; Restore_Cancel drops it.
     void Restore_Open(const QString &name);
     void Restore_Write(qint64 offset, const QByteArray &bytes);
     QString Restore_Close();
+    // Drops an unfinished upload.
+    void Restore_Cancel();
 
     // Rolls back the transactions of a silent client; true when there were any.
     bool abandonTransactions(const QString &why);

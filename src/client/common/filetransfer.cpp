@@ -73,8 +73,8 @@ QString FileTransfer::upload(const QString &localFile, const QString &serverName
         throw FileTransferError(QStringLiteral("无法读取 %1: %2").arg(localFile, file.errorString()));
     const qint64 total = file.size();
     m_client.call(QStringLiteral("Restore_Open"), {serverName});
-    // An upload left open is abandoned by the server when this connection
-    // next starts one or ends; nothing half-written takes the name.
+    // Nothing half-written takes the name, and nothing is left behind.
+    ServerSide server(m_client, "Restore_Cancel");
     qint64 done = 0;
     while (done < total) {
         const QByteArray chunk = file.read(m_chunkSize);
@@ -85,5 +85,7 @@ QString FileTransfer::upload(const QString &localFile, const QString &serverName
         if (progress)
             progress(done, total);
     }
-    return m_client.call(QStringLiteral("Restore_Close")).toString();
+    const QString path = m_client.call(QStringLiteral("Restore_Close")).toString();
+    server.closed();
+    return path;
 }

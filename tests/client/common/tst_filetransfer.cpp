@@ -31,6 +31,7 @@ private slots:
     void uploadedFileRestores();
     void uploadNamesArePlainAndNotTheServersCopies_data();
     void uploadNamesArePlainAndNotTheServersCopies();
+    void unfinishedUploadLeavesNothing();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -126,6 +127,24 @@ void TestFileTransfer::uploadNamesArePlainAndNotTheServersCopies()
     file.close();
     QVERIFY_THROWS_EXCEPTION(RemoteError, FileTransfer(*client, Chunk).upload(local, name));
     QCOMPARE(contents(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))).isEmpty(), false);
+}
+
+void TestFileTransfer::unfinishedUploadLeavesNothing()
+{
+    const QString backDir = m_server->root() + QStringLiteral("/DataBack");
+    {
+        auto client = m_server->connect();
+        client->call(QStringLiteral("Restore_Open"), {QStringLiteral("cancelled.bak")});
+        client->call(QStringLiteral("Restore_Write"), {0, QByteArray("first chunk")});
+        // A chunk out of order is refused, not written.
+        QVERIFY_THROWS_EXCEPTION(RemoteError, client->call(QStringLiteral("Restore_Write"), {0, QByteArray("again")}));
+        client->call(QStringLiteral("Restore_Cancel"));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, client->call(QStringLiteral("Restore_Close")));
+
+        client->call(QStringLiteral("Restore_Open"), {QStringLiteral("abandoned.bak")});
+        client->call(QStringLiteral("Restore_Write"), {0, QByteArray("first chunk")});
+    } // the workstation goes mid-upload
+    QTRY_COMPARE(QDir(backDir).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFileTransfer)
