@@ -95,4 +95,6 @@ void RemoteServer::stopSessions()
     const QDeadlineTimer deadline(10000);
     while (m_sessions.loadRelaxed() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (m_sessions.loadRelaxed() > 0)
+        serverLog(QStringLiteral("%1 sessions did not end").arg(m_sessions.loadRelaxed()));
 }

@@ -64,6 +64,7 @@ private slots:
     void limitCases();
     void namesBelongToTheirConnection();
     void namesGoWithTheirConnection();
+    void runawayStoppedByShutdown();
 
 private:
     void tooManyConnections(TestServer &server);
@@ -295,6 +296,25 @@ void TestLimits::namesGoWithTheirConnection()
     server.sendSignal(SIGTERM);
     QVERIFY(server.waitForExit(15000));
     QVERIFY(!server.output().contains(QStringLiteral("shutdown: waiting")));
+}
+
+void TestLimits::runawayStoppedByShutdown()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    RawClient client(server.port());
+    client.hello();
+    client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
+    QTest::qWait(300); // let the statement get going
+
+    // The session's statement ends with the server instead of holding its
+    // thread past the end of the process.
+    server.sendSignal(SIGTERM);
+    QVERIFY(errorOf(client.reply(30000)).contains(QStringLiteral("服务器正在关闭")));
+    QVERIFY(server.waitForExit(30000));
+    QVERIFY(!server.output().contains(QStringLiteral("did not end")));
+    QCOMPARE(server.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLimits)
