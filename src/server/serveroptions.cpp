@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "wire.h"
+
 namespace {
 
 // A whole number option at least `minimum`, scaled into *value.
@@ -55,8 +57,8 @@ QList<LimitOption> limitOptions()
              d.frameTimeoutMs / 1000),
         make("max-reply", "Largest reply in bytes (default %1).", "BYTES",
              [](const QString &t, ServerLimits *l) {
-                 // The length field of a frame has 32 bits.
-                 return parseCount(t, 1024, qint64(std::numeric_limits<quint32>::max()), 1, &l->maxReplyBytes);
+                 // No more than the client accepts (well within a frame's 32-bit length).
+                 return parseCount(t, 1024, qint64(wire::MaxReplySize), 1, &l->maxReplyBytes);
              },
              d.maxReplyBytes),
         make("statement-timeout", "Seconds a statement may run (default %1).", "SECONDS",
