@@ -14,6 +14,9 @@ public:
     explicit FrameReader(quint32 maxFrameSize) : m_maxFrameSize(maxFrameSize) {}
 
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    void setMaxFrameSize(quint32 maxFrameSize) { m_maxFrameSize = maxFrameSize; }
+    // True while bytes of a frame not yet complete are held.
+    bool hasPartialFrame() const { return m_buffer.size() > m_consumed; }
     // Takes the next complete frame into *payload. After TooLarge the stream
     // cannot be resynchronised and the connection must be closed.
     Status next(QByteArray *payload);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 
 // The checked-in client computers and the shutdown flag: the only state the
-// sessions share with the console. Safe to use from any thread; changed() is
-// emitted on the thread that made the change.
+// sessions share with the console. Each name belongs to the connection that
+// checked it in and goes when that connection closes. Safe to use from any
+// thread; changed() is emitted on the thread that made the change.
 class ClientList : public QObject
 {
     Q_OBJECT
@@ -14,10 +16,21 @@ class ClientList : public QObject
 public:
     using QObject::QObject;
 
-    void checkIn(const QString &computer);
-    void checkOut(const QString &computer);
+    static constexpr qsizetype MaxNameLength = 255;
+    static constexpr int MaxNamesPerConnection = 8;
+
+    // Connection 0 is the server's own (the console and tests).
+    enum class CheckIn { Done, TooMany };
+    CheckIn checkIn(quint64 connection, const QString &computer);
+    // Only the connection that checked a name in can check it out.
+    void checkOut(quint64 connection, const QString &computer);
+    // Removes every name of a closed connection; returns them.
+    QStringList dropConnection(quint64 connection);
+    void checkIn(const QString &computer) { checkIn(0, computer); }
+    void checkOut(const QString &computer) { checkOut(0, computer); }
     // Re-announces the list unchanged (GetClient with an unknown direction).
     void refresh();
+    // Each name once, in the order of their first check-in.
     QStringList computers() const;
 
     void setShuttingDown();
@@ -27,7 +40,13 @@ signals:
     void changed();
 
 private:
+    struct Entry
+    {
+        QString computer;
+        quint64 connection;
+    };
+
     mutable QMutex m_mutex;
-    QStringList m_computers;
+    QList<Entry> m_entries;
     bool m_shuttingDown = false;
 };

@@ -54,7 +54,8 @@ QStringList DataFolder::prepare(const QString &encodedAdminPassword) const
 
 std::optional<int> parseAccountSetNumber(const QString &text, bool allowMaster)
 {
-    static const QRegularExpression decimal(QStringLiteral("^(0|[1-9][0-9]?)$"));
+    // Anchored on the whole text: "$" alone would let "1\n" through.
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("0|[1-9][0-9]?")));
     if (!decimal.match(text).hasMatch())
         return std::nullopt;
     const int number = text.toInt();

@@ -15,3 +15,12 @@ public:
 private:
     QString m_message;
 };
+
+// A client's argument as an error message quotes it: at most 200 characters.
+inline QString quoted(const QString &argument)
+{
+    constexpr qsizetype Longest = 200;
+    if (argument.size() <= Longest)
+        return argument;
+    return argument.left(Longest) + QStringLiteral("…");
+}

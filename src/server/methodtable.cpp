@@ -95,6 +95,18 @@ const QHash<QString, Entry> &methods()
              f.SetRecvert(a.text(0), a.text(1));
              return QCborValue(nullptr);
          }}},
+        {QStringLiteral("BackUp_Open"), {1, [](TFWQ &f, const Arguments &a) { return f.BackUp_Open(a.text(0)); }}},
+        {QStringLiteral("BackUp_Read"), {2, [](TFWQ &f, const Arguments &a) {
+             return QCborValue(f.BackUp_Read(a.integer(0), a.integer(1)));
+         }}},
+        {QStringLiteral("BackUp_Close"), {0, [](TFWQ &f, const Arguments &) { f.BackUp_Close(); return QCborValue(nullptr); }}},
+        {QStringLiteral("Restore_Open"), {1, [](TFWQ &f, const Arguments &a) { f.Restore_Open(a.text(0)); return QCborValue(nullptr); }}},
+        {QStringLiteral("Restore_Write"), {2, [](TFWQ &f, const Arguments &a) {
+             f.Restore_Write(a.integer(0), a.bytes(1));
+             return QCborValue(nullptr);
+         }}},
+        {QStringLiteral("Restore_Close"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.Restore_Close()); }}},
+        {QStringLiteral("Restore_Cancel"), {0, [](TFWQ &f, const Arguments &) { f.Restore_Cancel(); return QCborValue(nullptr); }}},
     };
     return table;
 }
@@ -105,7 +117,7 @@ QCborValue callMethod(TFWQ &fwq, const QString &name, const QCborArray &args)
 {
     const auto it = methods().constFind(name);
     if (it == methods().constEnd())
-        throw MethodError(QStringLiteral("没有这个远程方法: %1").arg(name));
+        throw MethodError(QStringLiteral("没有这个远程方法: %1").arg(quoted(name)));
     const Arguments arguments(name, args, it->argumentCount);
     return it->method(fwq, arguments);
 }

@@ -2,19 +2,35 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
+#include <unistd.h>
+
+#include "requesthandler.h"
+#include "servercontext.h"
+#include "serverlog.h"
 #include "sessionconnection.h"
 
 namespace {
 // Sessions run SQL, not deep recursion; a small stack keeps many idle
 // sessions cheap.
 constexpr uint SessionStackSize = 1024 * 1024;
+// Refusals being written at once; past this an extra connection is just closed.
+constexpr int MaxRefusing = 64;
 }
 
 RemoteServer::RemoteServer(ServerContext &context, QObject *parent)
     : QTcpServer(parent), m_context(context)
 {
+    // Out of descriptors the server stops accepting; it tries again shortly
+    // instead of never.
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        serverLog(QStringLiteral("cannot accept a connection: %1").arg(errorString()));
+        pauseAccepting();
+        QTimer::singleShot(1000, this, &QTcpServer::resumeAccepting);
+    });
 }
 
 RemoteServer::~RemoteServer()
@@ -24,9 +40,13 @@ RemoteServer::~RemoteServer()
 
 void RemoteServer::incomingConnection(qintptr socketDescriptor)
 {
+    if (m_sessions.loadRelaxed() >= m_context.limits.maxConnections) {
+        refuse(socketDescriptor);
+        return;
+    }
     auto *thread = new QThread;
     thread->setStackSize(SessionStackSize);
-    auto *session = new SessionConnection(socketDescriptor, m_context);
+    auto *session = new SessionConnection(socketDescriptor, ++m_nextId, m_context);
     session->moveToThread(thread);
     m_sessions.ref();
     connect(thread, &QThread::started, session, &SessionConnection::start);
@@ -41,10 +61,40 @@ void RemoteServer::incomingConnection(qintptr socketDescriptor)
     thread->start();
 }
 
+void RemoteServer::refuse(qintptr socketDescriptor)
+{
+    if (m_refusing >= MaxRefusing) {
+        ::close(int(socketDescriptor));
+        return;
+    }
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        ::close(int(socketDescriptor));
+        return;
+    }
+    ++m_refusing;
+    serverLog(QStringLiteral("connection refused: %1 connections open").arg(m_context.limits.maxConnections));
+    socket->write(RequestHandler::frameError(
+        QStringLiteral("服务器连接数已达上限（%1），请稍后再试").arg(m_context.limits.maxConnections)));
+    socket->disconnectFromHost();
+    // A client that never reads its refusal does not keep the socket.
+    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+        --m_refusing;
+        socket->deleteLater();
+    });
+}
+
 void RemoteServer::stopSessions()
 {
+    // Statements running on session threads see this at once; the queued
+    // stop reaches each session when its statement has ended.
+    m_context.stopping = true;
     emit sessionStopRequested();
     const QDeadlineTimer deadline(10000);
     while (m_sessions.loadRelaxed() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (m_sessions.loadRelaxed() > 0)
+        serverLog(QStringLiteral("%1 sessions did not end").arg(m_sessions.loadRelaxed()));
 }

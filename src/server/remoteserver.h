@@ -5,7 +5,8 @@
 
 struct ServerContext;
 
-// Accepts client connections and gives each its own session thread.
+// Accepts client connections and gives each its own session thread, up to
+// the connection limit; the one over it gets an error reply and is closed.
 class RemoteServer : public QTcpServer
 {
     Q_OBJECT
@@ -14,7 +15,8 @@ public:
     explicit RemoteServer(ServerContext &context, QObject *parent = nullptr);
     ~RemoteServer() override;
 
-    // Ends every session (rolling back open transactions) and waits for them.
+    // Ends every session (rolling back open transactions, stopping running
+    // statements) and waits for them.
     void stopSessions();
 
 signals:
@@ -24,6 +26,10 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    void refuse(qintptr socketDescriptor);
+
     ServerContext &m_context;
     QAtomicInt m_sessions;
+    quint64 m_nextId = 0;
+    int m_refusing = 0;
 };

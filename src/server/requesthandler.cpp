@@ -5,6 +5,8 @@
 #include <QCborValue>
 #include <QtEndian>
 
+#include <limits>
+
 #include "database.h"
 #include "methoderror.h"
 #include "methodtable.h"
@@ -28,9 +30,12 @@ public:
         m_buffer.open(QIODevice::WriteOnly | QIODevice::Append);
     }
     QCborStreamWriter &writer() { return m_writer; }
+    qint64 size() const { return m_frame.size(); }
     QByteArray take()
     {
         m_buffer.close();
+        // Callers bound a reply far below 4 GiB; a length is never cut.
+        Q_ASSERT(m_frame.size() - 4 <= qint64(std::numeric_limits<quint32>::max()));
         qToBigEndian<quint32>(quint32(m_frame.size() - 4), m_frame.data());
         return std::move(m_frame);
     }
@@ -40,6 +45,11 @@ private:
     QBuffer m_buffer;
     QCborStreamWriter m_writer;
 };
+
+QString replyTooLargeText()
+{
+    return QStringLiteral("查询结果过大");
+}
 
 QByteArray frame(const QCborMap &message)
 {
@@ -63,11 +73,13 @@ void writeKey(QCborStreamWriter &w, const char *name)
     w.append(QLatin1String(name));
 }
 
-// Writes rows straight from the engine into the reply.
+// Writes rows straight from the engine into the reply, and stops the
+// statement once the reply passes its limit.
 class CborRowWriter : public storage::RowSink
 {
 public:
-    explicit CborRowWriter(QCborStreamWriter &writer) : m_w(writer) {}
+    CborRowWriter(FrameBuilder &builder, qint64 maxBytes)
+        : m_builder(builder), m_w(builder.writer()), m_maxBytes(maxBytes) {}
 
     void beginRow(int columnCount) override { m_w.startArray(quint64(columnCount)); }
     void null() override { m_w.appendNull(); }
@@ -76,7 +88,12 @@ public:
     void boolean(bool value) override { m_w.append(value); }
     void text(const char *utf8, qsizetype size) override { m_w.appendTextString(utf8, size); }
     void bytes(const char *data, qsizetype size) override { m_w.appendByteString(data, size); }
-    void endRow() override { m_w.endArray(); }
+    void endRow() override
+    {
+        m_w.endArray();
+        if (m_builder.size() > m_maxBytes)
+            throw MethodError(replyTooLargeText());
+    }
     void columns(const QList<Column> &columns) override
     {
         m_w.endArray(); // rows
@@ -94,14 +111,28 @@ public:
     }
 
 private:
+    FrameBuilder &m_builder;
     QCborStreamWriter &m_w;
+    qint64 m_maxBytes;
 };
 
 } // namespace
 
-RequestHandler::RequestHandler(ServerContext &context)
-    : m_context(context)
+RequestHandler::RequestHandler(ServerContext &context, SessionInfo session)
+    : m_context(context), m_session(std::move(session))
 {
+}
+
+bool RequestHandler::abandonIdleTransactions(const QString &why)
+{
+    return m_fwq && m_fwq->abandonTransactions(why);
+}
+
+QByteArray RequestHandler::bounded(QByteArray frame, const QCborValue &id) const
+{
+    if (frame.size() - 4 > m_context.limits.maxReplyBytes)
+        return failure(id, replyTooLargeText());
+    return frame;
 }
 
 RequestHandler::~RequestHandler() = default;
@@ -128,7 +159,7 @@ QByteArray RequestHandler::handle(const QByteArray &payload, bool *close)
     if (!id.isInteger() || id.toInteger() < 0)
         return failure(QCborValue(), QStringLiteral("请求缺少 id（无符号整数）"));
     try {
-        return serve(request, id.toInteger());
+        return bounded(serve(request, id.toInteger()), id);
     } catch (const storage::DatabaseError &error) {
         return failure(id, error.message());
     } catch (const MethodError &error) {
@@ -142,13 +173,14 @@ QByteArray RequestHandler::greet(const QCborMap &request, bool *close)
 {
     const bool valid = request.value(key(wire::key::Op)).toString() == key(wire::op::Hello)
                        && request.value(key(wire::key::Object)).toString() == key(wire::ObjectName)
-                       && request.value(key(wire::key::Version)).toInteger(-1) == wire::Version;
+                       && request.value(key(wire::key::Version)).isInteger()
+                       && request.value(key(wire::key::Version)).toInteger() == wire::Version;
     if (!valid) {
         *close = true;
         return failure(QCborValue(), QStringLiteral("第一条消息必须是 hello（object \"%1\"，version %2）")
                                          .arg(key(wire::ObjectName)).arg(wire::Version));
     }
-    m_fwq = std::make_unique<TFWQ>(m_context);
+    m_fwq = std::make_unique<TFWQ>(m_context, m_session);
     QCborMap reply;
     reply.insert(key(wire::key::Ok), true);
     reply.insert(key(wire::key::Version), wire::Version);
@@ -184,7 +216,7 @@ QByteArray RequestHandler::serve(const QCborMap &request, qint64 id)
     } else if (op.isUndefined()) {
         throw MethodError(QStringLiteral("请求缺少 op"));
     } else {
-        throw MethodError(QStringLiteral("未知的 op: %1").arg(op.toDiagnosticNotation()));
+        throw MethodError(QStringLiteral("未知的 op: %1").arg(quoted(op.isString() ? op.toString() : op.toDiagnosticNotation())));
     }
     return frame(reply);
 }
@@ -206,7 +238,7 @@ QByteArray RequestHandler::open(const QCborMap &request, qint64 id)
     w.append(true);
     writeKey(w, wire::key::Rows);
     w.startArray();
-    CborRowWriter rows(w);
+    CborRowWriter rows(builder, m_context.limits.maxReplyBytes + 4);
     connection.query(sql.toString(), rows); // a failure drops the half-written reply
     w.endMap();
     return builder.take();

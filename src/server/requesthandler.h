@@ -5,16 +5,21 @@
 
 #include <memory>
 
+#include "tfwq.h"
+
 struct ServerContext;
-class TFWQ;
 
 // Turns the requests of one connection into framed replies: first the
 // greeting, then open, exec and call on the connection's server object.
 class RequestHandler
 {
 public:
-    explicit RequestHandler(ServerContext &context);
+    explicit RequestHandler(ServerContext &context, SessionInfo session = {});
     ~RequestHandler();
+
+    bool greeted() const { return bool(m_fwq); }
+    // Rolls back what a silent client holds open; true when there was any.
+    bool abandonIdleTransactions(const QString &why);
 
     // The framed reply to one request payload. *close is set when the
     // connection must end after the reply (a refused greeting).
@@ -26,7 +31,10 @@ private:
     QByteArray greet(const QCborMap &request, bool *close);
     QByteArray serve(const QCborMap &request, qint64 id);
     QByteArray open(const QCborMap &request, qint64 id);
+    // The framed reply, or the reply-size error when it is over the limit.
+    QByteArray bounded(QByteArray frame, const QCborValue &id) const;
 
     ServerContext &m_context;
+    SessionInfo m_session;
     std::unique_ptr<TFWQ> m_fwq;
 };

@@ -8,6 +8,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include "database.h"
 #include "firststart.h"
 #include "notificationchannel.h"
@@ -33,6 +35,36 @@ QString databaseProblemText()
     return QStringLiteral("数据库连接有误!");
 }
 
+// Descriptors one session may hold: its socket, its thread's wake-up
+// descriptor, three database connections with their journal files, one
+// more connection for a method of its own and a file transfer.
+constexpr rlim_t DescriptorsPerSession = 16;
+// For the listening sockets, the log, the trace file and refusals.
+constexpr rlim_t ReservedDescriptors = 128;
+
+// Raises the descriptor limit to its hard maximum and lowers the connection
+// cap to what the limit can carry: a thread that cannot get a descriptor
+// ends the whole process.
+void fitConnectionsToDescriptors(ServerLimits *limits)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    const rlim_t usable = limit.rlim_cur > ReservedDescriptors ? limit.rlim_cur - ReservedDescriptors : 0;
+    const rlim_t carried = std::max<rlim_t>(1, usable / DescriptorsPerSession);
+    if (rlim_t(limits->maxConnections) > carried) {
+        serverLog(QStringLiteral("descriptor limit %1 carries %2 connections, not %3")
+                      .arg(limit.rlim_cur).arg(carried).arg(limits->maxConnections));
+        limits->maxConnections = int(carried);
+    }
+}
+
 } // namespace
 
 int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
@@ -45,7 +77,12 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
         return app.arguments().contains(QStringLiteral("--help")) ? 0 : 2;
     }
 
-    ServerContext context(options.root);
+    fitConnectionsToDescriptors(&options.limits);
+    ServerContext context(options.root, options.limits);
+    if (!options.limits.traceSqlFile.isEmpty() && !context.statements.openTrace(options.limits.traceSqlFile, &error)) {
+        serverError(QStringLiteral("cannot open the SQL trace %1: %2").arg(options.limits.traceSqlFile, error));
+        return 1;
+    }
     const QString root = context.folder.root();
     if (!QDir().mkpath(root)) {
         serverError(QStringLiteral("cannot create the root folder %1").arg(root));

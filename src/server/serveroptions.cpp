@@ -2,7 +2,79 @@
 
 #include <QCommandLineParser>
 
+#include <functional>
+#include <limits>
+
+#include "wire.h"
+
 namespace {
+
+// A whole number option at least `minimum`, scaled into *value.
+template<typename T>
+bool parseCount(const QString &text, qint64 minimum, qint64 maximum, qint64 scale, T *value)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok || number < minimum || number > maximum / scale)
+        return false;
+    *value = T(number * scale);
+    return true;
+}
+
+struct LimitOption
+{
+    QCommandLineOption option;
+    std::function<bool(const QString &, ServerLimits *)> apply;
+};
+
+QList<LimitOption> limitOptions()
+{
+    constexpr qint64 IntMax = std::numeric_limits<int>::max();
+    constexpr qint64 Int64Max = std::numeric_limits<qint64>::max();
+    // `help` shows the default in place of %1.
+    const auto make = [](const char *name, const char *help, const char *valueName,
+                         std::function<bool(const QString &, ServerLimits *)> apply, auto shown) {
+        return LimitOption{QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(help).arg(shown),
+                                              QString::fromLatin1(valueName)),
+                           std::move(apply)};
+    };
+    const ServerLimits d;
+    return {
+        make("max-connections", "Concurrent client connections (default %1).", "N",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, IntMax, 1, &l->maxConnections); },
+             d.maxConnections),
+        make("greeting-timeout", "Seconds a new connection has to greet (default %1).", "SECONDS",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, IntMax, 1000, &l->greetingTimeoutMs); },
+             d.greetingTimeoutMs / 1000),
+        make("max-greeting-frame", "Largest frame in bytes before the greeting (default %1).", "BYTES",
+             [](const QString &t, ServerLimits *l) {
+                 // Room for the greeting itself.
+                 return parseCount(t, 256, qint64(std::numeric_limits<quint32>::max()), 1, &l->maxGreetingFrame);
+             },
+             d.maxGreetingFrame),
+        make("frame-timeout", "Seconds a started frame has to complete (default %1).", "SECONDS",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, IntMax, 1000, &l->frameTimeoutMs); },
+             d.frameTimeoutMs / 1000),
+        make("max-reply", "Largest reply in bytes (default %1).", "BYTES",
+             [](const QString &t, ServerLimits *l) {
+                 // No more than the client accepts (well within a frame's 32-bit length).
+                 return parseCount(t, 1024, qint64(wire::MaxReplySize), 1, &l->maxReplyBytes);
+             },
+             d.maxReplyBytes),
+        make("statement-timeout", "Seconds a statement may run (default %1).", "SECONDS",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, Int64Max, 1000, &l->statementTimeoutMs); },
+             d.statementTimeoutMs / 1000),
+        make("max-unsent", "Bytes of unsent replies after which a connection's requests wait (default %1).", "BYTES",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, Int64Max, 1, &l->maxUnsentBytes); },
+             d.maxUnsentBytes),
+        make("idle-transaction", "Seconds a silent connection may hold a transaction open (default %1).", "SECONDS",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, IntMax, 1000, &l->idleTransactionMs); },
+             d.idleTransactionMs / 1000),
+        make("slow-statement", "Milliseconds above which a statement is logged; 0: none (default %1).", "MS",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 0, Int64Max, 1, &l->slowStatementMs); },
+             d.slowStatementMs),
+    };
+}
 
 bool parsePort(const QString &text, quint16 *port)
 {
@@ -38,7 +110,17 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
                                     QStringLiteral("Seconds an orderly shutdown waits for clients (default 60)."),
                                     QStringLiteral("SECONDS"), QStringLiteral("60"));
     shutdownWait.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait});
+    // Hidden: tests fill a database with it.
+    QCommandLineOption maxPages(QStringLiteral("max-database-pages"),
+                                QStringLiteral("Page cap on client database connections."), QStringLiteral("N"));
+    maxPages.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption traceSql(QStringLiteral("trace-sql"),
+                                      QStringLiteral("Append every statement executed to FILE (for diagnosis)."),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql});
+    const QList<LimitOption> limits = limitOptions();
+    for (const LimitOption &limit : limits)
+        parser.addOption(limit.option);
 
     const auto fail = [&](const QString &message) {
         *error = message + u'\n' + parser.helpText();
@@ -66,6 +148,15 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     if (!waitOk || parsed.shutdownWaitSeconds < 0)
         return fail(QStringLiteral("Invalid --shutdown-wait: %1").arg(parser.value(shutdownWait)));
     parsed.headless = parser.isSet(headless);
+    for (const LimitOption &limit : limits) {
+        const QString name = limit.option.names().first();
+        if (parser.isSet(limit.option) && !limit.apply(parser.value(limit.option), &parsed.limits))
+            return fail(QStringLiteral("Invalid --%1: %2").arg(name, parser.value(limit.option)));
+    }
+    parsed.limits.traceSqlFile = parser.value(traceSql);
+    if (parser.isSet(maxPages)
+        && !parseCount(parser.value(maxPages), 1, std::numeric_limits<qint64>::max(), 1, &parsed.limits.maxDatabasePages))
+        return fail(QStringLiteral("Invalid --max-database-pages: %1").arg(parser.value(maxPages)));
     *options = parsed;
     return true;
 }

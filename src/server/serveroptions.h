@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "serverlimits.h"
+
 // The server's command line.
 struct ServerOptions
 {
@@ -14,6 +16,7 @@ struct ServerOptions
     bool headless = false;
     // How long an orderly shutdown waits for listed clients (hidden option).
     int shutdownWaitSeconds = 60;
+    ServerLimits limits;
 
     // Parses the arguments; on a bad or unknown option returns false with a
     // message and the usage text in *error.

@@ -2,11 +2,37 @@
 
 #include <QTcpSocket>
 
+#include <cerrno>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "requesthandler.h"
+#include "servercontext.h"
+#include "serverlog.h"
 #include "wire.h"
 
-SessionConnection::SessionConnection(qintptr socketDescriptor, ServerContext &context)
-    : m_descriptor(socketDescriptor), m_context(context), m_reader(wire::MaxRequestSize)
+namespace {
+
+// Bytes taken from the socket at a time: a connection whose requests wait
+// holds no more than this, and the client's writes back up in TCP.
+constexpr qint64 ReadChunk = 1024 * 1024;
+// How often a running statement looks whether its client is still there.
+constexpr qint64 ProbeIntervalMs = 100;
+
+QTimer *singleShotTimer(QObject *parent, int ms)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    return timer;
+}
+
+} // namespace
+
+SessionConnection::SessionConnection(qintptr socketDescriptor, quint64 id, ServerContext &context)
+    : m_descriptor(socketDescriptor), m_id(id), m_context(context), m_reader(context.limits.maxGreetingFrame)
 {
 }
 
@@ -20,8 +46,33 @@ void SessionConnection::start()
         return;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_handler = std::make_unique<RequestHandler>(m_context);
+    // A workstation that vanished without a word is noticed by TCP within
+    // about two minutes, not the system's default two hours.
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int fd = int(m_socket->socketDescriptor());
+    const int idleSeconds = 60, intervalSeconds = 10, probes = 6;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    m_socket->setReadBufferSize(ReadChunk);
+    m_handler = std::make_unique<RequestHandler>(m_context, SessionInfo{m_id, [this] { return stopReason(); }});
+
+    const ServerLimits &limits = m_context.limits;
+    m_greetingTimer = singleShotTimer(this, limits.greetingTimeoutMs);
+    m_frameTimer = singleShotTimer(this, limits.frameTimeoutMs);
+    m_idleTimer = singleShotTimer(this, limits.idleTransactionMs);
+    connect(m_greetingTimer, &QTimer::timeout, this, [this, limits] {
+        closeFor(QStringLiteral("no greeting within %1 s").arg(limits.greetingTimeoutMs / 1000));
+    });
+    connect(m_frameTimer, &QTimer::timeout, this, [this, limits] {
+        closeFor(QStringLiteral("frame not complete within %1 s").arg(limits.frameTimeoutMs / 1000));
+    });
+    connect(m_idleTimer, &QTimer::timeout, this, &SessionConnection::rollBackIdleTransaction);
+    m_greetingTimer->start();
+
     connect(m_socket, &QTcpSocket::readyRead, this, &SessionConnection::readRequests);
+    // Requests held back for unsent replies go on once the client reads.
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &SessionConnection::readRequests);
     connect(m_socket, &QTcpSocket::disconnected, this, &SessionConnection::end);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &SessionConnection::end);
     readRequests();
@@ -38,36 +89,128 @@ void SessionConnection::readRequests()
 {
     if (m_ended)
         return;
-    m_reader.append(m_socket->readAll());
+    if (m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes) {
+        // The client is not reading its replies: wait for it. Its next
+        // frame cannot complete meanwhile, through no fault of its own.
+        m_frameTimer->stop();
+        holdRequests(true);
+        return;
+    }
+    holdRequests(false);
+    const QByteArray received = m_socket->readAll();
+    if (!received.isEmpty()) {
+        m_reader.append(received);
+        m_idleTimer->start();
+    }
+    for (;;) {
+        if (!handleFrames())
+            return;
+        // Write now rather than on the next turn of the event loop: the
+        // client is waiting for exactly this.
+        m_socket->flush();
+        // Writing here is not told through bytesWritten again: when it made
+        // room, the waiting requests go on now.
+        if (!m_holding || m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes)
+            break;
+    }
+    // A frame once started must complete in time (unless it waits for us).
+    if (!m_reader.hasPartialFrame() || m_holding)
+        m_frameTimer->stop();
+    else if (!m_frameTimer->isActive())
+        m_frameTimer->start();
+}
+
+void SessionConnection::holdRequests(bool hold)
+{
+    if (hold && !m_heldBefore) {
+        serverLog(QStringLiteral("connection %1: replies unread, requests wait").arg(m_id));
+        m_heldBefore = true;
+    }
+    m_holding = hold;
+}
+
+bool SessionConnection::handleFrames()
+{
     QByteArray payload;
     for (;;) {
+        const bool hold = m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes;
+        holdRequests(hold);
+        if (hold)
+            return true;
         switch (m_reader.next(&payload)) {
         case FrameReader::Status::NeedMore:
-            // Write now rather than on the next turn of the event loop: the
-            // client is waiting for exactly this.
-            m_socket->flush();
-            return;
-        case FrameReader::Status::TooLarge:
+            return true;
+        case FrameReader::Status::TooLarge: {
             // The stream cannot be resynchronised after a refused length.
-            m_socket->write(RequestHandler::frameError(
-                QStringLiteral("请求超过 %1 字节的长度限制").arg(wire::MaxRequestSize)));
+            const quint32 limit = m_handler->greeted() ? wire::MaxRequestSize : m_context.limits.maxGreetingFrame;
+            m_socket->write(RequestHandler::frameError(QStringLiteral("请求超过 %1 字节的长度限制").arg(limit)));
             m_socket->flush();
             m_socket->disconnectFromHost();
             end();
-            return;
+            return false;
+        }
         case FrameReader::Status::Frame: {
+            m_frameTimer->stop();
             bool close = false;
+            const bool wasGreeted = m_handler->greeted();
             m_socket->write(m_handler->handle(payload, &close));
             if (close) {
                 m_socket->flush();
                 m_socket->disconnectFromHost();
                 end();
-                return;
+                return false;
             }
+            if (!wasGreeted && m_handler->greeted()) {
+                m_greetingTimer->stop();
+                m_reader.setMaxFrameSize(wire::MaxRequestSize);
+            }
+            // Silence is counted from the last reply too: a client waiting
+            // for a long statement is not idle.
+            m_idleTimer->start();
             break;
         }
         }
     }
+    return true;
+}
+
+void SessionConnection::closeFor(const QString &why)
+{
+    if (m_ended)
+        return;
+    serverLog(QStringLiteral("connection %1 closed: %2").arg(m_id).arg(why));
+    m_socket->abort();
+    end();
+}
+
+void SessionConnection::rollBackIdleTransaction()
+{
+    if (m_ended || !m_handler)
+        return;
+    const int seconds = m_context.limits.idleTransactionMs / 1000;
+    const QString why = QStringLiteral("连接空闲超过 %1 秒，事务已回滚，请重新操作").arg(seconds);
+    if (m_handler->abandonIdleTransactions(why))
+        serverLog(QStringLiteral("connection %1: transaction idle for %2 s rolled back").arg(m_id).arg(seconds));
+}
+
+QString SessionConnection::stopReason()
+{
+    const QString gone = QStringLiteral("客户端已断开，语句已停止");
+    if (m_clientGone)
+        return gone;
+    if (m_sinceProbe.isValid() && m_sinceProbe.elapsed() < ProbeIntervalMs)
+        return {};
+    m_sinceProbe.start();
+    // Peek without taking anything: 0 is the client's close, an error other
+    // than "nothing yet" a reset.
+    char byte;
+    const ssize_t got = ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        serverLog(QStringLiteral("connection %1: client gone, statement stopped").arg(m_id));
+        m_clientGone = true;
+        return gone;
+    }
+    return {};
 }
 
 void SessionConnection::end()
@@ -77,5 +220,8 @@ void SessionConnection::end()
     m_ended = true;
     // The server object goes now, on this thread, with its connections.
     m_handler.reset();
+    const QStringList names = m_context.clients.dropConnection(m_id);
+    if (!names.isEmpty())
+        serverLog(QStringLiteral("connection %1 ended without checking out: %2").arg(m_id).arg(names.join(QStringLiteral(", "))));
     emit finished();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -12,13 +14,15 @@ struct ServerContext;
 
 // One client connection, living on a thread of its own: reads framed
 // requests, answers each in order, and ends the server object (rolling
-// back what it left open) when the client goes.
+// back what it left open) when the client goes. Bounds what the connection
+// may cost: time to greet, size and time of a frame, unsent replies, and
+// how long a silent client may hold a transaction.
 class SessionConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    SessionConnection(qintptr socketDescriptor, ServerContext &context);
+    SessionConnection(qintptr socketDescriptor, quint64 id, ServerContext &context);
     ~SessionConnection() override;
 
 public slots:
@@ -30,12 +34,29 @@ signals:
 
 private:
     void readRequests();
+    // Handles the frames already received; false when the connection ended.
+    bool handleFrames();
+    void closeFor(const QString &why);
+    // Logs when a connection's requests start to wait for its replies.
+    void holdRequests(bool hold);
+    void rollBackIdleTransaction();
+    // Polled while a statement runs: has the client gone?
+    QString stopReason();
     void end();
 
     qintptr m_descriptor;
+    quint64 m_id;
     ServerContext &m_context;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<RequestHandler> m_handler;
     FrameReader m_reader;
+    // Created on the session's thread.
+    QTimer *m_greetingTimer = nullptr;
+    QTimer *m_frameTimer = nullptr;
+    QTimer *m_idleTimer = nullptr;
+    QElapsedTimer m_sinceProbe;
+    bool m_clientGone = false;
+    bool m_holding = false;
+    bool m_heldBefore = false;
     bool m_ended = false;
 };

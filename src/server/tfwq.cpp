@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "datetext.h"
 #include "methoderror.h"
@@ -12,8 +13,51 @@
 
 using storage::DatabaseError;
 
-TFWQ::TFWQ(ServerContext &context)
-    : m_context(context)
+namespace {
+
+QString unquoteIdentifier(const QString &name)
+{
+    if (name.size() >= 2 && ((name.front() == u'[' && name.back() == u']') || (name.front() == u'"' && name.back() == u'"')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+} // namespace
+
+// Closes this object's own connection to a file while a file method works
+// on it, and opens it again afterwards (on the new file when the method
+// replaced it). Declared before any FileUsage::Exclusive, so it reopens only
+// once the file is free again.
+class TFWQ::Reopen
+{
+public:
+    Reopen(TFWQ &fwq, const QString &path) : m_fwq(fwq)
+    {
+        if (fwq.m_accountSet.path != path)
+            return;
+        m_path = path;
+        fwq.m_accountSet = {};
+    }
+    ~Reopen()
+    {
+        if (m_path.isEmpty())
+            return;
+        try {
+            m_fwq.m_accountSet = m_fwq.connectDataFile(m_path);
+        } catch (const DatabaseError &) {
+            // The file is gone or broken: the next SetZT says so.
+        }
+    }
+    Reopen(const Reopen &) = delete;
+    Reopen &operator=(const Reopen &) = delete;
+
+private:
+    TFWQ &m_fwq;
+    QString m_path;
+};
+
+TFWQ::TFWQ(ServerContext &context, SessionInfo session)
+    : m_context(context), m_session(std::move(session))
 {
     // As before: a log that cannot be opened only fails when it is used.
     try {
@@ -40,7 +84,7 @@ storage::Connection &TFWQ::provider(const QString &name)
         return require(m_master, "主数据库没有打开（先调用 ConnectZT0）");
     if (name == u"DataSetProviderLogFile")
         return require(m_log, "日志数据库无法打开");
-    throw MethodError(QStringLiteral("没有这个数据提供者: %1").arg(name));
+    throw MethodError(QStringLiteral("没有这个数据提供者: %1").arg(quoted(name)));
 }
 
 TFWQ::OpenFile TFWQ::connectDataFile(const QString &path)
@@ -49,15 +93,52 @@ TFWQ::OpenFile TFWQ::connectDataFile(const QString &path)
     file.lease = m_context.files.acquire(path);
     file.connection = storage::openDatabase(path, storage::OpenMode::Existing);
     file.path = path;
+    storage::StatementPolicy policy;
+    ServerContext &context = m_context;
+    const SessionInfo session = m_session;
+    policy.stopReason = [&context, session]() -> QString {
+        if (context.stopping.load(std::memory_order_relaxed))
+            return QStringLiteral("服务器正在关闭，语句已停止");
+        return session.stopReason ? session.stopReason() : QString();
+    };
+    policy.timeLimitMs = m_context.limits.statementTimeoutMs;
+    policy.finished = [&context, session](const QString &sql, qint64 elapsedMs) {
+        context.statements.record(session.connection, sql, elapsedMs);
+    };
+    file.connection->setPolicy(policy);
+    if (m_context.limits.maxDatabasePages > 0)
+        file.connection->limitPageCount(m_context.limits.maxDatabasePages);
     return file;
+}
+
+bool TFWQ::abandonTransactions(const QString &why)
+{
+    bool any = false;
+    for (OpenFile *file : {&m_accountSet, &m_master}) {
+        if (*file && file->connection->inTransaction()) {
+            file->connection->abandonTransaction(why);
+            any = true;
+        }
+    }
+    return any;
+}
+
+void TFWQ::refuseDuringTransaction(const char *what, bool masterToo) const
+{
+    for (const OpenFile *file : {&m_accountSet, &m_master}) {
+        if (file == &m_master && !masterToo)
+            continue;
+        if (*file && file->connection->inTransaction())
+            throw MethodError(QStringLiteral("有未完成的事务，不能%1帐套（先提交或回滚）").arg(QString::fromUtf8(what)));
+    }
 }
 
 int TFWQ::accountSetNumber(const QString &text, bool allowMaster) const
 {
     const std::optional<int> number = parseAccountSetNumber(text, allowMaster);
     if (!number) {
-        throw MethodError(allowMaster ? QStringLiteral("帐套号无效: \"%1\"（应为 0 到 10 的整数）").arg(text)
-                                      : QStringLiteral("帐套号无效: \"%1\"（应为 1 到 10 的整数）").arg(text));
+        throw MethodError(allowMaster ? QStringLiteral("帐套号无效: \"%1\"（应为 0 到 10 的整数）").arg(quoted(text))
+                                      : QStringLiteral("帐套号无效: \"%1\"（应为 1 到 10 的整数）").arg(quoted(text)));
     }
     return *number;
 }
@@ -95,24 +176,27 @@ QString TFWQ::GetTime() const
 
 void TFWQ::GetClient(const QString &name, const QString &inOut)
 {
-    if (inOut == u"In")
-        m_context.clients.checkIn(name);
-    else if (inOut == u"Out")
-        m_context.clients.checkOut(name);
-    else
+    if (name.size() > ClientList::MaxNameLength)
+        throw MethodError(QStringLiteral("计算机名过长（最多 %1 个字符）").arg(ClientList::MaxNameLength));
+    if (inOut == u"In") {
+        if (m_context.clients.checkIn(m_session.connection, name) == ClientList::CheckIn::TooMany)
+            throw MethodError(QStringLiteral("一个连接最多登记 %1 个计算机名").arg(ClientList::MaxNamesPerConnection));
+    } else if (inOut == u"Out") {
+        m_context.clients.checkOut(m_session.connection, name);
+    } else {
         m_context.clients.refresh();
-}
-
-void TFWQ::letGo(const QString &path)
-{
-    if (m_accountSet.path == path)
-        m_accountSet = {};
+    }
 }
 
 void TFWQ::DelZT(const QString &ztName)
 {
     const QString path = m_context.folder.accountSetFile(accountSetNumber(ztName, false));
-    letGo(path);
+    // The master's transaction may be open: it removes the set's ZT row
+    // together with the file, and this never touches the master connection.
+    refuseDuringTransaction("删除", false);
+    // Deleting the caller's own account set would leave it without one.
+    if (m_accountSet.path == path)
+        throw MethodError(QStringLiteral("帐套 %1 正在使用，不能删除").arg(ztName));
     std::optional<FileUsage::Exclusive> exclusive;
     if (!m_context.files.tryExclusive(path, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能删除").arg(ztName));
@@ -164,7 +248,10 @@ QString TFWQ::GetCompanyName()
 void TFWQ::CreateZT(const QString &id)
 {
     const QString path = m_context.folder.accountSetFile(accountSetNumber(id, false));
-    letGo(path);
+    // As for DelZT: the master's transaction adds the ZT row with the file;
+    // the copy reads the master through a connection of its own.
+    refuseDuringTransaction("创建", false);
+    const Reopen reopen(*this, path);
     std::optional<FileUsage::Exclusive> exclusive;
     if (!m_context.files.tryExclusive(path, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能重新创建").arg(id));
@@ -181,18 +268,49 @@ void TFWQ::SavePictrue(const QByteArray &pictrue, const QString &data, const QSt
 {
     if (flag != 1 && flag != 2)
         return;
+    const int number = accountSetNumber(data, true);
+    const QString path = m_context.folder.accountSetFile(number);
+    // Only a file this connection has opened: its account set, or the
+    // master between ConnectZT0 and FreeZT0.
+    if (m_accountSet.path != path && !(number == 0 && m_master))
+        throw MethodError(QStringLiteral("帐套 %1 没有在本连接中打开，不能写入图片").arg(data));
     // A connection of its own: the picture is written outside any
     // transaction the client holds open.
-    OpenFile own = connectDataFile(m_context.folder.accountSetFile(accountSetNumber(data, true)));
-    if (flag == 1)
+    OpenFile own = connectDataFile(path);
+    if (flag == 1) {
+        checkPictureStatement(sqlstr, *own.connection);
         own.connection->executeWithBlob(sqlstr, QStringLiteral("photo"), pictrue);
-    else
+    } else {
         own.connection->setBlobOfFirstRow(sqlstr, paramName, pictrue);
+    }
 }
 
-QByteArray TFWQ::BackUp_Data(const QString &dataNum)
+void TFWQ::checkPictureStatement(const QString &sql, storage::Connection &connection) const
 {
-    const int number = accountSetNumber(dataNum, true);
+    static const QRegularExpression update(
+        QStringLiteral(R"(^\s*update\s+(\[[^\]]+\]|"[^"]+"|\w+)\s+set\s+(\[[^\]]+\]|"[^"]+"|\w+)\s*=\s*:photo(\s+where\s.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = update.match(sql);
+    const auto refuse = [] {
+        return MethodError(QStringLiteral("图片语句只能是 update 表 set 图片列 = :photo where ..."));
+    };
+    if (!match.hasMatch())
+        throw refuse();
+    // The one parameter, and nothing else to bind.
+    static const QRegularExpression parameter(QStringLiteral(R"([:@$?]\w*)"));
+    const QString condition = match.captured(3);
+    auto others = parameter.globalMatch(condition);
+    while (others.hasNext()) {
+        if (others.next().captured() != u":photo")
+            throw refuse();
+    }
+    const QString type = connection.declaredType(unquoteIdentifier(match.captured(1)), unquoteIdentifier(match.captured(2)));
+    if (!type.contains(u"blob"))
+        throw MethodError(QStringLiteral("%1 不是图片列").arg(quoted(match.captured(2))));
+}
+
+QString TFWQ::makeBackupCopy(int number)
+{
     if (!QDir().mkpath(m_context.folder.backupDir()))
         throw MethodError(QStringLiteral("无法创建备份目录 DataBack"));
     const QString source = m_context.folder.accountSetFile(number);
@@ -206,24 +324,104 @@ QByteArray TFWQ::BackUp_Data(const QString &dataNum)
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("备份失败: %1").arg(error.message()));
     }
+    return target;
+}
+
+QByteArray TFWQ::BackUp_Data(const QString &dataNum)
+{
+    const QString target = makeBackupCopy(accountSetNumber(dataNum, true));
+    if (target.isEmpty())
+        return {};
     QFile copy(target);
     if (!copy.open(QIODevice::ReadOnly))
         throw MethodError(QStringLiteral("无法读取备份文件: %1").arg(copy.errorString()));
+    // Read nothing that could not be answered; BackUp_Open serves any size.
+    if (copy.size() > m_context.limits.maxReplyBytes)
+        throw MethodError(QStringLiteral("查询结果过大"));
     return copy.readAll();
+}
+
+QCborValue TFWQ::BackUp_Open(const QString &dataNum)
+{
+    const QString target = makeBackupCopy(accountSetNumber(dataNum, true));
+    if (target.isEmpty())
+        return QCborValue(nullptr);
+    return m_transfer.openDownload(target);
+}
+
+QByteArray TFWQ::BackUp_Read(qint64 offset, qint64 length)
+{
+    return m_transfer.read(offset, length);
+}
+
+void TFWQ::BackUp_Close()
+{
+    m_transfer.closeDownload();
+}
+
+void TFWQ::Restore_Open(const QString &name)
+{
+    // A plain file name; the server's own backup copies are never replaced.
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral(R"([A-Za-z0-9_\-][A-Za-z0-9_.\-]{0,99})")));
+    static const QRegularExpression ownCopy(QRegularExpression::anchoredPattern(QStringLiteral(R"(tvk_jxc\d+\.mdb)")),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!plain.match(name).hasMatch() || ownCopy.match(name).hasMatch())
+        throw MethodError(QStringLiteral("上传文件名无效: \"%1\"").arg(quoted(name)));
+    if (!QDir().mkpath(m_context.folder.backupDir()))
+        throw MethodError(QStringLiteral("无法创建备份目录 DataBack"));
+    m_transfer.openUpload(m_context.folder.backupDir() + u'/' + name);
+    m_uploadName = name;
+}
+
+void TFWQ::Restore_Write(qint64 offset, const QByteArray &bytes)
+{
+    m_transfer.write(offset, bytes);
+}
+
+QString TFWQ::Restore_Close()
+{
+    m_transfer.finishUpload();
+    return QStringLiteral("DataBack/") + std::exchange(m_uploadName, QString());
+}
+
+void TFWQ::Restore_Cancel()
+{
+    m_transfer.abandonUpload();
+    m_uploadName.clear();
+}
+
+QString TFWQ::restoreSource(const QString &filepart) const
+{
+    const QString notAllowed = QStringLiteral("不允许的恢复文件路径（只能恢复服务器 DataBack 目录中的文件）");
+    const QDir root(m_context.folder.root());
+    const QString backupDir = QDir::cleanPath(m_context.folder.backupDir());
+    const QString path = QDir::cleanPath(root.absoluteFilePath(filepart));
+    if (filepart.isEmpty() || !path.startsWith(backupDir + u'/'))
+        throw MethodError(notAllowed);
+    // Links out of the folder count as outside.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString realDir = QFileInfo(backupDir).canonicalFilePath();
+    if (real.isEmpty() || realDir.isEmpty())
+        throw MethodError(QStringLiteral("恢复文件不存在: %1").arg(quoted(filepart)));
+    if (!real.startsWith(realDir + u'/'))
+        throw MethodError(notAllowed);
+    return real;
 }
 
 void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
 {
     const QString target = m_context.folder.accountSetFile(accountSetNumber(dataNum, false));
-    m_accountSet = {};
+    const QString source = restoreSource(filepart);
+    refuseDuringTransaction("恢复", true);
     QString why;
-    if (!storage::isDatabaseWithTables(filepart, storage::schema::accountSetTables(), &why))
+    if (!storage::isDatabaseWithTables(source, storage::schema::accountSetTables(), &why))
         throw MethodError(QStringLiteral("恢复文件无效: %1").arg(why));
+    const Reopen reopen(*this, target);
     std::optional<FileUsage::Exclusive> exclusive;
     if (!m_context.files.tryExclusive(target, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能恢复").arg(dataNum));
     try {
-        storage::copyDatabase(filepart, target);
+        storage::copyDatabase(source, target);
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("恢复失败: %1").arg(error.message()));
     }

@@ -54,6 +54,12 @@ private slots:
     void picturesRoundTripByteForByte();
     void pictureWithNoRowWritesNothing();
     void engineErrorsCarryTheirMessage();
+    void fileMethodsKeepTheCallersTransaction_data();
+    void fileMethodsKeepTheCallersTransaction();
+    void fileMethodsKeepTheCallersConnection();
+    void pictureStatementsAreOnlyPictureUpdates_data();
+    void pictureStatementsAreOnlyPictureUpdates();
+    void statementsAreTracedAndSlowOnesLogged();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -173,11 +179,11 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile_data()
     QTest::addColumn<QString>("number");
     const QStringList bad = {QStringLiteral("../1"), QStringLiteral("11"), QStringLiteral("-1"),
                              QStringLiteral("1;"), QStringLiteral("01"), QStringLiteral(" 1"),
-                             QStringLiteral("1.0"), QString()};
+                             QStringLiteral("1.0"), QStringLiteral("1\n"), QStringLiteral("1\n2"), QString()};
     for (const QString &method : {QStringLiteral("SetZT"), QStringLiteral("CreateZT"), QStringLiteral("DelZT"),
                                   QStringLiteral("BackUp_Data")}) {
         for (const QString &number : bad)
-            QTest::addRow("%s(\"%s\")", qPrintable(method), qPrintable(number)) << method << number;
+            QTest::addRow("%s(\"%s\")", qPrintable(method), qPrintable(QString(number).replace(u'\n', QStringLiteral("\\n")))) << method << number;
     }
     for (const QString &method : {QStringLiteral("CreateZT"), QStringLiteral("DelZT")})
         QTest::addRow("%s(\"0\")", qPrintable(method)) << method << QStringLiteral("0");
@@ -222,7 +228,9 @@ void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
     auto user = m_server->connectToAccountSet(QStringLiteral("4"));
 
     QVERIFY(!remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
-    QVERIFY(!remoteError([&] { admin->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), QStringLiteral("4")}); }).isEmpty());
+    admin->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")});
+    QVERIFY(remoteError([&] { admin->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/tvk_jxc1.mdb"), QStringLiteral("4")}); })
+                .contains(QStringLiteral("正在使用")));
     QCOMPARE(count(*user, Account, QStringLiteral("select count(*) from YH")), 1);
 
     user.reset(); // the user's session ends with its connection
@@ -256,51 +264,75 @@ void TestRemoteMethods::backupReturnsTheFileAndRestoreBringsItBack()
     QCOMPARE(copy.readAll(), bytes);
     QCOMPARE(QDir(m_server->root() + QStringLiteral("/DataBack")).entryList(QDir::Files).size(), 1);
 
-    // The client saves the bytes; the operator restores them on the server.
-    QTemporaryDir saved;
-    const QString backupFile = saved.filePath(QStringLiteral("20261212tvk_jxc1.bak"));
+    // The bytes come back to the server's DataBack folder (an upload does
+    // this) and are restored from there.
+    const QString backupFile = m_server->root() + QStringLiteral("/DataBack/20261212tvk_jxc1.bak");
     QFile out(backupFile);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     out.close();
 
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('after', '1')"));
-    client->call(QStringLiteral("SetRecvert"), {backupFile, QStringLiteral("1")});
-    // The restoring session no longer holds the account set.
-    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from DH")); }).isEmpty());
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/20261212tvk_jxc1.bak"), QStringLiteral("1")});
+    // The restoring session holds the restored account set at once.
     const ResultSet keys = client->open(Account, QStringLiteral("select tableName from DH order by tableName"));
     QStringList names;
     for (const QVariantList &row : keys.rows)
         names << row.first().toString();
     QCOMPARE(names, QStringList({"before", "second"}));
+    // An absolute path inside DataBack is the same file.
+    client->call(QStringLiteral("SetRecvert"), {backupFile, QStringLiteral("1")});
 }
 
 void TestRemoteMethods::restoreRefusesBadSources_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing path") << "missing";
-    QTest::newRow("not a database") << "garbage";
-    QTest::newRow("the log, not an account set") << "log";
+    QTest::addColumn<QString>("error");
+    const QString notAllowed = QStringLiteral("不允许的恢复文件路径");
+    QTest::newRow("missing file in DataBack") << "missing" << QStringLiteral("不存在");
+    QTest::newRow("not a database") << "garbage" << QStringLiteral("无效");
+    QTest::newRow("the log, not an account set") << "log" << QStringLiteral("无效");
+    // Outside DataBack nothing tells whether a path exists.
+    QTest::newRow("sound account set outside DataBack") << "outside" << notAllowed;
+    QTest::newRow("missing path outside DataBack") << "outside-missing" << notAllowed;
+    QTest::newRow("climbing out of DataBack") << "climb" << notAllowed;
+    QTest::newRow("link out of DataBack") << "link" << notAllowed;
+    QTest::newRow("the folder itself") << "folder" << notAllowed;
 }
 
 void TestRemoteMethods::restoreRefusesBadSources()
 {
     QFETCH(QString, kind);
-    QTemporaryDir dir;
-    QString source = dir.filePath(QStringLiteral("restore.bak"));
+    QFETCH(QString, error);
+    const QString backDir = m_server->root() + QStringLiteral("/DataBack");
+    QVERIFY(QDir().mkpath(backDir));
+    const QString soundCopy = m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"));
+    QTemporaryDir elsewhere;
+    QString source = QStringLiteral("DataBack/restore.bak");
     if (kind == u"garbage") {
-        QFile file(source);
+        QFile file(backDir + QStringLiteral("/restore.bak"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(10000, 'z'));
     } else if (kind == u"log") {
-        source = m_server->dataFile(QStringLiteral("LogFile.mdb"));
+        QVERIFY(QFile::copy(m_server->dataFile(QStringLiteral("LogFile.mdb")), backDir + QStringLiteral("/restore.bak")));
+    } else if (kind == u"outside") {
+        source = elsewhere.filePath(QStringLiteral("restore.bak"));
+        QVERIFY(QFile::copy(soundCopy, source));
+    } else if (kind == u"outside-missing") {
+        source = elsewhere.filePath(QStringLiteral("no-such.bak"));
+    } else if (kind == u"climb") {
+        source = QStringLiteral("DataBack/../data/tvk_jxc0.mdb");
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(soundCopy, backDir + QStringLiteral("/restore.bak")));
+    } else if (kind == u"folder") {
+        source = QStringLiteral("DataBack");
     }
     auto client = m_server->connectToAccountSet();
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('kept', '1')"));
-    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {source, QStringLiteral("1")}); }).isEmpty());
+    const QString message = remoteError([&] { client->call(QStringLiteral("SetRecvert"), {source, QStringLiteral("1")}); });
+    QVERIFY2(message.contains(error), qPrintable(message));
 
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    // The account set is untouched and the caller still holds it.
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH where tableName = 'kept'")), 1);
 }
 
@@ -368,6 +400,124 @@ void TestRemoteMethods::engineErrorsCarryTheirMessage()
                     .contains(QStringLiteral("拒绝")));
     }
     QVERIFY(!QFileInfo::exists(outside));
+}
+
+void TestRemoteMethods::fileMethodsKeepTheCallersTransaction_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QCborArray>("args");
+    // Creating and deleting a set run inside the master's transaction that
+    // adds or removes its ZT row, so the row and the file go together.
+    QTest::addColumn<bool>("allowedInMasterTransaction");
+    QTest::newRow("CreateZT") << "CreateZT" << QCborArray{QStringLiteral("2")} << true;
+    QTest::newRow("DelZT") << "DelZT" << QCborArray{QStringLiteral("2")} << true;
+    QTest::newRow("SetRecvert") << "SetRecvert" << QCborArray{QStringLiteral("DataBack/tvk_jxc2.mdb"), QStringLiteral("2")} << false;
+    QTest::newRow("SetRecvert of the own set") << "SetRecvert"
+                                               << QCborArray{QStringLiteral("DataBack/tvk_jxc2.mdb"), QStringLiteral("1")} << false;
+}
+
+void TestRemoteMethods::fileMethodsKeepTheCallersTransaction()
+{
+    QFETCH(QString, method);
+    QFETCH(QCborArray, args);
+    QFETCH(bool, allowedInMasterTransaction);
+    auto client = m_server->connectToAccountSet();
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("2")});
+
+    client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('pending', '1')"));
+    QVERIFY(remoteError([&] { client->call(method, args); }).contains(QStringLiteral("未完成的事务")));
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('more', '1')"));
+    client->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 2);
+    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc2.mdb"))));
+
+    client->call(QStringLiteral("ConnectZT0"));
+    client->call(QStringLiteral("StingZT0"), {QStringLiteral("BeginTrans")});
+    client->exec(QStringLiteral("DataSetProviderSetZT"), QStringLiteral("update ZT set ZTMC = ZTMC"));
+    if (allowedInMasterTransaction) {
+        client->call(method, args);
+        client->call(QStringLiteral("StingZT0"), {QStringLiteral("CommitTrans")}); // still open, still ours
+    } else {
+        QVERIFY(remoteError([&] { client->call(method, args); }).contains(QStringLiteral("未完成的事务")));
+        client->call(QStringLiteral("StingZT0"), {QStringLiteral("RollbackTrans")});
+    }
+}
+
+void TestRemoteMethods::fileMethodsKeepTheCallersConnection()
+{
+    auto client = m_server->connectToAccountSet();
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('old', '1')"));
+    // Refused: the caller's account set stays open.
+    QVERIFY(remoteError([&] { client->call(QStringLiteral("DelZT"), {QStringLiteral("1")}); }).contains(QStringLiteral("正在使用")));
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/none.bak"), QStringLiteral("1")}); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->call(QStringLiteral("CreateZT"), {QStringLiteral("1;")}); }).isEmpty());
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 1);
+    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+
+    // Replaced under the caller: it holds the new file at once.
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("1")});
+    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 0);
+}
+
+void TestRemoteMethods::pictureStatementsAreOnlyPictureUpdates_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("a delete") << "1" << "delete from T_ENTERPRISE where :photo is not null" << "" << 1;
+    QTest::newRow("an insert") << "1" << "insert into YH (YHCODE, YHMC) values (9, :photo)" << "" << 1;
+    QTest::newRow("not a picture column") << "1" << "update YH set YHMC = :photo where YHCODE = 1" << "" << 1;
+    QTest::newRow("a second column") << "1" << "update T_ENTERPRISE set I_IMG = :photo, N_ID = 'x'" << "" << 1;
+    QTest::newRow("a second parameter") << "1" << "update T_ENTERPRISE set I_IMG = :photo where N_ID = :id" << "" << 1;
+    QTest::newRow("a second statement") << "1" << "update T_ENTERPRISE set I_IMG = :photo where N_ID = 'ZC1'; delete from YH" << "" << 1;
+    QTest::newRow("an account set not open") << "2" << "update T_ENTERPRISE set I_IMG = :photo where N_ID = 'ZC1'" << "" << 1;
+    QTest::newRow("the master without ConnectZT0") << "0" << "update COMPANY_INFO set COMPANY_JC = :photo" << "" << 1;
+    QTest::newRow("first row, not a picture column") << "1" << "select * from YH where YHCODE = 1 " << "YHMC" << 2;
+}
+
+void TestRemoteMethods::pictureStatementsAreOnlyPictureUpdates()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, sql);
+    QFETCH(QString, column);
+    QFETCH(int, flag);
+    auto client = m_server->connect();
+    client->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    client->exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID) values ('ZC1')"));
+    const auto state = [&] {
+        return client->open(Account, QStringLiteral("select N_ID, I_IMG from T_ENTERPRISE")).rows
+               + client->open(Account, QStringLiteral("select YHCODE, YHMC from YH")).rows;
+    };
+    const auto before = state();
+    QVERIFY(!remoteError([&] {
+        client->call(QStringLiteral("SavePictrue"), {QByteArray("BM"), data, sql, column, flag});
+    }).isEmpty());
+    QCOMPARE(state(), before);
+}
+
+void TestRemoteMethods::statementsAreTracedAndSlowOnesLogged()
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.sql"));
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start({QStringLiteral("--trace-sql"), trace, QStringLiteral("--slow-statement"), QStringLiteral("1")}));
+    auto client = m_server->connectToAccountSet();
+    client->open(Account, QStringLiteral("select count(*) from YH"));
+    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 3000000) select count(*) from c");
+    client->open(Account, slow);
+    QVERIFY(m_server->waitForOutput(QStringLiteral("slow statement: ")));
+    QVERIFY(m_server->output().contains(QStringLiteral("connection 1: ") + slow));
+
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString traced = QString::fromUtf8(file.readAll());
+    QVERIFY2(traced.contains(QStringLiteral("connection 1 ")) && traced.contains(QStringLiteral("select count(*) from YH")),
+             qPrintable(traced));
+    QVERIFY(traced.contains(slow));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteMethods)

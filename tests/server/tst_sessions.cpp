@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "database.h"
@@ -38,6 +39,8 @@ private slots:
     void uncommittedRowsStayInvisible();
     void vanishedClientLeavesNothingHalfWritten();
     void killedServerKeepsEveryCommittedRow();
+    void transactionRolledBackByTheEngineIsNotContinued_data();
+    void transactionRolledBackByTheEngineIsNotContinued();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -160,6 +163,62 @@ void TestSessions::killedServerKeepsEveryCommittedRow()
         for (const QString &key : keysOfWriter)
             QVERIFY2(stored.contains(key), qPrintable(key));
     }
+}
+
+void TestSessions::transactionRolledBackByTheEngineIsNotContinued_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("error");
+    // A million rows into a file capped a few pages above its size: the
+    // disk is full, and the engine rolls back the whole transaction.
+    QTest::newRow("disk full") << QStringList{"--max-database-pages", "PAGES"}
+                               << "insert into SCRATCH select x from "
+                                  "(with recursive c(x) as (select 1 union all select x + 1 from c limit 1000000) select x from c)"
+                               << "full";
+    QTest::newRow("statement stopped") << QStringList{"--statement-timeout", "1"}
+                                       << "insert into SCRATCH select x from "
+                                          "(with recursive c(x) as (select 1 union all select x + 1 from c) select x from c)"
+                                       << "语句执行超过";
+}
+
+void TestSessions::transactionRolledBackByTheEngineIsNotContinued()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, statement);
+    QFETCH(QString, error);
+    {
+        auto setup = m_server->connectToAccountSet();
+        setup->exec(Account, QStringLiteral("create table SCRATCH (x)"));
+    }
+    const qint64 pages = QFileInfo(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))).size() / 4096 + 20;
+    arguments.replaceInStrings(QStringLiteral("PAGES"), QString::number(pages));
+    QCOMPARE(m_server->terminate(), 0);
+    QVERIFY(m_server->start(arguments));
+    const auto failure = [](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const RemoteError &failed) {
+            return failed.message();
+        }
+        return QString();
+    };
+    const QString lost = QStringLiteral("事务已回滚，请重新操作");
+
+    auto client = m_server->connectToAccountSet();
+    client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insertKey(*client, QStringLiteral("first"));
+    const QString first = failure([&] { client->exec(Account, statement); });
+    QVERIFY2(first.contains(error) && first.contains(lost), qPrintable(first));
+    // Nothing more lands in autocommit, and the commit does not pretend.
+    QCOMPARE(failure([&] { insertKey(*client, QStringLiteral("second")); }), lost);
+    QCOMPARE(failure([&] { client->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")}); }), lost);
+    QCOMPARE(failure([&] { client->open(Account, QStringLiteral("select count(*) from DH")); }), lost);
+    client->call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+
+    QCOMPARE(keys(*client), QStringList());
+    insertKey(*client, QStringLiteral("after"));
+    QCOMPARE(keys(*client), QStringList({"after"}));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)

@@ -6,64 +6,15 @@
 #include <QtEndian>
 
 #include "frame.h"
+#include "rawclient.h"
 #include "testserver.h"
 #include "wire.h"
 
 namespace {
 
-// A client that speaks raw frames, to send what RemoteClient never would.
-class RawClient
-{
-public:
-    explicit RawClient(quint16 port)
-    {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        m_socket.waitForConnected(5000);
-    }
-
-    void sendBytes(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-    void send(const QCborMap &message) { sendBytes(encodeFrame(message.toCborValue().toCbor())); }
-    void hello()
-    {
-        send(QCborMap{{QStringLiteral("op"), QStringLiteral("hello")},
-                      {QStringLiteral("object"), QStringLiteral("assetserver.FWQ")},
-                      {QStringLiteral("version"), 1}});
-        reply();
-    }
-
-    // The next reply, or an invalid map when the connection closed first.
-    QCborMap reply()
-    {
-        QByteArray payload;
-        while (m_reader.next(&payload) != FrameReader::Status::Frame) {
-            if (!m_socket.waitForReadyRead(5000))
-                return QCborMap{{QStringLiteral("closed"), true}};
-            m_reader.append(m_socket.readAll());
-        }
-        return QCborValue::fromCbor(payload).toMap();
-    }
-
-    bool closedByServer()
-    {
-        if (m_socket.state() == QAbstractSocket::UnconnectedState)
-            return true;
-        m_socket.waitForDisconnected(5000);
-        return m_socket.state() == QAbstractSocket::UnconnectedState;
-    }
-
-private:
-    QTcpSocket m_socket;
-    FrameReader m_reader{wire::MaxReplySize};
-};
-
 QCborMap call(const QString &method, const QCborArray &args, qint64 id = 7)
 {
-    return QCborMap{{QStringLiteral("id"), id}, {QStringLiteral("op"), QStringLiteral("call")},
-                    {QStringLiteral("method"), method}, {QStringLiteral("args"), args}};
+    return RawClient::call(method, args, id);
 }
 
 } // namespace
@@ -81,6 +32,8 @@ private slots:
     void brokenFramingClosesOnlyThatConnection_data();
     void brokenFramingClosesOnlyThatConnection();
     void repliesComeInOrder();
+    void errorsQuoteLittleOfABadArgument_data();
+    void errorsQuoteLittleOfABadArgument();
 
 private:
     TestServer m_server;
@@ -101,6 +54,12 @@ void TestWire::greetingIsRequired_data()
     QTest::newRow("wrong version") << QCborMap{{QStringLiteral("op"), QStringLiteral("hello")},
                                                {QStringLiteral("object"), QStringLiteral("assetserver.FWQ")},
                                                {QStringLiteral("version"), 2}};
+    QTest::newRow("version as a fraction") << QCborMap{{QStringLiteral("op"), QStringLiteral("hello")},
+                                                       {QStringLiteral("object"), QStringLiteral("assetserver.FWQ")},
+                                                       {QStringLiteral("version"), 1.5}};
+    QTest::newRow("version as text") << QCborMap{{QStringLiteral("op"), QStringLiteral("hello")},
+                                                 {QStringLiteral("object"), QStringLiteral("assetserver.FWQ")},
+                                                 {QStringLiteral("version"), QStringLiteral("1")}};
 }
 
 void TestWire::greetingIsRequired()
@@ -194,6 +153,27 @@ void TestWire::repliesComeInOrder()
     client.sendBytes(batch);
     for (qint64 id = 1; id <= 5; ++id)
         QCOMPARE(client.reply().value(QStringLiteral("id")).toInteger(), id);
+}
+
+void TestWire::errorsQuoteLittleOfABadArgument_data()
+{
+    QTest::addColumn<QCborMap>("request");
+    const QString huge(100000, u'x');
+    QTest::newRow("method name") << call(huge, {});
+    QTest::newRow("account-set number") << call(QStringLiteral("SetZT"), {huge});
+    QTest::newRow("provider") << RawClient::open(huge, QStringLiteral("select 1"));
+    QTest::newRow("op") << QCborMap{{QStringLiteral("id"), 7}, {QStringLiteral("op"), huge}};
+}
+
+void TestWire::errorsQuoteLittleOfABadArgument()
+{
+    QFETCH(QCborMap, request);
+    RawClient client(m_server.port());
+    client.hello();
+    client.send(request);
+    const QString error = client.reply().value(QStringLiteral("error")).toString();
+    QVERIFY(error.contains(QString(200, u'x')));
+    QVERIFY2(!error.contains(QString(201, u'x')), qPrintable(error.left(300)));
 }
 
 QTEST_GUILESS_MAIN(TestWire)

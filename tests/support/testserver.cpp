@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+
 QString TestServer::program()
 {
     const QByteArray fromEnvironment = qgetenv("ASSETSERVER");
@@ -36,6 +38,13 @@ bool TestServer::start(const QStringList &extraArguments)
     // clients' 60 seconds.
     if (!extraArguments.contains(QStringLiteral("--shutdown-wait")))
         arguments << QStringLiteral("--shutdown-wait") << QStringLiteral("0");
+    const int descriptorLimit = m_descriptorLimit;
+    m_process.setChildProcessModifier([descriptorLimit] {
+        if (descriptorLimit > 0) {
+            const rlimit limit{rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
     m_process.start(program(), arguments + extraArguments);
     if (!m_process.waitForStarted(10000))
         return false;
@@ -87,6 +96,19 @@ bool TestServer::waitForExit(int timeoutMs)
     const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
     m_output += QString::fromUtf8(m_process.readAll());
     return ended;
+}
+
+bool TestServer::waitForOutput(const QString &text, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    m_output += QString::fromUtf8(m_process.readAll());
+    while (!m_output.contains(text) && !deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+            && m_process.state() == QProcess::NotRunning)
+            break;
+        m_output += QString::fromUtf8(m_process.readAll());
+    }
+    return m_output.contains(text);
 }
 
 std::unique_ptr<RemoteClient> TestServer::connect(int timeoutMs) const

@@ -30,6 +30,11 @@ public:
     void sendSignal(int number);
     // Waits for the server to end by itself; false when it is still running.
     bool waitForExit(int timeoutMs);
+    // Reads the server's log until it holds `text`; false when it never does.
+    bool waitForOutput(const QString &text, int timeoutMs = 20000);
+    // Starts the server under this descriptor limit (soft and hard); 0: the
+    // test's own.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
     quint16 port() const { return m_port; }
     // The notification channel's port, from the log.
@@ -50,4 +55,5 @@ private:
     QString m_output;
     quint16 m_port = 0;
     quint16 m_notifyPort = 0;
+    int m_descriptorLimit = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QDateTime>
 
+#include "environment.h"
+#include "filetransfer.h"
 #include "remoteclient.h"
 #include "remoteerror.h"
 
@@ -55,29 +57,33 @@ void AccountSetFiles::remove(const QString &number)
     callFileMethod(QStringLiteral("DelZT"), {number});
 }
 
-QByteArray AccountSetFiles::backUp(const QString &number)
+void AccountSetFiles::backUp(const QString &number, const QString &localFile)
 {
-    const QByteArray bytes = callFileMethod(QStringLiteral("BackUp_Data"), {number}).toByteArray();
-    if (bytes.isEmpty())
-        throw RemoteError(QStringLiteral("帐套 %1 没有数据文件").arg(number));
-    return bytes;
+    FileMethodScope scope(m_connection);
+    try {
+        if (!FileTransfer(m_connection).download(number, localFile))
+            throw RemoteError(QStringLiteral("帐套 %1 没有数据文件").arg(number));
+    } catch (const FileTransferError &error) {
+        throw RemoteError(error.message());
+    }
 }
 
-void AccountSetFiles::restore(const QString &serverPath, const QString &number)
+void AccountSetFiles::restore(const QString &localFile, const QString &number)
 {
-    callFileMethod(QStringLiteral("SetRecvert"), {serverPath, number});
+    FileMethodScope scope(m_connection);
+    // A name of this workstation and moment, so two restores never share an upload.
+    const QString name = QStringLiteral("restore-%1-%2.bak")
+                             .arg(environment::computerName(),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+    try {
+        const QString serverPath = FileTransfer(m_connection).upload(localFile, name);
+        m_connection.call(QStringLiteral("SetRecvert"), {serverPath, number});
+    } catch (const FileTransferError &error) {
+        throw RemoteError(error.message());
+    }
 }
 
 int AccountSetFiles::usersElsewhere(const QString &number)
 {
     return int(m_connection.call(QStringLiteral("ZTInUse"), {number}).toInteger());
-}
-
-bool AccountSetFiles::save(const QByteArray &bytes, const QString &path, QString *why)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    *why = QStringLiteral("无法写入 %1: %2").arg(path, file.errorString());
-    return false;
 }

@@ -8,9 +8,10 @@
 class RemoteClient;
 
 // The server's account-set file methods (create, delete, back up, restore)
-// and the one place backup bytes travel. A file copy may take far longer
-// than an ordinary reply, so these calls get a long reply time and a busy
-// cursor. Failures throw RemoteError with the server's reason.
+// and the one place account-set files travel, in chunks, so a set of any
+// size crosses the wire. A file copy may take far longer than an ordinary
+// reply, so these calls get a long reply time and a busy cursor. Failures
+// throw RemoteError with the reason.
 class AccountSetFiles
 {
 public:
@@ -18,16 +19,14 @@ public:
 
     void create(const QString &number);                           // CreateZT
     void remove(const QString &number);                           // DelZT
-    // BackUp_Data; a set without a file is a failure, never empty bytes.
-    QByteArray backUp(const QString &number);
-    void restore(const QString &serverPath, const QString &number); // SetRecvert
+    // Saves a fresh copy of the set as `localFile`, written beside it and put
+    // in place only when complete; a set without a file is a failure.
+    void backUp(const QString &number, const QString &localFile);
+    // Sends `localFile` to the server's DataBack folder and restores the set
+    // from it (SetRecvert).
+    void restore(const QString &localFile, const QString &number);
     // How many other connections work in the set now (ZTInUse).
     int usersElsewhere(const QString &number);
-
-    // Writes the bytes to a temporary file beside `path` and puts it in
-    // place only when complete, so an older file there stays whole on
-    // failure. False (with the reason) when it could not.
-    static bool save(const QByteArray &bytes, const QString &path, QString *why);
 
     // The reply time of a file method: long enough for a large account set.
     static constexpr int FileMethodTimeoutMs = 30 * 60 * 1000;

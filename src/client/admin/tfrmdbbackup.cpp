@@ -27,12 +27,6 @@ namespace {
 
 const QString Filter = QStringLiteral("数据库文件(*.bak);;所有文件(*.*)");
 
-// A step of the backup that failed, with its reason.
-struct BackupFailed
-{
-    QString why;
-};
-
 } // namespace
 
 TfrmDbBackup::TfrmDbBackup(QWidget *parent)
@@ -125,11 +119,7 @@ void TfrmDbBackup::step()
 
 void TfrmDbBackup::backUpOne(const QString &number, const QString &path)
 {
-    AccountSetFiles files(dataModule().SocketConnection1);
-    const QByteArray bytes = files.backUp(number);
-    QString why;
-    if (!AccountSetFiles::save(bytes, path, &why))
-        throw BackupFailed{why};
+    AccountSetFiles(dataModule().SocketConnection1).backUp(number, path);
 }
 
 void TfrmDbBackup::startBackup()
@@ -178,8 +168,6 @@ void TfrmDbBackup::startBackup()
         throw;
     } catch (const RemoteError &error) {
         inform(this, QStringLiteral("备份数据失败，请重试！") + u'\n' + error.message());
-    } catch (const BackupFailed &failure) {
-        inform(this, QStringLiteral("备份数据失败，请重试！") + u'\n' + failure.why);
     }
     m_progress->setVisible(false);
     if (done && m_closeAfterBackup)

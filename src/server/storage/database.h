@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +24,25 @@ public:
 
 private:
     QString m_message;
+};
+
+// The error of every statement after the engine rolled back a transaction by
+// itself, until the client rolls back too.
+inline QString transactionLostMessage()
+{
+    return QStringLiteral("事务已回滚，请重新操作");
+}
+
+// What the owner of a connection asks of every client statement on it.
+struct StatementPolicy
+{
+    // Polled while a statement runs; a non-empty reason stops the statement
+    // and becomes its error.
+    std::function<QString()> stopReason;
+    // A statement running longer is stopped; 0 means no limit.
+    qint64 timeLimitMs = 0;
+    // Told after each client statement, with its text and how long it ran.
+    std::function<void(const QString &sql, qint64 elapsedMs)> finished;
 };
 
 enum class OpenMode {
@@ -49,6 +69,10 @@ public:
     virtual bool setBlobOfFirstRow(const QString &select, const QString &column,
                                    const QByteArray &value) = 0;
 
+    // The declared type of a table's column (lower case), empty when the
+    // table or the column does not exist.
+    virtual QString declaredType(const QString &table, const QString &column) = 0;
+
     // The server's own trusted statements (schema, seed rows), several per text.
     virtual void executeScript(const QString &sql) = 0;
 
@@ -57,6 +81,13 @@ public:
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
     virtual bool inTransaction() const = 0;
+    // Rolls back an open transaction on its owner's behalf (an idle client);
+    // later statements fail with `why` until the client rolls back.
+    virtual void abandonTransaction(const QString &why) = 0;
+
+    virtual void setPolicy(const StatementPolicy &policy) = 0;
+    // Caps the file at `pages` pages: the engine's own "disk full".
+    virtual void limitPageCount(qint64 pages) = 0;
 
     ResultSet query(const QString &sql);
 };

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -13,6 +14,8 @@ namespace storage {
 namespace {
 
 constexpr int BusyTimeoutMs = 15000;
+// Virtual machine steps between two looks at the statement's policy.
+constexpr int ProgressSteps = 10000;
 
 QString message(sqlite3 *db)
 {
@@ -85,6 +88,34 @@ QString quoteIdentifier(const QString &name)
 }
 
 } // namespace
+
+// One client statement: refused while the transaction is lost, timed, and
+// told to the policy when it ends, however it ends.
+class StatementRun
+{
+public:
+    StatementRun(SqliteConnection &connection, const QString &sql)
+        : m_connection(connection), m_sql(sql)
+    {
+        connection.refuseWhileLost();
+        connection.m_stopReason.clear();
+        connection.m_running.start();
+    }
+    ~StatementRun()
+    {
+        const qint64 elapsed = m_connection.m_running.elapsed();
+        m_connection.m_running.invalidate();
+        m_connection.noteOutcome(false);
+        if (m_connection.m_policy.finished)
+            m_connection.m_policy.finished(m_sql, elapsed);
+    }
+    StatementRun(const StatementRun &) = delete;
+    StatementRun &operator=(const StatementRun &) = delete;
+
+private:
+    SqliteConnection &m_connection;
+    const QString &m_sql;
+};
 
 SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
 {
@@ -159,14 +190,57 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
     return SQLITE_DENY;
 }
 
+int SqliteConnection::progress(void *self)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    if (!connection->m_running.isValid())
+        return 0; // the server's own statements
+    if (!connection->m_stopReason.isEmpty())
+        return 1;
+    const qint64 limit = connection->m_policy.timeLimitMs;
+    if (limit > 0 && connection->m_running.elapsed() > limit) {
+        connection->m_stopReason = QStringLiteral("语句执行超过 %1 秒，已被服务器停止").arg((limit + 999) / 1000);
+        return 1;
+    }
+    if (connection->m_policy.stopReason)
+        connection->m_stopReason = connection->m_policy.stopReason();
+    return connection->m_stopReason.isEmpty() ? 0 : 1;
+}
+
 void SqliteConnection::fail(int code)
 {
+    QString why;
     if ((code & 0xff) == SQLITE_AUTH && !m_refusal.isEmpty()) {
-        const QString what = m_refusal;
+        why = QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(m_refusal);
         m_refusal.clear();
-        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(what));
+    } else if ((code & 0xff) == SQLITE_INTERRUPT && !m_stopReason.isEmpty()) {
+        why = m_stopReason;
+    } else {
+        why = message(m_db);
     }
-    throw DatabaseError(message(m_db));
+    noteOutcome(true);
+    if (!m_lost.isEmpty())
+        why += QStringLiteral("；") + m_lost;
+    throw DatabaseError(why);
+}
+
+void SqliteConnection::noteOutcome(bool failed)
+{
+    if (!m_explicitTransaction || sqlite3_get_autocommit(m_db) == 0)
+        return;
+    // The transaction is over: ended by the client's own SQL when the
+    // statement worked, rolled back by the engine when it failed (disk
+    // full, I/O error, interrupted). Going on in autocommit would commit
+    // the rest of the client's work without the part that was lost.
+    m_explicitTransaction = false;
+    if (failed)
+        m_lost = transactionLostMessage();
+}
+
+void SqliteConnection::refuseWhileLost() const
+{
+    if (!m_lost.isEmpty())
+        throw DatabaseError(m_lost);
 }
 
 void SqliteConnection::runTrusted(const char *sql)
@@ -204,6 +278,7 @@ void prepareClientStatement(sqlite3 *db, const QString &jetSql, Statement &stmt,
 
 void SqliteConnection::query(const QString &sql, RowSink &sink)
 {
+    const StatementRun run(*this, sql);
     Statement stmt;
     prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
     sqlite3_stmt *s = stmt.get();
@@ -260,6 +335,7 @@ void SqliteConnection::query(const QString &sql, RowSink &sink)
 
 qint64 SqliteConnection::execute(const QString &sql)
 {
+    const StatementRun run(*this, sql);
     Statement stmt;
     prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
     int rc;
@@ -273,6 +349,7 @@ qint64 SqliteConnection::execute(const QString &sql)
 qint64 SqliteConnection::executeWithBlob(const QString &sql, const QString &parameter,
                                          const QByteArray &value)
 {
+    const StatementRun run(*this, sql);
     Statement stmt;
     prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
     const QByteArray name = ':' + parameter.toUtf8();
@@ -300,6 +377,9 @@ bool SqliteConnection::setBlobOfFirstRow(const QString &select, const QString &c
         || match.captured(2).contains(QLatin1String("join"), Qt::CaseInsensitive))
         throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
     const QString table = match.captured(1);
+    const bool quotedName = table.size() >= 2 && (table.front() == u'[' || table.front() == u'"');
+    if (!declaredType(quotedName ? table.mid(1, table.size() - 2) : table, column).contains(u"blob"))
+        throw DatabaseError(QStringLiteral("%1 不是图片列").arg(column.left(200)));
 
     ResultCollector found;
     query(QStringLiteral("select rowid from ") + table + match.captured(2), found);
@@ -314,6 +394,26 @@ bool SqliteConnection::setBlobOfFirstRow(const QString &select, const QString &c
     return true;
 }
 
+QString SqliteConnection::declaredType(const QString &table, const QString &column)
+{
+    Statement stmt;
+    // Trusted while it steps too: the pragma table prepares its own
+    // statement then.
+    m_trusted = true;
+    const auto untrust = qScopeGuard([this] { m_trusted = false; });
+    const int rc = sqlite3_prepare_v2(m_db, "select lower(type) from pragma_table_info(?1) where name = ?2 collate nocase",
+                                      -1, stmt.out(), nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(message(m_db));
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, tableName.constData(), int(tableName.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt.get(), 2, columnName.constData(), int(columnName.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+}
+
 void SqliteConnection::executeScript(const QString &sql)
 {
     runTrusted(sql.toUtf8().constData());
@@ -321,19 +421,57 @@ void SqliteConnection::executeScript(const QString &sql)
 
 void SqliteConnection::beginTransaction()
 {
+    refuseWhileLost();
     // Immediate: the write lock is taken now, so two clients that both read
     // and then write can never wait on each other.
     runTrusted("begin immediate");
+    m_explicitTransaction = true;
 }
 
 void SqliteConnection::commitTransaction()
 {
-    runTrusted("commit");
+    refuseWhileLost();
+    try {
+        runTrusted("commit");
+    } catch (const DatabaseError &error) {
+        noteOutcome(true);
+        if (m_lost.isEmpty())
+            throw;
+        throw DatabaseError(error.message() + QStringLiteral("；") + m_lost);
+    }
+    m_explicitTransaction = false;
 }
 
 void SqliteConnection::rollbackTransaction()
 {
+    m_explicitTransaction = false;
+    if (!m_lost.isEmpty()) {
+        // The engine (or the server) already rolled back; the client now knows.
+        m_lost.clear();
+        if (sqlite3_get_autocommit(m_db) != 0)
+            return;
+    }
     runTrusted("rollback");
+}
+
+void SqliteConnection::abandonTransaction(const QString &why)
+{
+    if (sqlite3_get_autocommit(m_db) != 0)
+        return;
+    runTrusted("rollback");
+    m_explicitTransaction = false;
+    m_lost = why;
+}
+
+void SqliteConnection::setPolicy(const StatementPolicy &policy)
+{
+    m_policy = policy;
+    sqlite3_progress_handler(m_db, ProgressSteps, &SqliteConnection::progress, this);
+}
+
+void SqliteConnection::limitPageCount(qint64 pages)
+{
+    runTrusted(QByteArray("pragma max_page_count = " + QByteArray::number(pages)).constData());
 }
 
 bool SqliteConnection::inTransaction() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include "database.h"
 
 struct sqlite3;
@@ -20,23 +22,42 @@ public:
                            const QByteArray &value) override;
     bool setBlobOfFirstRow(const QString &select, const QString &column,
                            const QByteArray &value) override;
+    QString declaredType(const QString &table, const QString &column) override;
     void executeScript(const QString &sql) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool inTransaction() const override;
+    void abandonTransaction(const QString &why) override;
+    void setPolicy(const StatementPolicy &policy) override;
+    void limitPageCount(qint64 pages) override;
 
     sqlite3 *handle() const { return m_db; }
 
 private:
     static int authorize(void *self, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
+    static int progress(void *self);
     void runTrusted(const char *sql);
     [[noreturn]] void fail(int code);
+    // Ends a transaction statement: an engine that rolled back by itself
+    // leaves the connection refusing statements until the client rolls back.
+    void noteOutcome(bool failed);
+    void refuseWhileLost() const;
+
+    friend class StatementRun;
 
     sqlite3 *m_db = nullptr;
     QString m_refusal;
     bool m_trusted = false;
+    StatementPolicy m_policy;
+    // While a client statement runs: since when, and why it was stopped.
+    QElapsedTimer m_running;
+    QString m_stopReason;
+    // "BeginTrans" was given and the transaction has not ended.
+    bool m_explicitTransaction = false;
+    // Why statements are refused after the transaction was rolled back.
+    QString m_lost;
 };
 
 } // namespace storage

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What one connection may cost the server. Every limit is a command-line
+// option (README), so a site can tune it and tests can make it small.
+struct ServerLimits
+{
+    // Concurrent client connections; the one over the cap gets an error reply.
+    int maxConnections = 1000;
+    // A connection must greet within this time.
+    int greetingTimeoutMs = 10 * 1000;
+    // Largest frame before the greeting.
+    quint32 maxGreetingFrame = 64 * 1024;
+    // A frame once started must be complete within this time.
+    int frameTimeoutMs = 60 * 1000;
+    // Largest reply, counted while rows stream.
+    qint64 maxReplyBytes = 1024LL * 1024 * 1024;
+    // A client statement running longer is stopped.
+    qint64 statementTimeoutMs = 10 * 60 * 1000;
+    // Requests are not read while this much of the replies is unsent.
+    qint64 maxUnsentBytes = 64LL * 1024 * 1024;
+    // An open transaction of a connection silent this long is rolled back.
+    int idleTransactionMs = 5 * 60 * 1000;
+    // Statements slower than this go to the server log; 0 logs none.
+    qint64 slowStatementMs = 1000;
+    // Every client statement goes to this file when set (diagnosis).
+    QString traceSqlFile;
+    // Page cap on client database connections; 0 leaves the engine's own
+    // (hidden option: tests make a full disk with it).
+    qint64 maxDatabasePages = 0;
+};

@@ -1,0 +1,321 @@
+// What one connection may cost the server: each limit against a real
+// server, which must go on serving a normal client afterwards.
+#include <QtTest>
+
+#include <QtEndian>
+
+#include <csignal>
+
+#include "rawclient.h"
+#include "remoteerror.h"
+#include "testserver.h"
+
+namespace {
+
+const QString Account = QStringLiteral("DataSetProvider1");
+// Never ends by itself: only a limit stops it.
+const QString Runaway = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+
+QString errorOf(const QCborMap &reply)
+{
+    return reply.value(QStringLiteral("error")).toString();
+}
+
+bool servesNormalClient(const TestServer &server)
+{
+    try {
+        auto client = server.connectToAccountSet();
+        return client->open(Account, QStringLiteral("select count(*) from YH")).rows.value(0).value(0).toInt() == 1;
+    } catch (const RemoteError &) {
+        return false;
+    }
+}
+
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+QByteArray lengthOnly(quint32 length)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(length, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+class TestLimits;
+using LimitCase = void (TestLimits::*)(TestServer &);
+
+class TestLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void limitCases_data();
+    void limitCases();
+    void namesBelongToTheirConnection();
+    void namesGoWithTheirConnection();
+    void runawayStoppedByShutdown();
+
+private:
+    void tooManyConnections(TestServer &server);
+    void fewDescriptors(TestServer &server);
+    void noGreeting(TestServer &server);
+    void oversizedGreetingFrame(TestServer &server);
+    void stalledFrame(TestServer &server);
+    void oversizedReply(TestServer &server);
+    void runawayStoppedByDisconnect(TestServer &server);
+    void runawayStoppedByTimeLimit(TestServer &server);
+    void unreadReplies(TestServer &server);
+    void longClientName(TestServer &server);
+    void idleTransaction(TestServer &server);
+};
+
+void TestLimits::limitCases_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("descriptorLimit");
+    QTest::addColumn<LimitCase>("limitCase");
+    QTest::newRow("too many connections") << QStringList{"--max-connections", "2"} << 0 << &TestLimits::tooManyConnections;
+    QTest::newRow("few descriptors") << QStringList() << 256 << &TestLimits::fewDescriptors;
+    QTest::newRow("no greeting") << QStringList{"--greeting-timeout", "1"} << 0 << &TestLimits::noGreeting;
+    QTest::newRow("oversized frame before greeting") << QStringList() << 0 << &TestLimits::oversizedGreetingFrame;
+    QTest::newRow("stalled frame") << QStringList{"--frame-timeout", "1"} << 0 << &TestLimits::stalledFrame;
+    QTest::newRow("oversized reply") << QStringList{"--max-reply", "100000"} << 0 << &TestLimits::oversizedReply;
+    QTest::newRow("runaway statement, client gone") << QStringList() << 0 << &TestLimits::runawayStoppedByDisconnect;
+    QTest::newRow("runaway statement, time limit") << QStringList{"--statement-timeout", "1"} << 0
+                                                   << &TestLimits::runawayStoppedByTimeLimit;
+    QTest::newRow("unread replies") << QStringList{"--max-unsent", "1048576"} << 0 << &TestLimits::unreadReplies;
+    QTest::newRow("long client name") << QStringList() << 0 << &TestLimits::longClientName;
+    QTest::newRow("idle transaction") << QStringList{"--idle-transaction", "1"} << 0 << &TestLimits::idleTransaction;
+}
+
+void TestLimits::limitCases()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, descriptorLimit);
+    QFETCH(LimitCase, limitCase);
+    TestServer server;
+    server.setDescriptorLimit(descriptorLimit);
+    QVERIFY(server.start(arguments));
+    (this->*limitCase)(server);
+    if (QTest::currentTestFailed())
+        return;
+    // Sessions end on their own threads: a freed slot may take a moment.
+    QTRY_VERIFY(servesNormalClient(server));
+    QCOMPARE(server.process().state(), QProcess::Running);
+}
+
+void TestLimits::tooManyConnections(TestServer &server)
+{
+    auto first = server.connect();
+    auto second = server.connect();
+    RawClient third(server.port());
+    QVERIFY(errorOf(third.reply()).contains(QStringLiteral("上限")));
+    QVERIFY(third.closedByServer());
+    // The connections within the cap go on.
+    QVERIFY(!first->call(QStringLiteral("GetTime")).toString().isEmpty());
+    QVERIFY(!second->call(QStringLiteral("GetTime")).toString().isEmpty());
+}
+
+void TestLimits::fewDescriptors(TestServer &server)
+{
+    QVERIFY2(server.output().contains(QStringLiteral("descriptor limit 256 carries 8 connections")), qPrintable(server.output()));
+    // Far more connections than descriptors: refused, never an abort.
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    int refused = 0;
+    for (int i = 0; i < 60; ++i) {
+        crowd.push_back(std::make_unique<RawClient>(server.port()));
+        crowd.back()->hello();
+    }
+    for (auto &client : crowd) {
+        if (client->closedByServer(100))
+            ++refused;
+    }
+    QVERIFY(refused >= 60 - 8);
+    crowd.clear();
+}
+
+void TestLimits::noGreeting(TestServer &server)
+{
+    RawClient silent(server.port());
+    QVERIFY(silent.closedByServer(15000));
+    QVERIFY(server.waitForOutput(QStringLiteral("no greeting within 1 s")));
+}
+
+void TestLimits::oversizedGreetingFrame(TestServer &server)
+{
+    RawClient client(server.port());
+    client.sendBytes(lengthOnly(64 * 1024 + 1) + QByteArray(60000, 'x'));
+    QVERIFY(errorOf(client.reply()).contains(QStringLiteral("65536")));
+    QVERIFY(client.closedByServer());
+}
+
+void TestLimits::stalledFrame(TestServer &server)
+{
+    RawClient client(server.port());
+    client.hello();
+    client.sendBytes(lengthOnly(100) + QByteArray(10, 'x'));
+    QVERIFY(client.closedByServer(15000));
+    QVERIFY(server.waitForOutput(QStringLiteral("frame not complete within 1 s")));
+}
+
+void TestLimits::oversizedReply(TestServer &server)
+{
+    RawClient client(server.port());
+    client.hello();
+    client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"),
+                                QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 1000) "
+                                               "select x, zeroblob(1000) from c")));
+    QCOMPARE(errorOf(client.reply()), QStringLiteral("查询结果过大"));
+    // The stream is still in step.
+    client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select 42"), 8));
+    const QCborMap next = client.reply();
+    QCOMPARE(next.value(QStringLiteral("id")).toInteger(), 8);
+    QCOMPARE(next.value(QStringLiteral("rows")).toArray().at(0).toArray().at(0).toInteger(), 42);
+}
+
+void TestLimits::runawayStoppedByDisconnect(TestServer &server)
+{
+    {
+        RawClient client(server.port());
+        client.hello();
+        client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
+        client.socket().waitForBytesWritten(5000);
+    } // gone without waiting for the reply
+    QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
+}
+
+void TestLimits::runawayStoppedByTimeLimit(TestServer &server)
+{
+    RawClient client(server.port());
+    client.hello();
+    client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
+    QVERIFY(errorOf(client.reply(30000)).contains(QStringLiteral("语句执行超过 1 秒")));
+}
+
+void TestLimits::unreadReplies(TestServer &server)
+{
+    RawClient client(server.port());
+    client.hello();
+    const qint64 before = residentBytes(server.process().processId());
+    // 200 MB of replies asked for, none read.
+    constexpr int Requests = 200;
+    QByteArray batch;
+    for (int id = 1; id <= Requests; ++id) {
+        batch += encodeFrame(RawClient::open(QStringLiteral("DataSetProviderLogFile"),
+                                             QStringLiteral("select zeroblob(1000000)"), id).toCborValue().toCbor());
+    }
+    client.sendBytes(batch);
+    QVERIFY(server.waitForOutput(QStringLiteral("replies unread, requests wait")));
+    const qint64 after = residentBytes(server.process().processId());
+    QVERIFY2(after - before < 64 * 1024 * 1024, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    // Nothing is lost: every reply comes once the client reads.
+    for (int id = 1; id <= Requests; ++id) {
+        const QCborMap reply = client.reply(30000);
+        QVERIFY2(reply.value(QStringLiteral("id")).toInteger() == id, qPrintable(QCborValue(reply).toDiagnosticNotation().left(200) + server.output()));
+        QVERIFY(reply.value(QStringLiteral("ok")).toBool());
+    }
+}
+
+void TestLimits::longClientName(TestServer &server)
+{
+    auto client = server.connect();
+    QString error;
+    try {
+        client->call(QStringLiteral("GetClient"), {QString(256, u'n'), QStringLiteral("In")});
+    } catch (const RemoteError &failure) {
+        error = failure.message();
+    }
+    QVERIFY2(error.contains(QStringLiteral("255")), qPrintable(error));
+    client->call(QStringLiteral("GetClient"), {QString(255, u'n'), QStringLiteral("In")});
+}
+
+void TestLimits::idleTransaction(TestServer &server)
+{
+    auto idle = server.connectToAccountSet();
+    idle->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    idle->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('idle', '1')"));
+    QVERIFY(server.waitForOutput(QStringLiteral("transaction idle for 1 s rolled back")));
+
+    // Another writer goes ahead at once, and the idle row is gone.
+    auto writer = server.connectToAccountSet();
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('writer', '1')"));
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(writer->open(Account, QStringLiteral("select tableName from DH")).rows,
+             QList<QVariantList>({{QStringLiteral("writer")}}));
+
+    // The idle client learns it on its next statement, and its rest is not
+    // committed piecemeal.
+    QString error;
+    try {
+        idle->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('late', '1')"));
+    } catch (const RemoteError &failure) {
+        error = failure.message();
+    }
+    QVERIFY2(error.contains(QStringLiteral("事务已回滚")), qPrintable(error));
+    idle->call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+    QCOMPARE(idle->open(Account, QStringLiteral("select count(*) from DH where tableName <> 'writer'")).rows.value(0).value(0).toInt(), 0);
+}
+
+void TestLimits::namesBelongToTheirConnection()
+{
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--shutdown-wait"), QStringLiteral("600")}));
+    auto owner = server.connect();
+    auto other = server.connect();
+    owner->call(QStringLiteral("GetClient"), {QStringLiteral("pc-a"), QStringLiteral("In")});
+    other->call(QStringLiteral("GetClient"), {QStringLiteral("pc-a"), QStringLiteral("Out")});
+
+    server.sendSignal(SIGTERM);
+    QVERIFY(server.waitForOutput(QStringLiteral("waiting 600 seconds for 1 listed clients")));
+    server.sendSignal(SIGINT);
+    QVERIFY(server.waitForExit(15000));
+}
+
+void TestLimits::namesGoWithTheirConnection()
+{
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--shutdown-wait"), QStringLiteral("600")}));
+    auto vanishing = server.connect();
+    vanishing->call(QStringLiteral("GetClient"), {QStringLiteral("pc-a"), QStringLiteral("In")});
+    vanishing.reset(); // killed without checking out
+    QVERIFY(server.waitForOutput(QStringLiteral("ended without checking out: pc-a")));
+
+    // Nobody is really there: the shutdown does not wait.
+    server.sendSignal(SIGTERM);
+    QVERIFY(server.waitForExit(15000));
+    QVERIFY(!server.output().contains(QStringLiteral("shutdown: waiting")));
+}
+
+void TestLimits::runawayStoppedByShutdown()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    RawClient client(server.port());
+    client.hello();
+    client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
+    QTest::qWait(300); // let the statement get going
+
+    // The session's statement ends with the server instead of holding its
+    // thread past the end of the process.
+    server.sendSignal(SIGTERM);
+    QVERIFY(errorOf(client.reply(30000)).contains(QStringLiteral("服务器正在关闭")));
+    QVERIFY(server.waitForExit(30000));
+    QVERIFY(!server.output().contains(QStringLiteral("did not end")));
+    QCOMPARE(server.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLimits)
+#include "tst_limits.moc"

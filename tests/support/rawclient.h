@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QTcpSocket>
+
+#include "frame.h"
+
+// A client that speaks raw frames, to send what RemoteClient never would.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port);
+
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void sendBytes(const QByteArray &bytes);
+    void send(const QCborMap &message);
+    void hello();
+
+    // The next reply, or {"closed": true} when the connection closed first
+    // (or nothing came within `timeoutMs`).
+    QCborMap reply(int timeoutMs = 5000);
+    // True when the server closes the connection within `timeoutMs`.
+    bool closedByServer(int timeoutMs = 5000);
+    void abort() { m_socket.abort(); }
+    QTcpSocket &socket() { return m_socket; }
+
+    static QCborMap call(const QString &method, const QCborArray &args, qint64 id = 7);
+    static QCborMap open(const QString &provider, const QString &sql, qint64 id = 7);
+
+private:
+    QTcpSocket m_socket;
+    FrameReader m_reader;
+};
