@@ -1,0 +1,75 @@
+#include "assetlookup.h"
+
+#include <QLineEdit>
+
+#include "assetstates.h"
+#include "clientdataset.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+
+AssetLookup::AssetLookup(QLineEdit *field, const QString &column, QObject *parent)
+    : AssetLookup(field, Finder(), Editing(), parent)
+{
+    m_column = column;
+    m_finder = [this](const QString &text) { return findAsset(text); };
+    m_editingTest = [this] { return m_editing; };
+}
+
+AssetLookup::AssetLookup(QLineEdit *field, Finder finder, Editing editing, QObject *parent)
+    : QObject(parent), m_field(field), m_finder(std::move(finder)), m_editingTest(std::move(editing))
+{
+    // textEdited fires for the user's typing only, never for setText.
+    connect(m_field, &QLineEdit::textEdited, this, [this] { m_pending = true; });
+    connect(m_field, &QLineEdit::editingFinished, this, &AssetLookup::settle);
+}
+
+void AssetLookup::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_pending = false;
+}
+
+QString AssetLookup::sql(const QString &text) const
+{
+    QString free = QStringLiteral("(T_ENTERPRISE.N_STATE in ('") + assetstate::Unused + QStringLiteral("','")
+                   + assetstate::InUse + QStringLiteral("') and T_ENTERPRISE.N_JIECHU = '") + assetstate::NotLent
+                   + QStringLiteral("')");
+    if (!m_ownAsset.isEmpty())
+        free = u'(' + free + QStringLiteral(" or T_ENTERPRISE.N_ID = '") + sqlEscape(m_ownAsset) + QStringLiteral("')");
+    return QStringLiteral("select T_ENTERPRISE.*, T_ZC_GONGYINGS.N_GYS_NAME, T_ZC_GONGYINGS.N_STATE as N_GYS_STATE "
+                          "from T_ENTERPRISE left join T_ZC_GONGYINGS on T_ENTERPRISE.N_TONGYSHANG = T_ZC_GONGYINGS.N_GYS_ID "
+                          "where ")
+           + free + QStringLiteral(" and T_ENTERPRISE.") + m_column + QStringLiteral(" = '") + sqlEscape(text)
+           + QStringLiteral("' order by T_ENTERPRISE.N_ID");
+}
+
+std::optional<QVariantMap> AssetLookup::findAsset(const QString &text) const
+{
+    ClientDataSet &query = dataModule().ADOQryComm;
+    OpenSql(query, sql(text));
+    if (query.isEmpty())
+        return std::nullopt;
+    return query.rowMap();
+}
+
+void AssetLookup::settle()
+{
+    if (m_pending)
+        lookUp();
+}
+
+void AssetLookup::lookUp()
+{
+    m_pending = false;
+    if (!m_editingTest())
+        return;
+    const QString text = m_field->text().trimmed();
+    if (text.isEmpty()) {
+        emit notFound(text);
+        return;
+    }
+    if (const std::optional<QVariantMap> row = m_finder(text))
+        emit found(*row);
+    else
+        emit notFound(text);
+}
