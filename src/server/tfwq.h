@@ -54,6 +54,8 @@ private:
     };
 
     OpenFile connectDataFile(const QString &path);
+    // Brings an account set (or the master) up to the current tables.
+    void upgrade(OpenFile &file);
     int accountSetNumber(const QString &text, bool allowMaster) const;
     void transaction(OpenFile &file, const QString &str, const char *what);
     // Closes this object's own connection to `path` before the file goes.

@@ -9,6 +9,7 @@
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
+#include "stocktakescreens.h"
 #include "requestscreens.h"
 #include "rightsscreens.h"
 #include "screenregistry.h"
@@ -68,6 +69,7 @@ int runClient(QApplication &app)
     registerReferenceScreens(screens);
     registerContactScreens(screens);
     registerRequestScreens(screens);
+    registerStockTakeScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
