@@ -228,6 +228,8 @@ void TFrmGDZCPanDian::buildPrinting()
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
         data.addRows(QStringLiteral("lines"), *ADOQueryPDM, printed(lineColumns()));
         data.addRows(QStringLiteral("scans"), *m_scanSet, printed(scanColumns()));
+        if (!m_scanSet->isEmpty())
+            data.setValue(QStringLiteral("hasScans"), QStringLiteral("1")); // the appendix only when scanned
         const QList<GridColumn> &columns = DBGridEhPDM->columns();
         for (int i = 0; i < columns.size(); ++i) {
             if (columns[i].footer == GridFooter::Sum)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "clientdataset.h"
@@ -15,6 +16,8 @@
 #include "environment.h"
 #include "pickeredit.h"
 #include "pickers.h"
+#include "printmenu.h"
+#include "printtemplates.h"
 #include "scancounter.h"
 #include "sqlroutines.h"
 #include "stocktakelines.h"
@@ -56,6 +59,7 @@ private slots:
     void modifyingADeletedStockTakeWritesNothing();
     void deleteRemovesLinesAndScans();
     void closingWithUnsavedCountsAsks();
+    void sheetPrintsLinesAndScans();
     void queryOpensTheChosenStockTake();
     void queryFilters();
 
@@ -396,6 +400,40 @@ void TestStockTake::closingWithUnsavedCountsAsks()
     m_fixture->prompt.messages.clear();
     QVERIFY(screen->close()); // browse state: nothing to ask
     QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestStockTake::sheetPrintsLinesAndScans()
+{
+    addAsset({QStringLiteral("ZC1"), QStringLiteral("电子"), QStringLiteral("电脑"), QString(), QStringLiteral("财务部"),
+              QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("B1")});
+    addAsset({QStringLiteral("ZC2"), QStringLiteral("电子"), QStringLiteral("电脑"), QString(), QStringLiteral("财务部")});
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("report")));
+    QVERIFY(QFile::copy(QStringLiteral(REPORT_DIR "/GDZCPanDian.html"), folder.filePath(QStringLiteral("report/GDZCPanDian.html"))));
+    setLayoutRoot(folder.path());
+    const auto plain = [](const QString &html) {
+        QTextDocument document;
+        document.setHtml(html);
+        return document.toPlainText().simplified();
+    };
+    auto screen = newStockTake(QStringLiteral("财务部"));
+    screen->ToolBtnSave->click();
+    QString error;
+    QString sheet = plain(screen->printMenu()->render(&error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(sheet.contains(QStringLiteral("盘点单号：") + screen->key()), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("1 电子 电脑 财务部 2 2 0")), qPrintable(sheet));
+    QVERIFY(!sheet.contains(QStringLiteral("附录")));
+
+    screen->ToolBtnMod->click();
+    screen->EditScan->setText(QStringLiteral("B1"));
+    QTest::keyClick(screen->EditScan, Qt::Key_Return);
+    screen->ToolBtnSave->click();
+    sheet = plain(screen->printMenu()->render(&error));
+    QVERIFY2(sheet.contains(QStringLiteral("合计：1 行 2 1 -1")), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("附录：扫描清单（共 1 条）")), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("1 B1 ZC1 电脑 财务部 已计数")), qPrintable(sheet));
+    setLayoutRoot(QString());
 }
 
 void TestStockTake::queryOpensTheChosenStockTake()
