@@ -29,29 +29,65 @@ void StockTakeLines::load(const QString &key)
 {
     OpenSql(*m_lines, key.isEmpty() ? QStringLiteral("select * from T_ZC_PD_DATA where N_PD_DATA_ID IS NULL")
                                     : stocktakesql::linesSql(key));
-    refreshDifferences();
+    ResultSet lines = m_lines->toResultSet();
+    withDifferences(lines);
+    m_lines->load(lines);
 }
 
 void StockTakeLines::build(const stocktakesql::Scope &scope, const QString &date)
 {
-    load(QString());
+    OpenSql(*m_lines, QStringLiteral("select * from T_ZC_PD_DATA where N_PD_DATA_ID IS NULL"));
+    ResultSet lines = m_lines->toResultSet();
+    withDifferences(lines);
+    const auto column = [&lines](const QString &name) {
+        for (qsizetype i = 0; i < lines.columns.size(); ++i) {
+            if (lines.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    };
+    const QList<QPair<int, QString>> copied = {{column(QStringLiteral("N_TYPE_ID")), QStringLiteral("N_LB_ID")},
+                                               {column(QStringLiteral("N_TYPE_ID2")), QStringLiteral("N_ZL_ID")},
+                                               {column(QStringLiteral("N_TYPE_ID3")), QStringLiteral("N_XL_ID")},
+                                               {column(QStringLiteral("N_BUMEN")), QStringLiteral("N_BUMEN")}};
+    const int book = column(Book), actual = column(Actual), num = column(Num), day = column(QStringLiteral("D_PD_DATE"));
     ClientDataSet &counts = dataModule().ADOQryComm;
     OpenSql(counts, stocktakesql::groupCountSql(scope));
-    m_updating = true;
+    // All rows at once: one reset of the grid instead of one per value.
     for (counts.first(); !counts.eof(); counts.next()) {
-        m_lines->append();
-        m_lines->setValue(QStringLiteral("N_TYPE_ID"), counts.value(QStringLiteral("N_LB_ID")));
-        m_lines->setValue(QStringLiteral("N_TYPE_ID2"), counts.value(QStringLiteral("N_ZL_ID")));
-        m_lines->setValue(QStringLiteral("N_TYPE_ID3"), counts.value(QStringLiteral("N_XL_ID")));
-        m_lines->setValue(QStringLiteral("N_BUMEN"), counts.value(QStringLiteral("N_BUMEN")));
-        const qint64 book = counts.integer(QStringLiteral("num"));
-        m_lines->setValue(Book, book);
-        m_lines->setValue(Actual, book);
-        m_lines->setValue(Num, qint64(0));
-        m_lines->setValue(QStringLiteral("D_PD_DATE"), date);
+        QVariantList row(lines.columns.size());
+        for (const auto &[to, from] : copied)
+            row[to] = counts.value(from);
+        const qint64 count = counts.integer(QStringLiteral("num"));
+        row[book] = count;
+        row[actual] = count;
+        row[num] = qint64(0);
+        row[day] = date;
+        lines.rows.append(row);
     }
-    m_updating = false;
-    m_lines->first();
+    m_lines->load(lines);
+}
+
+void StockTakeLines::withDifferences(ResultSet &lines)
+{
+    int num = -1, book = -1, actual = -1;
+    for (qsizetype i = 0; i < lines.columns.size(); ++i) {
+        const QString &name = lines.columns[i].name;
+        if (name.compare(Num, Qt::CaseInsensitive) == 0)
+            num = int(i);
+        else if (name.compare(Book, Qt::CaseInsensitive) == 0)
+            book = int(i);
+        else if (name.compare(Actual, Qt::CaseInsensitive) == 0)
+            actual = int(i);
+    }
+    if (num < 0) {
+        num = int(lines.columns.size());
+        lines.columns.append({Num, QStringLiteral("integer")});
+        for (QVariantList &row : lines.rows)
+            row.append(QVariant());
+    }
+    for (QVariantList &row : lines.rows)
+        row[num] = stocktakesql::difference(actual >= 0 ? row[actual] : QVariant(), book >= 0 ? row[book] : QVariant());
 }
 
 int StockTakeLines::count() const
@@ -93,8 +129,12 @@ void StockTakeLines::addToActual(int row, int amount)
 
 void StockTakeLines::zeroActuals()
 {
-    for (int row = 0; row < count(); ++row)
-        setActual(row, qint64(0));
+    ResultSet lines = m_lines->toResultSet();
+    const int actual = m_lines->fieldIndex(Actual);
+    for (QVariantList &row : lines.rows)
+        row[actual] = qint64(0);
+    withDifferences(lines);
+    m_lines->load(lines);
 }
 
 void StockTakeLines::updateDifference(int row, int column)
@@ -113,9 +153,3 @@ void StockTakeLines::updateDifference(int row, int column)
     m_updating = false;
 }
 
-void StockTakeLines::refreshDifferences()
-{
-    for (int row = 0; row < count(); ++row)
-        updateDifference(row, m_lines->fieldIndex(Actual));
-    m_lines->first();
-}

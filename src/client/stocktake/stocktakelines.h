@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 
+#include "resultset.h"
 #include "stocktakesql.h"
 
 class ClientDataSet;
@@ -35,7 +36,8 @@ public:
 
 private:
     void updateDifference(int row, int column);
-    void refreshDifferences();
+    // Adds or refreshes the Num column of every row.
+    static void withDifferences(ResultSet &lines);
 
     ClientDataSet *m_lines;
     bool m_updating = false;

@@ -88,15 +88,36 @@ QString deleteLinesSql(const QString &key)
     return QStringLiteral("delete from T_ZC_PD_DATA where N_PD_ID_FK = ") + quoted(key);
 }
 
-QString insertLineSql(const QString &key, int number, const Line &line, const QString &date)
+namespace {
+
+constexpr int RowsPerInsert = 200;
+
+// "insert into <head> values (...), (...)" in statements of RowsPerInsert rows.
+QStringList batched(const QString &head, const QStringList &rows)
 {
-    return QStringLiteral("insert into T_ZC_PD_DATA(N_PD_DATA_ID,N_PD_ID_FK,N_TYPE_ID,N_TYPE_ID2,N_TYPE_ID3,N_BUMEN,"
-                          "I_ZM_NUM,I_SJ_NUM,N_PD_REMARK,F_YK_NUM,D_PD_DATE) values(")
-           + QStringList{quoted(QString::number(number)), quoted(key), quoted(line.top), quoted(line.second),
-                         quoted(line.third), quoted(line.department), count(line.book), count(line.actual),
-                         quoted(line.remark), QString::number(difference(line.actual, line.book)), quoted(date)}
-                 .join(QStringLiteral(", "))
-           + u')';
+    QStringList statements;
+    for (qsizetype start = 0; start < rows.size(); start += RowsPerInsert)
+        statements.append(head + QStringLiteral(" values ") + rows.mid(start, RowsPerInsert).join(QStringLiteral(", ")));
+    return statements;
+}
+
+} // namespace
+
+QStringList insertLinesSql(const QString &key, const QList<Line> &lines, const QString &date)
+{
+    QStringList rows;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line &line = lines[i];
+        rows.append(u'(' + QStringList{quoted(QString::number(i + 1)), quoted(key), quoted(line.top), quoted(line.second),
+                                       quoted(line.third), quoted(line.department), count(line.book), count(line.actual),
+                                       quoted(line.remark), QString::number(difference(line.actual, line.book)),
+                                       quoted(date)}
+                               .join(QStringLiteral(", "))
+                    + u')');
+    }
+    return batched(QStringLiteral("insert into T_ZC_PD_DATA(N_PD_DATA_ID,N_PD_ID_FK,N_TYPE_ID,N_TYPE_ID2,N_TYPE_ID3,"
+                                  "N_BUMEN,I_ZM_NUM,I_SJ_NUM,N_PD_REMARK,F_YK_NUM,D_PD_DATE)"),
+                   rows);
 }
 
 QString deleteScansSql(const QString &key)
@@ -104,15 +125,20 @@ QString deleteScansSql(const QString &key)
     return QStringLiteral("delete from T_ZC_PD_SCAN where N_PD_ID_FK = ") + quoted(key);
 }
 
-QString insertScanSql(const QString &key, int number, const Scan &scan, const QString &date)
+QStringList insertScansSql(const QString &key, const QList<Scan> &scans, const QString &date)
 {
-    return QStringLiteral("insert into T_ZC_PD_SCAN(N_PD_ID_FK,I_SCAN_NO,N_SCAN_CODE,N_ZC_ID,N_M_ID,N_ZC_NAME,N_BUMEN,"
-                          "N_SCAN_RESULT,D_SCAN_DATE) values(")
-           + QStringList{quoted(key), QString::number(number), quoted(scan.code), quoted(scan.assetKey),
-                         quoted(scan.assetNumber), quoted(scan.assetName), quoted(scan.department),
-                         quoted(scan.result), quoted(date)}
-                 .join(QStringLiteral(", "))
-           + u')';
+    QStringList rows;
+    for (qsizetype i = 0; i < scans.size(); ++i) {
+        const Scan &scan = scans[i];
+        rows.append(u'(' + QStringList{quoted(key), QString::number(i + 1), quoted(scan.code), quoted(scan.assetKey),
+                                       quoted(scan.assetNumber), quoted(scan.assetName), quoted(scan.department),
+                                       quoted(scan.result), quoted(date)}
+                               .join(QStringLiteral(", "))
+                    + u')');
+    }
+    return batched(QStringLiteral("insert into T_ZC_PD_SCAN(N_PD_ID_FK,I_SCAN_NO,N_SCAN_CODE,N_ZC_ID,N_M_ID,N_ZC_NAME,"
+                                  "N_BUMEN,N_SCAN_RESULT,D_SCAN_DATE)"),
+                   rows);
 }
 
 qint64 difference(const QVariant &actual, const QVariant &book)

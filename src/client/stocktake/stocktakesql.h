@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The statements of the stock-take. Every spliced value is escaped here.
@@ -55,9 +57,11 @@ QString insertHeaderSql(const Header &header);
 QString updateHeaderSql(const Header &header);
 QString deleteHeaderSql(const QString &key);
 QString deleteLinesSql(const QString &key);
-QString insertLineSql(const QString &key, int number, const Line &line, const QString &date);
+// The lines numbered from 1 in order, as few statements as the rows allow
+// (several rows per insert: a large stock-take saves in one go).
+QStringList insertLinesSql(const QString &key, const QList<Line> &lines, const QString &date);
 QString deleteScansSql(const QString &key);
-QString insertScanSql(const QString &key, int number, const Scan &scan, const QString &date);
+QStringList insertScansSql(const QString &key, const QList<Scan> &scans, const QString &date);
 
 // 盈亏: actual minus book; an empty count is none counted.
 qint64 difference(const QVariant &actual, const QVariant &book);

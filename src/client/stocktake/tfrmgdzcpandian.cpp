@@ -447,10 +447,16 @@ void TFrmGDZCPanDian::cancelClick()
 
 void TFrmGDZCPanDian::writeLinesAndScans(ClientDataSet &comm, const QString &date)
 {
+    QList<stocktakesql::Line> lines;
     for (int row = 0; row < m_lines->count(); ++row)
-        ExecSql(comm, stocktakesql::insertLineSql(m_key, row + 1, m_lines->line(row), date));
+        lines.append(m_lines->line(row));
+    QList<stocktakesql::Scan> scans;
     for (int row = 0; row < m_scans->count(); ++row)
-        ExecSql(comm, stocktakesql::insertScanSql(m_key, row + 1, m_scans->scan(row), date));
+        scans.append(m_scans->scan(row));
+    for (const QString &statement : stocktakesql::insertLinesSql(m_key, lines, date))
+        ExecSql(comm, statement);
+    for (const QString &statement : stocktakesql::insertScansSql(m_key, scans, date))
+        ExecSql(comm, statement);
 }
 
 bool TFrmGDZCPanDian::writeStockTake(const QString &kind)

@@ -52,6 +52,7 @@ private slots:
     void differenceShownAndStored_data();
     void differenceShownAndStored();
     void countsAreWholeNumbers();
+    void manyLinesKeepTheirOrder();
     void typeChainChoosesByPosition();
     void scanCounting_data();
     void scanCounting();
@@ -223,6 +224,28 @@ void TestStockTake::countsAreWholeNumbers()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(screen->lines()->line(0).actual.toLongLong(), 157); // the view commits on its next turn
     QCOMPARE(screen->lines()->line(0).book.toLongLong(), 1);
+}
+
+void TestStockTake::manyLinesKeepTheirOrder()
+{
+    // More lines than one insert statement takes, numbered past "10".
+    QStringList values;
+    for (int i = 0; i < 250; ++i)
+        values.append(QStringLiteral("('ZC%1', 'ZC%1', '电子', '部门%2', '使用中', '未借出')").arg(i).arg(i, 3, 10, QLatin1Char('0')));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_BUMEN, N_STATE, N_JIECHU) values ")
+                                         + values.join(u','));
+    auto screen = newStockTake(QStringLiteral("部门000"));
+    screen->EditBM->setText(QString());
+    QCOMPARE(screen->lines()->count(), 250);
+    screen->ToolBtnSave->click();
+    QCOMPARE(rows(QStringLiteral("select count(*), min(I_ZM_NUM), max(I_ZM_NUM) from T_ZC_PD_DATA")).value(0),
+             QVariantList({250, 1.0, 1.0}));
+    ClientDataSet *shown = screen->ADOQueryPDM;
+    QCOMPARE(shown->recordCount(), 250);
+    for (int row = 0; row < shown->recordCount(); ++row) {
+        QCOMPARE(shown->valueAt(row, shown->fieldIndex(QStringLiteral("N_PD_DATA_ID"))).toString(), QString::number(row + 1));
+        QCOMPARE(screen->lines()->line(row).department, QStringLiteral("部门%1").arg(row, 3, 10, QLatin1Char('0')));
+    }
 }
 
 void TestStockTake::typeChainChoosesByPosition()
