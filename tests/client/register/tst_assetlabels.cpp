@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QImage>
 #include <QLabel>
 #include <QPageLayout>
@@ -21,6 +23,7 @@
 #include "sqlroutines.h"
 #include "tfrmassetlabels.h"
 #include "tfrmdatamodule.h"
+#include "tfrmgdzcdengji.h"
 #include "tfrmgdzcdengji_qry.h"
 
 class TestAssetLabels : public QObject
@@ -34,6 +37,7 @@ private slots:
     void assetWithoutBarcodeIsOfferedItsNumber_data();
     void assetWithoutBarcodeIsOfferedItsNumber();
     void registerQueryPrintsTheSelectedAssets();
+    void cardPrintsItsAsset();
 
 private:
     void startServer();
@@ -198,6 +202,33 @@ void TestAssetLabels::registerQueryPrintsTheSelectedAssets()
     });
     button->click();
     QCOMPARE(shown, QStringLiteral("共 2 项资产"));
+    m_fixture.reset();
+}
+
+void TestAssetLabels::cardPrintsItsAsset()
+{
+    startServer();
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_BAOGUANYUN, N_STATE, N_JIECHU) "
+                                                    "values ('K1', 'ZC-1', '', '张三', '使用中', '未借出')"));
+    TfrmGDZCDengJi card;
+    QVERIFY(card.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_ID"), QStringLiteral("K1")));
+    QAction *entry = nullptr;
+    for (QAction *action : card.ToolBtnPrint->menu()->actions()) {
+        if (action->text() == u"打印资产标签")
+            entry = action;
+    }
+    QVERIFY(entry);
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *dialog = qobject_cast<TfrmAssetLabels *>(QApplication::activeModalWidget())) {
+            shown = dialog->LabelCount->text();
+            dialog->prepareLabels(); // the number becomes the barcode (answered yes)
+            dialog->close();
+        }
+    });
+    entry->trigger();
+    QCOMPARE(shown, QStringLiteral("共 1 项资产"));
+    QCOMPARE(card.EditTiaoXingMa->text(), QStringLiteral("ZC-1")); // the card shows what was saved
     m_fixture.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "datagrid.h"
 #include "datasetmodel.h"
 #include "environment.h"
+#include "excelexport.h"
 #include "pickeredit.h"
 #include "pickers.h"
 #include "printmenu.h"
@@ -63,6 +64,7 @@ private slots:
     void sheetPrintsLinesAndScans();
     void queryOpensTheChosenStockTake();
     void queryFilters();
+    void queryExportsEvenWhenEmpty();
 
 private:
     void addAsset(const Asset &asset);
@@ -528,6 +530,23 @@ void TestStockTake::queryFilters()
     query.ComboBoxLeiB->setEditText(QStringLiteral("电子"));
     query.ToolBtnQry->click();
     QCOMPARE(query.ADOQryTotal->recordCount(), 1);
+}
+
+void TestStockTake::queryExportsEvenWhenEmpty()
+{
+    QString opened;
+    environment::setDocumentOpener([&opened](const QString &path) {
+        opened = path;
+        return true;
+    });
+    TFrmGDZCPanDianQry query;
+    query.start();
+    QVERIFY(query.ADOQryTotal->isEmpty());
+    query.ToolBtnExcel->click();
+    environment::setDocumentOpener({});
+    QVERIFY2(QFileInfo(opened).fileName().startsWith(QStringLiteral("资产盘点_")), qPrintable(opened));
+    QVERIFY(QFile::exists(opened));
+    QFile::remove(opened);
 }
 
 QTEST_MAIN(TestStockTake)
