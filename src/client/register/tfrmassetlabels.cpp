@@ -37,9 +37,9 @@ QString typeNames(const QVariantMap &asset)
 
 QPageLayout pageOf(const LabelStock &stock)
 {
+    // The size as given, wide labels included: "landscape" would turn it.
     const QPageSize size(stock.page, QPageSize::Millimeter, stock.name, QPageSize::ExactMatch);
-    const auto orientation = stock.page.width() > stock.page.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 } // namespace

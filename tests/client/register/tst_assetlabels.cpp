@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QImage>
 #include <QLabel>
@@ -38,6 +39,7 @@ private slots:
     void assetWithoutBarcodeIsOfferedItsNumber();
     void registerQueryPrintsTheSelectedAssets();
     void cardPrintsItsAsset();
+    void rollPdfHasOneLabelPerPage();
 
 private:
     void startServer();
@@ -229,6 +231,29 @@ void TestAssetLabels::cardPrintsItsAsset()
     entry->trigger();
     QCOMPARE(shown, QStringLiteral("共 1 项资产"));
     QCOMPARE(card.EditTiaoXingMa->text(), QStringLiteral("ZC-1")); // the card shows what was saved
+    m_fixture.reset();
+}
+
+void TestAssetLabels::rollPdfHasOneLabelPerPage()
+{
+    startServer();
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM) values "
+                                                    "('K1', 'ZC-1', 'B1'), ('K2', 'ZC-2', 'B2'), ('K3', 'ZC-3', 'B3')"));
+    TfrmAssetLabels dialog({QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K3")});
+    QCOMPARE(dialog.ComboBoxStock->currentIndex(), 0); // the 50 x 30 mm roll
+    QTemporaryDir dir;
+    m_fixture->prompt.fileAnswers = {dir.filePath(QStringLiteral("labels"))};
+    dialog.BtnPdf->click();
+    QFile pdf(dir.filePath(QStringLiteral("labels.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QCOMPARE(pdfPages(bytes), 3);
+    // 50 x 30 mm, wider than high: 141.7 x 85.0 points.
+    static const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(bytes));
+    QVERIFY(box.hasMatch());
+    QCOMPARE(qRound(box.captured(1).toDouble()), 142);
+    QCOMPARE(qRound(box.captured(2).toDouble()), 85);
     m_fixture.reset();
 }
 
