@@ -15,6 +15,7 @@
 #include "datasetmodel.h"
 #include "environment.h"
 #include "excelexport.h"
+#include "help.h"
 #include "pickeredit.h"
 #include "pickers.h"
 #include "printmenu.h"
@@ -458,7 +459,17 @@ void TestStockTake::sheetPrintsLinesAndScans()
     QVERIFY2(sheet.contains(QStringLiteral("合计：1 行 2 1 -1")), qPrintable(sheet));
     QVERIFY2(sheet.contains(QStringLiteral("附录：扫描清单（共 1 条）")), qPrintable(sheet));
     QVERIFY2(sheet.contains(QStringLiteral("1 B1 ZC1 电脑 财务部 已计数")), qPrintable(sheet));
+
+    m_fixture->prompt.messages.clear();
+    screen->printMenu()->restoreDefault();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList({QStringLiteral("确定要恢复默认打印格式吗?"),
+                                                     QStringLiteral("成功恢复了默认打印格式！")}));
     setLayoutRoot(QString());
+    // Both screens' help pages exist under their topics.
+    for (int topic : {1110, 1123}) {
+        const QString page = QStringLiteral(HELP_DIR "/") + helpTopicPath(topic).replace(u'\\', u'/');
+        QVERIFY2(QFile::exists(page), qPrintable(page));
+    }
 }
 
 void TestStockTake::queryOpensTheChosenStockTake()
