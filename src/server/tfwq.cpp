@@ -148,6 +148,17 @@ void TFWQ::SetZT(const QString &id)
     const QString path = m_context.folder.accountSetFile(accountSetNumber(id, true));
     m_accountSet = {};
     m_accountSet = connectDataFile(path);
+    upgrade(m_accountSet);
+}
+
+void TFWQ::upgrade(OpenFile &file)
+{
+    // A file made before a table was added gets it here. Should another
+    // session hold the write lock too long, the next opening tries again.
+    try {
+        storage::schema::upgradeAccountSet(*file.connection);
+    } catch (const DatabaseError &) {
+    }
 }
 
 void TFWQ::transaction(OpenFile &file, const QString &str, const char *what)
@@ -220,6 +231,7 @@ void TFWQ::ConnectZT0()
 {
     m_master = {};
     m_master = connectDataFile(m_context.folder.masterFile());
+    upgrade(m_master);
 }
 
 void TFWQ::FreeZT0()

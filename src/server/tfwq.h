@@ -89,6 +89,8 @@ private:
     class Reopen;
 
     OpenFile connectDataFile(const QString &path);
+    // Brings an account set (or the master) up to the current tables.
+    void upgrade(OpenFile &file);
     int accountSetNumber(const QString &text, bool allowMaster) const;
     void transaction(OpenFile &file, const QString &str, const char *what);
     // File methods must not drop work the caller has not committed.

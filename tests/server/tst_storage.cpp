@@ -31,6 +31,7 @@ private slots:
     void columnTypes();
     void copyIsConsistentWhileWriting();
     void notADatabaseIsRecognised();
+    void olderAccountSetsAreUpgraded();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,6 +162,25 @@ void TestStorage::notADatabaseIsRecognised()
     QVERIFY(!isDatabaseWithTables(logFile, schema::accountSetTables(), &why));
     QVERIFY2(why.contains(QStringLiteral("缺少表")), qPrintable(why));
     QVERIFY(isDatabaseWithTables(m_master, schema::accountSetTables(), &why));
+}
+
+void TestStorage::olderAccountSetsAreUpgraded()
+{
+    // A file from before the scanned-assets table: still an account set.
+    const QString older = m_dir->filePath(QStringLiteral("tvk_jxc1.mdb"));
+    copyDatabase(m_master, older);
+    auto db = openDatabase(older, OpenMode::Existing);
+    db->execute(QStringLiteral("insert into T_ZC_PD_SCAN (N_PD_ID_FK, I_SCAN_NO) values ('ZCPD1', 1)"));
+    db->executeScript(QStringLiteral("drop table T_ZC_PD_SCAN"));
+    QString why;
+    QVERIFY2(isDatabaseWithTables(older, schema::accountSetTables(), &why), qPrintable(why));
+
+    schema::upgradeAccountSet(*db);
+    QCOMPARE(db->query(QStringLiteral("select count(*) from T_ZC_PD_SCAN")).rows.value(0).value(0).toInt(), 0);
+    db->execute(QStringLiteral("insert into T_ZC_PD_SCAN (N_PD_ID_FK, I_SCAN_NO) values ('ZCPD1', 1)"));
+    // Again on a file that has it: nothing changes.
+    schema::upgradeAccountSet(*db);
+    QCOMPARE(db->query(QStringLiteral("select count(*) from T_ZC_PD_SCAN")).rows.value(0).value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

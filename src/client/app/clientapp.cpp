@@ -12,6 +12,7 @@
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
+#include "stocktakescreens.h"
 #include "requestscreens.h"
 #include "rightsscreens.h"
 #include "screenregistry.h"
@@ -76,6 +77,7 @@ int runClient(QApplication &app)
     registerAdminScreens(screens);
     registerLogScreens(screens);
     registerGuideScreens(screens);
+    registerStockTakeScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

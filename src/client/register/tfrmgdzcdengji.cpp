@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
@@ -14,6 +15,7 @@
 #include "amountedit.h"
 #include "assetstates.h"
 #include "assetcardsql.h"
+#include "assetlabelentry.h"
 #include "assethistories.h"
 #include "clientdataset.h"
 #include "datagrid.h"
@@ -60,6 +62,10 @@ TfrmGDZCDengJi::TfrmGDZCDengJi(QWidget *parent)
     m_print = new PrintMenu(QStringLiteral("GDZCDengJi.html"), [](ReportData &data) {
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
     }, this);
+    ToolBtnPrint->menu()->addAction(QStringLiteral("打印资产标签"), this, [this] {
+        if (printAssetLabels({m_key}, this))
+            reloadAt(m_key); // the barcode it was given
+    });
     resize(1000, 760);
 }
 

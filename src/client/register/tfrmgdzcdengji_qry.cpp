@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
+#include "assetlabelentry.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "pickeredit.h"
@@ -72,6 +74,8 @@ TfrmGDZCDengJi_Qry::TfrmGDZCDengJi_Qry(QWidget *parent)
         box->setMinimumWidth(110);
     }
     filterRow()->addLayout(grid);
+    DBGridTotal->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    addAssetLabelButton(ToolButton1, [this] { return selectedAssetKeys(*DBGridTotal); });
     resize(1100, 640);
 }
 

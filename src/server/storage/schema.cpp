@@ -42,8 +42,13 @@ void createMaster(const QString &path, const QString &encodedAdminPassword)
 {
     QString seed = resource(QStringLiteral("seed_accountset.sql"));
     seed.replace(QStringLiteral("{{ADMIN_PASSWORD}}"), u'\'' + sqlEscape(encodedAdminPassword) + u'\'');
-    createFrom(path, resource(QStringLiteral("accountset.sql")) + resource(QStringLiteral("master.sql"))
-                         + seed + resource(QStringLiteral("seed_master.sql")));
+    createFrom(path, resource(QStringLiteral("accountset.sql")) + resource(QStringLiteral("upgrade_accountset.sql"))
+                         + resource(QStringLiteral("master.sql")) + seed + resource(QStringLiteral("seed_master.sql")));
+}
+
+void upgradeAccountSet(Connection &connection)
+{
+    connection.executeScript(resource(QStringLiteral("upgrade_accountset.sql")));
 }
 
 void createLog(const QString &path)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -21,7 +22,8 @@ QPageLayout a4Layout()
                        QPageLayout::Millimeter);
 }
 
-void savePdfFrom(QWidget *dialog, const QString &html, const QString &suggested)
+// Asks for a file name and writes it with `write`; tells when that failed.
+void savePdfFrom(QWidget *dialog, const QString &suggested, const std::function<bool(const QString &)> &write)
 {
     QString path = prompt().saveFileName(dialog, QStringLiteral("保存为PDF"), suggested,
                                          QStringLiteral("PDF 文件 (*.pdf)"));
@@ -29,8 +31,44 @@ void savePdfFrom(QWidget *dialog, const QString &html, const QString &suggested)
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    if (!ReportPrinter::writePdf(html, path))
+    if (!write(path))
         inform(dialog, QStringLiteral("保存PDF文件失败!"));
+}
+
+// The preview dialog with its "保存为PDF" action.
+void runPreview(QPrinter &printer, QWidget *parent, const std::function<void(QPrinter *)> &paint,
+                const QString &pdfName, const std::function<bool(const QString &)> &writePdf)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    if (auto *toolBar = dialog.findChild<QToolBar *>()) {
+        toolBar->addSeparator();
+        QAction *savePdf = toolBar->addAction(QStringLiteral("保存为PDF"));
+        savePdf->setObjectName(QStringLiteral("actionSavePdf"));
+        QObject::connect(savePdf, &QAction::triggered, &dialog,
+                         [&dialog, pdfName, writePdf] { savePdfFrom(&dialog, pdfName, writePdf); });
+    }
+    dialog.exec();
+}
+
+// Writes the whole file or nothing.
+bool writePdfWith(const QString &path, const QPageLayout &layout, const std::function<void(QPdfWriter &)> &paint)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(layout);
+        writer.setCreator(QStringLiteral("assetclient"));
+        paint(writer);
+    } // the writer finishes the file when it goes
+    if (file.size() == 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -69,37 +107,35 @@ void ReportPrinter::preview(const QString &html, QWidget *parent, const QString 
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(a4Layout());
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter *target) { document.print(target); });
-
-    if (auto *toolBar = dialog.findChild<QToolBar *>()) {
-        toolBar->addSeparator();
-        QAction *savePdf = toolBar->addAction(QStringLiteral("保存为PDF"));
-        savePdf->setObjectName(QStringLiteral("actionSavePdf"));
-        QObject::connect(savePdf, &QAction::triggered, &dialog,
-                         [&dialog, html, pdfName] { savePdfFrom(&dialog, html, pdfName); });
-    }
-    dialog.exec();
+    runPreview(printer, parent, [&document](QPrinter *target) { document.print(target); }, pdfName,
+               [html](const QString &path) { return ReportPrinter::writePdf(html, path); });
 }
 
 bool ReportPrinter::writePdf(const QString &html, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(a4Layout());
-        writer.setCreator(QStringLiteral("assetclient"));
+    return writePdfWith(path, a4Layout(), [&html](QPdfWriter &writer) {
         QTextDocument document;
         setUp(document, html);
         document.print(&writer);
-    } // the writer finishes the file when it goes
-    if (file.size() == 0) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    });
+}
+
+void ReportPrinter::previewPages(const PagePainter &paint, const QPageLayout &layout, QWidget *parent,
+                                 const QString &pdfName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout);
+    runPreview(printer, parent, [&paint](QPrinter *target) {
+        QPainter painter(target);
+        paint(*target, painter);
+    }, pdfName, [paint, layout](const QString &path) { return ReportPrinter::writePdfPages(paint, layout, path); });
+}
+
+bool ReportPrinter::writePdfPages(const PagePainter &paint, const QPageLayout &layout, const QString &path)
+{
+    return writePdfWith(path, layout, [&paint](QPdfWriter &writer) {
+        writer.setResolution(600);
+        QPainter painter(&writer);
+        paint(writer, painter);
+    });
 }

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+
+class QPageLayout;
+class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 class QWidget;
 
@@ -14,6 +19,13 @@ public:
     static void preview(const QString &html, QWidget *parent, const QString &pdfName = QString());
     // Writes the whole file or nothing; false when it cannot.
     static bool writePdf(const QString &html, const QString &path);
+
+    // Pages drawn by the caller (labels): the painter is active on the
+    // device; the caller starts further pages with device.newPage().
+    using PagePainter = std::function<void(QPagedPaintDevice &device, QPainter &painter)>;
+    static void previewPages(const PagePainter &paint, const QPageLayout &layout, QWidget *parent,
+                             const QString &pdfName = QString());
+    static bool writePdfPages(const PagePainter &paint, const QPageLayout &layout, const QString &path);
 
     // The document as it is printed.
     static void setUp(QTextDocument &document, const QString &html);

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenRegistry;
+
+// The stock-take screen and its query, under their main-menu entries.
+void registerStockTakeScreens(ScreenRegistry &registry);
