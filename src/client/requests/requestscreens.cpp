@@ -3,10 +3,40 @@
 #include "loginvalues.h"
 #include "pickers.h"
 #include "screenregistry.h"
+#include "tfrmgdzcshengoudji.h"
+#include "tfrmgdzcshengoudjiqry.h"
+#include "tfrmgdzcshengoushenhe.h"
 #include "tfrmselect_gdzcshengou.h"
 
-void registerRequestScreens(ScreenRegistry &)
+namespace {
+
+template<typename Screen>
+ScreenRegistry::Factory documentScreen()
 {
+    return [](QWidget *parent) -> QDialog * {
+        auto *screen = new Screen(parent);
+        screen->start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+        return screen;
+    };
+}
+
+template<typename Screen>
+ScreenRegistry::Factory listScreen()
+{
+    return [](QWidget *parent) -> QDialog * {
+        auto *screen = new Screen(parent);
+        screen->start();
+        return screen;
+    };
+}
+
+} // namespace
+
+void registerRequestScreens(ScreenRegistry &registry)
+{
+    registry.add(QStringLiteral("资产申购登记"), documentScreen<TfrmGDZCShenGouDJi>());
+    registry.add(QStringLiteral("资产申购审核"), listScreen<TFrmGDZCShenGouShenHe>());
+    registry.add(QStringLiteral("资产申购查询"), listScreen<TfrmGDZCShenGouDJiQry>());
     pickers::add(pickers::PurchaseRequest, [](QWidget *parent) -> std::optional<QVariantMap> {
         TFrmselect_GDZCShenGou picker(parent);
         const bool chosen = picker.exec() == QDialog::Accepted;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "approvaltable.h"
+
+// The purchase request's table and the lists its screens read.
+namespace purchasesql {
+
+// T_ZC_SG: key N_SG_ID, state N_SG_STATE, approver N_PZ_REN, reply N_PZ_HUIF.
+ApprovalTable table();
+QString browseSql();
+// Names of the top-level asset types.
+QString topTypesSql();
+// Names of the children of the type(s) named `parentName` at the first or second level.
+QString secondLevelSql(const QString &topName);
+QString thirdLevelSql(const QString &secondName);
+
+} // namespace purchasesql
