@@ -107,6 +107,10 @@ void AssetRequestDocument::pickAsset()
 
 void AssetRequestDocument::assetFound(const QVariantMap &asset, QLineEdit *typed)
 {
+    // The request's own asset found again: what the request keeps about it
+    // (its cost, its former department) stays as stored.
+    if (!asset.isEmpty() && asset.value(QStringLiteral("N_ID")).toString() == m_currentAsset)
+        return;
     const QString text = typed->text();
     takeAsset(asset);
     // What the user typed stays, so a miss can be corrected.
