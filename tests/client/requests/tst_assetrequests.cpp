@@ -20,6 +20,7 @@
 #include "loginvalues.h"
 #include "pickeredit.h"
 #include "pickers.h"
+#include "printmenu.h"
 #include "registerscreens.h"
 #include "rightcheckbox.h"
 #include "screenregistry.h"
@@ -234,6 +235,11 @@ void TestAssetRequests::runEvent(const ApprovalTable &table, const QString &held
         QTimer::singleShot(0, [&] {
             auto *screen = qobject_cast<Screen *>(QApplication::activeModalWidget());
             QVERIFY(screen);
+            // Only approver and reply can be changed; no asset is looked up.
+            QVERIFY(!pickButton(*screen)->isEnabled() && barcodeEdit(*screen)->isReadOnly());
+            QVERIFY(!screen->LabeledEditPiZHiuF->isReadOnly());
+            typeAndLeave(barcodeEdit(*screen), QStringLiteral("TX2"));
+            QCOMPARE(screen->currentAsset(), QStringLiteral("ZC1"));
             meanwhile();
             screen->ToolBtnSave->click();
             if (screen->isVisible()) {
@@ -546,10 +552,12 @@ void TestAssetRequests::storedDateIsFoundByTheQuery()
     if (disposal) {
         TfrmGdZc_clear_Apply screen;
         enter(screen, screen.DBDateTimeEditEh1);
+        QVERIFY(screen.printMenu()->render().contains(QStringLiteral("M-ZC1")));
         query = std::make_unique<TfrmGdZc_clear_Apply_Qry>();
     } else {
         TfrmGDZCBianGengDJi screen;
         enter(screen, screen.DateTimePickerBianG);
+        QVERIFY(screen.printMenu()->render().contains(QStringLiteral("技术部")));
         query = std::make_unique<TfrmGDZCBianGeng_Qry>();
     }
     QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));

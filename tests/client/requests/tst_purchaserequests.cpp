@@ -18,6 +18,7 @@
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "pickeredit.h"
+#include "printmenu.h"
 #include "purchasesql.h"
 #include "rightcheckbox.h"
 #include "rights.h"
@@ -163,6 +164,7 @@ void TestPurchaseRequests::newRequestIsStoredAsTyped()
                            QStringLiteral("admin"), ServerDate(QStringLiteral("Date"))}));
     QCOMPARE(row(QStringLiteral("select Ting, Remark from LogFile"), QStringLiteral("DataSetProviderLogFile")),
              QVariantList({QStringLiteral("新增"), QStringLiteral("新增资产申购ZCSG20261212001")}));
+    QVERIFY(screen.printMenu()->render().contains(QStringLiteral("申购编码</td><td width=\"34%\">ZCSG20261212001")));
 }
 
 void TestPurchaseRequests::tickNeedsTheRight()

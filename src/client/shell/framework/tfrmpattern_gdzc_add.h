@@ -25,7 +25,7 @@ public:
     enum class Opening {
         NewDocument, // from the menu: start a new document
         Browse,      // from its query screen: show the chosen document
-        Approval,    // from its approval screen: the chosen request, for a verdict
+        Approval,    // from its approval screen: the chosen request, for a verdict (startApproval)
     };
 
     explicit Tfrmpattern_GDZC_Add(QWidget *parent = nullptr);
