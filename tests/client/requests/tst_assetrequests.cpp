@@ -96,6 +96,8 @@ private slots:
     void changeEvents();
     void disposalEvents_data();
     void disposalEvents();
+    void decidedRequestsAreFinal_data();
+    void decidedRequestsAreFinal();
     void twoWorkstationsRace_data();
     void twoWorkstationsRace();
     void heldAssetCannotStartASecondRequest_data();
@@ -323,6 +325,46 @@ void TestAssetRequests::disposalEvents_data()
 void TestAssetRequests::disposalEvents()
 {
     runEvent<TfrmGdZc_clear_Apply, TfrmGdZc_clear_ShenHe>(disposalsql::table(), QStringLiteral("清理中"));
+}
+
+void TestAssetRequests::decidedRequestsAreFinal_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("assetState");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("message");
+    const QString modify = QStringLiteral("已审核的单据不允许修改！");
+    const QString remove = QStringLiteral("已审核的单据不允许删除！");
+    QTest::newRow("change approved: modify") << false << "已批准" << "使用中" << false << modify;
+    QTest::newRow("change rejected: delete") << false << "未通过" << "使用中" << true << remove;
+    QTest::newRow("disposal approved: delete") << true << "已批准" << "清理完成" << true << remove;
+    QTest::newRow("disposal rejected: modify") << true << "未通过" << "未使用" << false << modify;
+}
+
+void TestAssetRequests::decidedRequestsAreFinal()
+{
+    QFETCH(bool, disposal);
+    QFETCH(QString, state);
+    QFETCH(QString, assetState);
+    QFETCH(bool, remove);
+    QFETCH(QString, message);
+    const ApprovalTable table = disposal ? disposalsql::table() : changesql::table();
+    addAsset(QStringLiteral("ZC1"), assetState, QStringLiteral("TX1"));
+    addRequest(table);
+    exec(QStringLiteral("update %1 set %2 = '%3'").arg(table.table, table.stateColumn, state));
+    std::unique_ptr<Tfrmpattern_GDZC_Add> screen;
+    if (disposal)
+        screen = std::make_unique<TfrmGdZc_clear_Apply>();
+    else
+        screen = std::make_unique<TfrmGDZCBianGengDJi>();
+    QVERIFY(screen->start(Tfrmpattern_GDZC_Add::Opening::Browse, table.keyColumn, QStringLiteral("R1")));
+    (remove ? screen->ToolBtnDel : screen->ToolBtnMod)->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+    QVERIFY(!screen->ToolBtnSave->isEnabled());
+    const Outcome result = outcome(table);
+    QCOMPARE(result.request, state);
+    QCOMPARE(result.asset, assetState);
 }
 
 void TestAssetRequests::twoWorkstationsRace_data()
