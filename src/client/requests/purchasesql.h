@@ -12,7 +12,9 @@ ApprovalTable table();
 QString browseSql();
 // Names of the top-level asset types.
 QString topTypesSql();
-// Names of the children of the type(s) named `parentName` at the first or second level.
+// The second-level types under the top-level type(s) named `topName`, and
+// the third-level types under the second-level type(s) named `secondName`;
+// types are matched by name, so one name under two parents offers both.
 QString secondLevelSql(const QString &topName);
 QString thirdLevelSql(const QString &secondName);
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "amountedit.h"
-#include "assetstates.h"
 #include "clientdataset.h"
 #include "docnumber.h"
 #include "insertstatement.h"
