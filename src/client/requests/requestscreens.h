@@ -2,6 +2,6 @@
 
 class ScreenRegistry;
 
-// Registers the screens and pickers of the requests subsystem; for now the
-// purchase-request picker the asset card imports from.
+// Registers the request, approval and query screens of the requests
+// subsystem, and the purchase-request picker the asset card imports from.
 void registerRequestScreens(ScreenRegistry &registry);

@@ -136,6 +136,7 @@ void Tfrmpattern_GDZC_Add::hideToolButton(QToolButton *button)
 
 bool Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)
 {
+    m_opening = opening;
     OpenSql(browseSet(), browseSql());
     if (opening == Opening::NewDocument) {
         ToolBtnNew->click();
@@ -146,6 +147,20 @@ bool Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, cons
     ShowRecord();
     EnterBrowseMode();
     return true;
+}
+
+bool Tfrmpattern_GDZC_Add::startApproval(const QString &keyColumn, const QString &key, const QString &verdict)
+{
+    m_opening = Opening::Approval;
+    m_verdict = verdict;
+    OpenSql(browseSet(), browseSql());
+    if (!browseSet().locate(keyColumn, key)) {
+        inform(this, lifecycle::DocumentGoneMessage);
+        return false;
+    }
+    ShowRecord();
+    EnterBrowseMode();
+    return beginApproval();
 }
 
 void Tfrmpattern_GDZC_Add::SetBrowseButtons()
@@ -289,6 +304,16 @@ void Tfrmpattern_GDZC_Add::DeleteRecord()
 
 void Tfrmpattern_GDZC_Add::ToolBtnCancelClick()
 {
+    if (inApproval()) {
+        if (prompt().message(this, QString(), QStringLiteral("     确定要取消审核吗?"), QMessageBox::Yes | QMessageBox::No,
+                             Prompt::Icon::Question)
+            != QMessageBox::Yes)
+            return;
+        EditMode = -1;
+        SetBrowseButtons();
+        close();
+        return;
+    }
     if (EditMode == 1 || EditMode == 0) {
         const QString question = EditMode == 1 ? QStringLiteral("确实要取消当前单据的填写吗?")
                                                : QStringLiteral("确实要取消修改吗?");
@@ -308,6 +333,19 @@ void Tfrmpattern_GDZC_Add::reopenAt(const QString &keyColumn, const QString &key
     browseSet().locate(keyColumn, key);
     ShowRecord();
     EnterBrowseMode();
+}
+
+bool Tfrmpattern_GDZC_Add::saveAndShow(const QString &keyColumn, const QString &key)
+{
+    if (!SaveRecord())
+        return false;
+    if (inApproval()) {
+        SetBrowseButtons();
+        accept();
+        return true;
+    }
+    reopenAt(keyColumn, key);
+    return true;
 }
 
 void Tfrmpattern_GDZC_Add::closeEvent(QCloseEvent *event)

@@ -25,6 +25,7 @@ public:
     enum class Opening {
         NewDocument, // from the menu: start a new document
         Browse,      // from its query screen: show the chosen document
+        Approval,    // from its approval screen: the chosen request, for a verdict (startApproval)
     };
 
     explicit Tfrmpattern_GDZC_Add(QWidget *parent = nullptr);
@@ -35,6 +36,15 @@ public:
     // False when that document is not in the browse set (any more): nothing
     // is shown and the caller tells the user instead of opening the screen.
     bool start(Opening opening, const QString &keyColumn = {}, const QString &key = {});
+    // Approval opening: shows the document whose `keyColumn` is `key` and
+    // puts it into its verdict edit (beginApproval). False, after telling the
+    // user, when the document is gone or can no longer be decided; nothing
+    // else is shown in its place. A successful save then closes the screen.
+    bool startApproval(const QString &keyColumn, const QString &key, const QString &verdict);
+    Opening opening() const { return m_opening; }
+    bool inApproval() const { return m_opening == Opening::Approval; }
+    // The state an approval writes ("已批准" or "未通过").
+    QString verdict() const { return m_verdict; }
 
     int EditMode = -1; // 1 new, 0 modify, -1 neither
 
@@ -78,6 +88,9 @@ protected:
     // What a derived screen declares.
     virtual QString browseSql() const = 0;
     virtual int helpTopic() const { return 0; }
+    // Approval opening, the document shown in browse state: enter the
+    // verdict edit. False after telling the user why it cannot be decided.
+    virtual bool beginApproval() { return false; }
     FieldBindings &fields() { return m_fields; }
     // Panel1's title and the client area Panel2 for the screen's fields.
     void setTitle(const QString &title);
@@ -107,6 +120,9 @@ protected:
     void hideToolButton(QToolButton *button);
     // Reopens the browse set and shows the document with `key` in `keyColumn`.
     void reopenAt(const QString &keyColumn, const QString &key);
+    // SaveRecord, then show the saved document again (reopenAt), or close
+    // the screen after an approval. False when the save failed (input kept).
+    bool saveAndShow(const QString &keyColumn, const QString &key);
 
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -119,6 +135,8 @@ private:
     bool amountsAreValid();
 
     FieldBindings m_fields;
+    Opening m_opening = Opening::NewDocument;
+    QString m_verdict;
     QLabel *m_title;
     QWidget *m_panel2;
     QStatusBar *m_status;

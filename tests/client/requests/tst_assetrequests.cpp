@@ -1,0 +1,636 @@
+// Change and disposal requests, their approval and query, against a real server.
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "amountedit.h"
+#include "assetrequesttransitions.h"
+#include "changesql.h"
+#include "clientdataset.h"
+#include "clientfixture.h"
+#include "datebox.h"
+#include "disposalsql.h"
+#include "environment.h"
+#include "lifecycle.h"
+#include "loginvalues.h"
+#include "pickeredit.h"
+#include "pickers.h"
+#include "printmenu.h"
+#include "registerscreens.h"
+#include "rightcheckbox.h"
+#include "screenregistry.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+#include "tfrmgdzc_clear_apply.h"
+#include "tfrmgdzc_clear_apply_qry.h"
+#include "tfrmgdzc_clear_shenhe.h"
+#include "tfrmgdzcbiangeng_qry.h"
+#include "tfrmgdzcbiangengdji.h"
+#include "tfrmgdzcbiangengshenhe.h"
+#include "tfrmselect_asset.h"
+
+namespace {
+
+const QString AssetChanged = QStringLiteral("该资产的状态已被其他用户改变，请刷新后重试！");
+const QString DocumentChanged = QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！");
+
+// Both documents, as the tests drive them.
+void fillRequired(TfrmGDZCBianGengDJi &screen)
+{
+    screen.LabeledEditNewBM->setText(QStringLiteral("技术部"));
+    screen.LabeledEditNewWZ->setEditText(QStringLiteral("二楼"));
+    screen.EditBaoGY->setText(QStringLiteral("李四"));
+    screen.LabeledEditCZR->setText(QStringLiteral("王五"));
+}
+
+void fillRequired(TfrmGdZc_clear_Apply &screen)
+{
+    screen.ComboBox1->setCurrentIndex(0);
+    screen.Edit5->setText(QStringLiteral("王五"));
+}
+
+QToolButton *pickButton(TfrmGDZCBianGengDJi &screen)
+{
+    return screen.BitBtnBM;
+}
+
+QToolButton *pickButton(TfrmGdZc_clear_Apply &screen)
+{
+    return screen.Button1;
+}
+
+QLineEdit *barcodeEdit(TfrmGDZCBianGengDJi &screen)
+{
+    return screen.LabeledEditTXM;
+}
+
+QLineEdit *barcodeEdit(TfrmGdZc_clear_Apply &screen)
+{
+    return screen.LabeledEditTXM;
+}
+
+// Types into a field as a user does, then leaves it.
+void typeAndLeave(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    emit edit->editingFinished();
+}
+
+} // namespace
+
+class TestAssetRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void changeEvents_data();
+    void changeEvents();
+    void disposalEvents_data();
+    void disposalEvents();
+    void decidedRequestsAreFinal_data();
+    void decidedRequestsAreFinal();
+    void twoWorkstationsRace_data();
+    void twoWorkstationsRace();
+    void heldAssetCannotStartASecondRequest_data();
+    void heldAssetCannotStartASecondRequest();
+    void requiredFieldsKeepTheInput_data();
+    void requiredFieldsKeepTheInput();
+    void numberTypedJustBeforeSavingIsLookedUp();
+    void disposalShowsItsOwnCostAndBarcode();
+    void approvalListNamesEachColumnOnce();
+    void storedDateIsFoundByTheQuery_data();
+    void storedDateIsFoundByTheQuery();
+
+private:
+    struct Outcome
+    {
+        QString request; // the request's state; "" when it is gone
+        QString asset;   // ZC1
+        QString department;
+        QString other;   // ZC2
+    };
+    static void eventColumns();
+    template<typename Screen, typename Approval>
+    void runEvent(const ApprovalTable &table, const QString &heldState);
+    Outcome outcome(const ApprovalTable &table);
+    QVariantList row(const QString &sql);
+    void exec(const QString &sql);
+    void addAsset(const QString &key, const QString &state, const QString &barcode);
+    // Pending request R1 for ZC1, every required field filled.
+    void addRequest(const ApprovalTable &table);
+    std::unique_ptr<ClientFixture> m_fixture;
+};
+
+void TestAssetRequests::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    m_fixture->logInAsAdmin();
+    environment::setToday([] { return QDate(2026, 12, 12); });
+    pickers::clear();
+}
+
+void TestAssetRequests::cleanup()
+{
+    pickers::clear();
+    m_fixture.reset();
+}
+
+QVariantList TestAssetRequests::row(const QString &sql)
+{
+    return m_fixture->server.connectToAccountSet()->open(QStringLiteral("DataSetProvider1"), sql).rows.value(0);
+}
+
+void TestAssetRequests::exec(const QString &sql)
+{
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"), sql);
+}
+
+void TestAssetRequests::addAsset(const QString &key, const QString &state, const QString &barcode)
+{
+    ExecSql(dataModule().ADOQryComm,
+            QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_LB_ID, N_BUMEN, N_ADD, N_BAOGUANYUN, F_PRICE, "
+                           "N_STATE, N_JIECHU) values ('%1', 'M-%1', '%3', '电子设备', '财务部', '一楼', '张三', 500, '%2', '未借出')")
+                .arg(key, state, barcode));
+}
+
+void TestAssetRequests::addRequest(const ApprovalTable &table)
+{
+    const QString sql = table.table == u"T_ZC_ZYSQ"
+        ? QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN, N_ADD, N_BGYUAN, N_BUMEN_Old, N_ADD_Old, "
+                         "N_BGYUAN_Old, N_CZ_REN, D_ZR_DATE) values ('R1', 'ZC1', '审核中', '技术部', '二楼', '李四', '财务部', "
+                         "'一楼', '张三', '王五', '2026-12-05')")
+        : QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, N_BF_TYPE, N_JS_REN, D_BF_DATE, F_Y_PRICE) "
+                         "values ('R1', 'ZC1', '审核中', '报废', '王五', '2026-12-05', 500)");
+    ExecSql(dataModule().ADOQryComm, sql);
+}
+
+TestAssetRequests::Outcome TestAssetRequests::outcome(const ApprovalTable &table)
+{
+    const QVariantList asset = row(QStringLiteral("select N_STATE, N_BUMEN || '/' || N_ADD || '/' || N_BAOGUANYUN from T_ENTERPRISE "
+                                                  "where N_ID = 'ZC1'"));
+    return {row(QStringLiteral("select max(%1) from %2").arg(table.stateColumn, table.table)).value(0).toString(),
+            asset.value(0).toString(), asset.value(1).toString(),
+            row(QStringLiteral("select N_STATE from T_ENTERPRISE where N_ID = 'ZC2'")).value(0).toString()};
+}
+
+void TestAssetRequests::eventColumns()
+{
+    QTest::addColumn<QString>("event");        // new, ticked, approve, reject, modify, move, delete
+    QTest::addColumn<QString>("rowMeanwhile"); // the request's state another workstation left before the save; "" unchanged
+    QTest::addColumn<QString>("assetMeanwhile"); // ZC1's state then; "" unchanged
+    QTest::addColumn<QString>("otherMeanwhile"); // ZC2's state then; "" unchanged
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QString>("other");
+}
+
+// One event on a request for ZC1 (ZC2 is free, 未使用). Existing requests
+// are stored pending with ZC1 held; another workstation may change the
+// request or an asset just before the save.
+template<typename Screen, typename Approval>
+void TestAssetRequests::runEvent(const ApprovalTable &table, const QString &heldState)
+{
+    QFETCH(QString, event);
+    QFETCH(QString, rowMeanwhile);
+    QFETCH(QString, assetMeanwhile);
+    QFETCH(QString, otherMeanwhile);
+    QFETCH(QString, message);
+    QFETCH(QString, request);
+    QFETCH(QString, asset);
+    QFETCH(QString, department);
+    QFETCH(QString, other);
+
+    const bool existing = event != u"new" && event != u"ticked";
+    addAsset(QStringLiteral("ZC1"), existing ? heldState : QStringLiteral("使用中"), QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("未使用"), QStringLiteral("TX2"));
+    if (existing)
+        addRequest(table);
+    const auto meanwhile = [&] {
+        if (!rowMeanwhile.isEmpty())
+            exec(QStringLiteral("update %1 set %2 = '%3'").arg(table.table, table.stateColumn, rowMeanwhile));
+        if (!assetMeanwhile.isEmpty())
+            exec(QStringLiteral("update T_ENTERPRISE set N_STATE = '%1' where N_ID = 'ZC1'").arg(assetMeanwhile));
+        if (!otherMeanwhile.isEmpty())
+            exec(QStringLiteral("update T_ENTERPRISE set N_STATE = '%1' where N_ID = 'ZC2'").arg(otherMeanwhile));
+    };
+    const QString picked = event == u"move" ? QStringLiteral("ZC2") : QStringLiteral("ZC1");
+    pickers::add(pickers::AvailableAsset, [picked](QWidget *) {
+        ClientDataSet &query = dataModule().ADOQryComm2;
+        OpenSql(query, QStringLiteral("select * from T_ENTERPRISE where N_ID = '%1'").arg(picked));
+        return std::optional<QVariantMap>(query.rowMap());
+    });
+
+    if (event == u"approve" || event == u"reject") {
+        Approval approval;
+        approval.start();
+        QTimer::singleShot(0, [&] {
+            auto *screen = qobject_cast<Screen *>(QApplication::activeModalWidget());
+            QVERIFY(screen);
+            // Only approver and reply can be changed; no asset is looked up.
+            QVERIFY(!pickButton(*screen)->isEnabled() && barcodeEdit(*screen)->isReadOnly());
+            QVERIFY(!screen->LabeledEditPiZHiuF->isReadOnly());
+            typeAndLeave(barcodeEdit(*screen), QStringLiteral("TX2"));
+            QCOMPARE(screen->currentAsset(), QStringLiteral("ZC1"));
+            meanwhile();
+            screen->ToolBtnSave->click();
+            if (screen->isVisible()) {
+                m_fixture->prompt.answers = {QMessageBox::Yes};
+                screen->ToolBtnCancel->click();
+            }
+        });
+        (event == u"approve" ? approval.passButton : approval.rejectButton)->click();
+    } else {
+        Screen screen;
+        if (existing) {
+            QVERIFY(screen.start(Tfrmpattern_GDZC_Add::Opening::Browse, table.keyColumn, QStringLiteral("R1")));
+        } else {
+            screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+            fillRequired(screen);
+        }
+        if (event == u"ticked")
+            screen.CheckBoxSH->click();
+        if (event == u"delete") {
+            meanwhile();
+            screen.ToolBtnDel->click();
+        } else {
+            if (existing)
+                screen.ToolBtnMod->click();
+            if (event == u"new" || event == u"ticked" || event == u"move")
+                pickButton(screen)->click();
+            meanwhile();
+            screen.ToolBtnSave->click();
+        }
+    }
+    QStringList shown = m_fixture->prompt.texts();
+    shown.removeAll(QStringLiteral("确实要删除整张单子吗？"));
+    shown.removeAll(QStringLiteral("     确定要取消审核吗?"));
+    QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
+    const Outcome result = outcome(table);
+    QCOMPARE(result.request, request);
+    QCOMPARE(result.asset, asset);
+    QCOMPARE(result.department, department);
+    QCOMPARE(result.other, other);
+}
+
+void TestAssetRequests::changeEvents_data()
+{
+    eventColumns();
+    const QString before = QStringLiteral("财务部/一楼/张三");
+    const QString after = QStringLiteral("技术部/二楼/李四");
+    QTest::newRow("new") << "new" << "" << "" << "" << "" << "审核中" << "变更中" << before << "未使用";
+    QTest::newRow("new, asset taken meanwhile") << "new" << "" << "清理中" << "" << AssetChanged << "" << "清理中" << before << "未使用";
+    QTest::newRow("new, approved at entry") << "ticked" << "" << "" << "" << "" << "已批准" << "使用中" << after << "未使用";
+    QTest::newRow("approve") << "approve" << "" << "" << "" << "" << "已批准" << "使用中" << after << "未使用";
+    QTest::newRow("approve, rejected meanwhile") << "approve" << "未通过" << "使用中" << "" << DocumentChanged << "未通过" << "使用中" << before << "未使用";
+    QTest::newRow("reject") << "reject" << "" << "" << "" << "" << "未通过" << "使用中" << before << "未使用";
+    QTest::newRow("modify") << "modify" << "" << "" << "" << "" << "审核中" << "变更中" << before << "未使用";
+    QTest::newRow("move to another asset") << "move" << "" << "" << "" << "" << "审核中" << "未使用" << before << "变更中";
+    QTest::newRow("move, other asset taken meanwhile") << "move" << "" << "" << "维修中" << AssetChanged << "审核中" << "变更中" << before << "维修中";
+    QTest::newRow("delete") << "delete" << "" << "" << "" << "" << "" << "未使用" << before << "未使用";
+    QTest::newRow("delete, approved meanwhile") << "delete" << "已批准" << "使用中" << "" << DocumentChanged << "已批准" << "使用中" << before << "未使用";
+}
+
+void TestAssetRequests::changeEvents()
+{
+    runEvent<TfrmGDZCBianGengDJi, TFrmGDZCBianGengShenHe>(changesql::table(), QStringLiteral("变更中"));
+}
+
+void TestAssetRequests::disposalEvents_data()
+{
+    eventColumns();
+    const QString before = QStringLiteral("财务部/一楼/张三");
+    QTest::newRow("new") << "new" << "" << "" << "" << "" << "审核中" << "清理中" << before << "未使用";
+    QTest::newRow("new, asset lent meanwhile") << "new" << "" << "维修中" << "" << AssetChanged << "" << "维修中" << before << "未使用";
+    QTest::newRow("new, approved at entry") << "ticked" << "" << "" << "" << "" << "已批准" << "清理完成" << before << "未使用";
+    QTest::newRow("approve") << "approve" << "" << "" << "" << "" << "已批准" << "清理完成" << before << "未使用";
+    QTest::newRow("reject") << "reject" << "" << "" << "" << "" << "未通过" << "未使用" << before << "未使用";
+    QTest::newRow("reject, approved meanwhile") << "reject" << "已批准" << "清理完成" << "" << DocumentChanged << "已批准" << "清理完成" << before << "未使用";
+    QTest::newRow("modify") << "modify" << "" << "" << "" << "" << "审核中" << "清理中" << before << "未使用";
+    QTest::newRow("move to another asset") << "move" << "" << "" << "" << "" << "审核中" << "未使用" << before << "清理中";
+    QTest::newRow("delete") << "delete" << "" << "" << "" << "" << "" << "未使用" << before << "未使用";
+    QTest::newRow("delete, approved meanwhile") << "delete" << "已批准" << "清理完成" << "" << DocumentChanged << "已批准" << "清理完成" << before << "未使用";
+}
+
+void TestAssetRequests::disposalEvents()
+{
+    runEvent<TfrmGdZc_clear_Apply, TfrmGdZc_clear_ShenHe>(disposalsql::table(), QStringLiteral("清理中"));
+}
+
+void TestAssetRequests::decidedRequestsAreFinal_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("assetState");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("message");
+    const QString modify = QStringLiteral("已审核的单据不允许修改！");
+    const QString remove = QStringLiteral("已审核的单据不允许删除！");
+    QTest::newRow("change approved: modify") << false << "已批准" << "使用中" << false << modify;
+    QTest::newRow("change rejected: delete") << false << "未通过" << "使用中" << true << remove;
+    QTest::newRow("disposal approved: delete") << true << "已批准" << "清理完成" << true << remove;
+    QTest::newRow("disposal rejected: modify") << true << "未通过" << "未使用" << false << modify;
+}
+
+void TestAssetRequests::decidedRequestsAreFinal()
+{
+    QFETCH(bool, disposal);
+    QFETCH(QString, state);
+    QFETCH(QString, assetState);
+    QFETCH(bool, remove);
+    QFETCH(QString, message);
+    const ApprovalTable table = disposal ? disposalsql::table() : changesql::table();
+    addAsset(QStringLiteral("ZC1"), assetState, QStringLiteral("TX1"));
+    addRequest(table);
+    exec(QStringLiteral("update %1 set %2 = '%3'").arg(table.table, table.stateColumn, state));
+    std::unique_ptr<Tfrmpattern_GDZC_Add> screen;
+    if (disposal)
+        screen = std::make_unique<TfrmGdZc_clear_Apply>();
+    else
+        screen = std::make_unique<TfrmGDZCBianGengDJi>();
+    QVERIFY(screen->start(Tfrmpattern_GDZC_Add::Opening::Browse, table.keyColumn, QStringLiteral("R1")));
+    (remove ? screen->ToolBtnDel : screen->ToolBtnMod)->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+    QVERIFY(!screen->ToolBtnSave->isEnabled());
+    const Outcome result = outcome(table);
+    QCOMPARE(result.request, state);
+    QCOMPARE(result.asset, assetState);
+}
+
+void TestAssetRequests::twoWorkstationsRace_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::addColumn<bool>("otherDeletes"); // else the other workstation approves too
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("change: both approve") << false << false << "已批准" << "使用中";
+    QTest::newRow("change: delete while approving") << false << true << "" << "未使用";
+    QTest::newRow("disposal: both approve") << true << false << "已批准" << "清理完成";
+    QTest::newRow("disposal: delete while approving") << true << true << "" << "未使用";
+}
+
+// The other workstation runs the same rules on its own connection, in its
+// own transaction, and commits first; this one's verdict then finds the
+// request decided or gone and changes nothing.
+void TestAssetRequests::twoWorkstationsRace()
+{
+    QFETCH(bool, disposal);
+    QFETCH(bool, otherDeletes);
+    QFETCH(QString, request);
+    QFETCH(QString, asset);
+    const ApprovalTable table = disposal ? disposalsql::table() : changesql::table();
+    const AssetRequestTransitions moves = disposal ? AssetRequestTransitions::disposal() : AssetRequestTransitions::change();
+    addAsset(QStringLiteral("ZC1"), disposal ? QStringLiteral("清理中") : QStringLiteral("变更中"), QStringLiteral("TX1"));
+    addRequest(table);
+
+    auto other = m_fixture->server.connectToAccountSet();
+    const QString provider = QStringLiteral("DataSetProvider1");
+    const auto otherWorkstation = [&] {
+        other->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+        if (otherDeletes) {
+            QCOMPARE(other->exec(provider, table.deletePendingSql(QStringLiteral("R1"))), 1);
+            QCOMPARE(other->exec(provider, lifecycle::statement(moves.release, QStringLiteral("ZC1"))), 1);
+        } else {
+            QCOMPARE(other->exec(provider, lifecycle::statement(table.verdict(QStringLiteral("已批准"), QStringLiteral("李四"), {}),
+                                                                QStringLiteral("R1"))),
+                     1);
+            QCOMPARE(other->exec(provider, lifecycle::statement(moves.approve, QStringLiteral("ZC1"))), 1);
+        }
+        other->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    };
+    std::unique_ptr<TfrmPattern_GDZC_ShenHe> approval;
+    if (disposal)
+        approval = std::make_unique<TfrmGdZc_clear_ShenHe>();
+    else
+        approval = std::make_unique<TFrmGDZCBianGengShenHe>();
+    approval->start();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto *screen = qobject_cast<Tfrmpattern_GDZC_Add *>(QApplication::activeModalWidget());
+        QVERIFY(screen);
+        opened = true;
+        otherWorkstation();
+        screen->ToolBtnSave->click();
+        QVERIFY(screen->isVisible());
+        m_fixture->prompt.answers = {QMessageBox::Yes};
+        screen->ToolBtnCancel->click();
+    });
+    approval->passButton->click();
+    QVERIFY(opened);
+    QCOMPARE(m_fixture->prompt.texts().value(0), DocumentChanged);
+    QCOMPARE(outcome(table).request, request);
+    QCOMPARE(outcome(table).asset, asset);
+    QCOMPARE(approval->ADOQryTotal->recordCount(), 0);
+    QCOMPARE(m_fixture->server.connectToAccountSet()
+                 ->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select count(*) from LogFile"))
+                 .rows.value(0).value(0).toInt(),
+             0);
+}
+
+void TestAssetRequests::heldAssetCannotStartASecondRequest_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("change, asset 变更中") << false << "变更中";
+    QTest::newRow("change, asset 清理中") << false << "清理中";
+    QTest::newRow("disposal, asset 变更中") << true << "变更中";
+    QTest::newRow("disposal, asset 清理中") << true << "清理中";
+}
+
+void TestAssetRequests::heldAssetCannotStartASecondRequest()
+{
+    QFETCH(bool, disposal);
+    QFETCH(QString, state);
+    addAsset(QStringLiteral("ZC1"), state, QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("使用中"), QStringLiteral("TX2"));
+    // The picker of available assets does not list it.
+    Tfrmselect_Asset picker(Tfrmselect_Asset::Mode::AvailableOnly);
+    QCOMPARE(picker.result().recordCount(), 1);
+    QCOMPARE(picker.result().text(QStringLiteral("N_ID")), QStringLiteral("ZC2"));
+
+    const auto scanAndSave = [&](auto &screen) {
+        screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+        fillRequired(screen);
+        // A free asset first, then the held one: the first must not stay behind the new text.
+        typeAndLeave(barcodeEdit(screen), QStringLiteral("TX2"));
+        QCOMPARE(screen.currentAsset(), QStringLiteral("ZC2"));
+        typeAndLeave(barcodeEdit(screen), QStringLiteral("TX1"));
+        QCOMPARE(screen.currentAsset(), QString());
+        QCOMPARE(barcodeEdit(screen)->text(), QStringLiteral("TX1"));
+        screen.ToolBtnSave->click();
+    };
+    if (disposal) {
+        TfrmGdZc_clear_Apply screen;
+        scanAndSave(screen);
+        QCOMPARE(screen.Edit1->text(), QString());
+    } else {
+        TfrmGDZCBianGengDJi screen;
+        scanAndSave(screen);
+    }
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("资产编号不能为空！")});
+    const ApprovalTable table = disposal ? disposalsql::table() : changesql::table();
+    QCOMPARE(row(QStringLiteral("select count(*) from ") + table.table).value(0).toInt(), 0);
+    QCOMPARE(row(QStringLiteral("select N_STATE from T_ENTERPRISE where N_ID = 'ZC1'")).value(0).toString(), state);
+}
+
+void TestAssetRequests::requiredFieldsKeepTheInput_data()
+{
+    QTest::addColumn<QString>("empty"); // the field left empty
+    QTest::addColumn<QString>("message");
+    QTest::newRow("number") << "number" << "资产编号不能为空！";
+    QTest::newRow("unknown number") << "unknown" << "没有找到可用的资产，请重新选择！";
+    QTest::newRow("department") << "department" << "变更部门名称不能为空！";
+    QTest::newRow("keeper") << "keeper" << "变更保管员名称不能为空！";
+    QTest::newRow("applicant") << "applicant" << "申请人名称不能为空！";
+    QTest::newRow("date") << "date" << "申请日期不能为空！";
+}
+
+void TestAssetRequests::requiredFieldsKeepTheInput()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, message);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中"), QStringLiteral("TX1"));
+    TfrmGDZCBianGengDJi screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    fillRequired(screen);
+    screen.MemoBeiZhu->setPlainText(QStringLiteral("typed"));
+    typeAndLeave(screen.LabeledEditBH, empty == u"unknown" ? QStringLiteral("M-NONE") : QStringLiteral("M-ZC1"));
+    if (empty == u"number")
+        screen.LabeledEditBH->clear();
+    if (empty == u"department")
+        screen.LabeledEditNewBM->clear();
+    if (empty == u"keeper")
+        screen.EditBaoGY->clear();
+    if (empty == u"applicant")
+        screen.LabeledEditCZR->clear();
+    if (empty == u"date")
+        screen.DateTimePickerBianG->clearValue();
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+    QVERIFY(screen.ToolBtnSave->isEnabled());
+    QCOMPARE(screen.MemoBeiZhu->toPlainText(), QStringLiteral("typed"));
+    QCOMPARE(row(QStringLiteral("select count(*) from T_ZC_ZYSQ")).value(0).toInt(), 0);
+    QCOMPARE(row(QStringLiteral("select N_STATE from T_ENTERPRISE")).value(0).toString(), QStringLiteral("使用中"));
+}
+
+void TestAssetRequests::numberTypedJustBeforeSavingIsLookedUp()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中"), QStringLiteral("TX1"));
+    TfrmGDZCBianGengDJi screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    fillRequired(screen);
+    // Typed, then "保存" at once: the field is never left.
+    QTest::keyClicks(screen.LabeledEditBH, QStringLiteral("M-ZC1"));
+    screen.ToolBtnSave->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(row(QStringLiteral("select N_ZC_ID from T_ZC_ZYSQ")).value(0).toString(), QStringLiteral("ZC1"));
+}
+
+void TestAssetRequests::disposalShowsItsOwnCostAndBarcode()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("清理中"), QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("清理中"), QStringLiteral("TX2"));
+    for (const char *values : {"('R1', 'ZC1', '审核中', 480, '2026-12-03')", "('R2', 'ZC2', '审核中', 300, '2026-12-04')"})
+        ExecSql(dataModule().ADOQryComm,
+                QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, F_Y_PRICE, D_BF_DATE) values ")
+                    + QString::fromUtf8(values));
+    exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 999"));
+    TfrmGdZc_clear_Apply screen;
+    QVERIFY(screen.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_BFSQ_ID"), QStringLiteral("R1")));
+    QCOMPARE(screen.Edit7->text(), QStringLiteral("480"));
+    QCOMPARE(screen.LabeledEditTXM->text(), QStringLiteral("TX1"));
+    screen.ToolBtnNext->click();
+    QCOMPARE(screen.LabeledEditTXM->text(), QStringLiteral("TX2"));
+    QCOMPARE(screen.DBDateTimeEditEh1->text(), QStringLiteral("2026-12-04"));
+
+    // Modifying keeps the stored cost; the request's own (held) asset stays valid when its barcode is typed.
+    screen.ToolBtnMod->click();
+    fillRequired(screen);
+    typeAndLeave(screen.LabeledEditTXM, QStringLiteral("TX2"));
+    QCOMPARE(screen.currentAsset(), QStringLiteral("ZC2"));
+    screen.ToolBtnSave->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(row(QStringLiteral("select F_Y_PRICE, N_ZC_ID from T_ZC_BFSQ where N_BFSQ_ID = 'R2'")),
+             QVariantList({300.0, QStringLiteral("ZC2")}));
+}
+
+void TestAssetRequests::approvalListNamesEachColumnOnce()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("变更中"), QStringLiteral("TX1"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN_Old) "
+                                                    "values ('R1', 'ZC1', '审核中', '原来的部门')"));
+    TFrmGDZCBianGengShenHe approval;
+    approval.start();
+    QStringList names;
+    for (const Column &column : approval.ADOQryTotal->columns())
+        names << column.name.toUpper();
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QCOMPARE(approval.ADOQryTotal->text(QStringLiteral("N_BUMEN_Old")), QStringLiteral("原来的部门"));
+    QCOMPARE(approval.ADOQryTotal->text(QStringLiteral("N_M_ID")), QStringLiteral("M-ZC1"));
+    approval.LabeledEditOldBM->setText(QStringLiteral("财务部"));
+    approval.ToolBtnQry->click();
+    QCOMPARE(approval.ADOQryTotal->recordCount(), 1);
+    approval.LabeledEditOldBM->setText(QStringLiteral("O'Neil"));
+    approval.ToolBtnQry->click();
+    QCOMPARE(approval.ADOQryTotal->recordCount(), 0);
+}
+
+void TestAssetRequests::storedDateIsFoundByTheQuery_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::newRow("change") << false;
+    QTest::newRow("disposal") << true;
+}
+
+void TestAssetRequests::storedDateIsFoundByTheQuery()
+{
+    QFETCH(bool, disposal);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中"), QStringLiteral("TX1"));
+    const auto enter = [](auto &screen, DateBox *date) {
+        screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+        fillRequired(screen);
+        typeAndLeave(barcodeEdit(screen), QStringLiteral("TX1"));
+        date->setValue(QDate(2026, 12, 3));
+        screen.ToolBtnSave->click();
+    };
+    std::unique_ptr<TfrmPattern_GDZC_Qry> query;
+    if (disposal) {
+        TfrmGdZc_clear_Apply screen;
+        enter(screen, screen.DBDateTimeEditEh1);
+        QVERIFY(screen.printMenu()->render().contains(QStringLiteral("M-ZC1")));
+        query = std::make_unique<TfrmGdZc_clear_Apply_Qry>();
+    } else {
+        TfrmGDZCBianGengDJi screen;
+        enter(screen, screen.DateTimePickerBianG);
+        QVERIFY(screen.printMenu()->render().contains(QStringLiteral("技术部")));
+        query = std::make_unique<TfrmGDZCBianGeng_Qry>();
+    }
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    const QString column = disposal ? QStringLiteral("D_BF_DATE") : QStringLiteral("D_ZR_DATE");
+    QCOMPARE(row(QStringLiteral("select %1 from %2").arg(column, disposal ? "T_ZC_BFSQ" : "T_ZC_ZYSQ")).value(0).toString(),
+             QStringLiteral("2026-12-03"));
+    query->start();
+    QCOMPARE(query->ADOQryTotal->recordCount(), 1); // 2026-12-01 to 2026-12-12
+    query->DBDateTimeEditEh1->setValue(QDate(2026, 12, 3));
+    query->DBDateTimeEditEh2->setValue(QDate(2026, 12, 3));
+    query->ToolBtnQry->click();
+    QCOMPARE(query->ADOQryTotal->recordCount(), 1);
+    query->DBDateTimeEditEh1->setValue(QDate(2026, 12, 4));
+    query->DBDateTimeEditEh2->clearValue();
+    query->ToolBtnQry->click();
+    QCOMPARE(query->ADOQryTotal->recordCount(), 0);
+}
+
+QTEST_MAIN(TestAssetRequests)
+#include "tst_assetrequests.moc"
