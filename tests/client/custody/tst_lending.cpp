@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "amountedit.h"
@@ -20,6 +21,8 @@
 #include "loginvalues.h"
 #include "pickeredit.h"
 #include "pickers.h"
+#include "printmenu.h"
+#include "printtemplates.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "tfrmgdzcguihuan.h"
@@ -68,6 +71,7 @@ private slots:
     void lendingBarcodeLookup();
     void returnBarcodeKeepsTheShownLending();
     void pickerModes();
+    void printedDocuments();
 
     void lendingQuery_data();
     void lendingQuery();
@@ -591,6 +595,50 @@ void TestLending::pickerModes()
     back.clearFilters();
     back.query();
     QCOMPARE(back.result().recordCount(), 1);
+}
+
+void TestLending::printedDocuments()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("report")));
+    for (const char *layout : {"personnel_JieChu.html", "personnel_GuiHuan.html"})
+        QVERIFY(QFile::copy(QStringLiteral(REPORT_DIR "/") + QLatin1String(layout),
+                            root.filePath(QStringLiteral("report/")) + QLatin1String(layout)));
+    setLayoutRoot(root.path());
+    const auto plainText = [](const QString &html) {
+        QTextDocument document;
+        document.setHtml(html);
+        return document.toPlainText();
+    };
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/未借出"), QStringLiteral("B<1>"));
+    addLending(QStringLiteral("L1"), QStringLiteral("ZC1"), QStringLiteral("已归还"), QStringLiteral("2026-11-28"));
+    exec(QStringLiteral("update T_ZC_JC set B_YQ = 1, I_YQ_DATE = 3, N_GH_REMARK = '划痕 & 磨损'"));
+
+    TfrmGDZCJieChu lending;
+    QVERIFY(lending.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_JC_ID"), QStringLiteral("L1")));
+    QString error;
+    QString shown = plainText(lending.printMenu()->render(&error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const QString &text : {QStringLiteral("借出单号：L1"), QStringLiteral("M-ZC1"), QStringLiteral("B<1>"),
+                                QStringLiteral("李四"), QStringLiteral("2026-11-28")})
+        QVERIFY2(shown.contains(text), qPrintable(text));
+
+    TfrmGDZCGuiHuan back;
+    QVERIFY(back.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_JC_ID"), QStringLiteral("L1")));
+    shown = plainText(back.printMenu()->render(&error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const QString &text : {QStringLiteral("资产归还单"), QStringLiteral("M-ZC1"), QStringLiteral("划痕 & 磨损"),
+                                QStringLiteral("2026-12-01")})
+        QVERIFY2(shown.contains(text), qPrintable(text));
+    QVERIFY(shown.contains(QRegularExpression(QStringLiteral("逾期天数\\s+3"))));
+
+    // Restoring the factory layout, with these screens' own sentences.
+    QFile::remove(root.filePath(QStringLiteral("report/personnel_GuiHuan.html")));
+    back.printMenu()->restoreDefault();
+    QCOMPARE(m_fixture->prompt.messages.last().caption, QStringLiteral("示"));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList({QStringLiteral("确定要恢复默认打印格式吗?"),
+                                                     QStringLiteral("恢复失败，找不到打印格式备份文件！")}));
+    setLayoutRoot(QString());
 }
 
 // ----------------------------------------------------------------- queries
