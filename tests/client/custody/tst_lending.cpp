@@ -450,6 +450,14 @@ void TestLending::twoWorkstationsReturnTheSameLending()
     QCOMPARE(value(QStringLiteral("select N_GH_REMARK from T_ZC_JC where N_JC_ID = 'L1'")).toString(), QStringLiteral("first"));
     QCOMPARE(value(QStringLiteral("select N_JIECHU from T_ENTERPRISE")).toString(), QStringLiteral("已借出"));
     QCOMPARE(second.MemoBeiZhu->toPlainText(), QStringLiteral("second"));
+
+    // From another connection the same close finds L1 returned, while L2 closes once.
+    const auto close = [](const QString &key) {
+        return lifecycle::statement(lendingtransitions::closeLending({}), key);
+    };
+    QCOMPARE(m_other->exec(Provider, close(QStringLiteral("L1"))), 0);
+    QCOMPARE(m_other->exec(Provider, close(QStringLiteral("L2"))), 1);
+    QCOMPARE(m_other->exec(Provider, close(QStringLiteral("L2"))), 0);
 }
 
 void TestLending::reopeningNeedsNoOtherOpenLending()
