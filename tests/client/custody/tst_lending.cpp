@@ -17,10 +17,12 @@
 #include "datebox.h"
 #include "environment.h"
 #include "lateness.h"
+#include "lendingscreens.h"
 #include "lendingtransitions.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
 #include "pickers.h"
+#include "screenregistry.h"
 #include "printmenu.h"
 #include "printtemplates.h"
 #include "sqlroutines.h"
@@ -71,6 +73,7 @@ private slots:
     void lendingBarcodeLookup();
     void returnBarcodeKeepsTheShownLending();
     void pickerModes();
+    void registration();
     void printedDocuments();
 
     void lendingQuery_data();
@@ -603,6 +606,26 @@ void TestLending::pickerModes()
     back.clearFilters();
     back.query();
     QCOMPARE(back.result().recordCount(), 1);
+}
+
+void TestLending::registration()
+{
+    ScreenRegistry registry;
+    registerLendingScreens(registry);
+    std::unique_ptr<QDialog> lending(registry.create(QStringLiteral("资产借出"), nullptr));
+    auto *screen = qobject_cast<TfrmGDZCJieChu *>(lending.get());
+    QVERIFY(screen);
+    QCOMPARE(screen->lendingNumber(), QStringLiteral("ZCJC00000001"));
+    QCOMPARE(screen->LabelDH->text(), QStringLiteral("单号：ZCJC00000001"));
+    QCOMPARE(loginValues().LogRemark, QStringLiteral("新增资产借出ZCJC00000001"));
+    QVERIFY(screen->ToolBtnSave->isEnabled());
+    screen->show();
+    QVERIFY(!screen->ToolBtnIn->isVisible());
+    QVERIFY(screen->ToolBtnNew->isVisible());
+    std::unique_ptr<QDialog> returns(registry.create(QStringLiteral("资产归还"), nullptr));
+    QVERIFY(qobject_cast<TfrmGDZCGuiHuan *>(returns.get())->ToolBtnSave->isEnabled());
+    for (const char *query : {"资产借出查询", "资产归还查询"})
+        QVERIFY(std::unique_ptr<QDialog>(registry.create(QString::fromUtf8(query), nullptr)));
 }
 
 void TestLending::printedDocuments()
