@@ -1,15 +1,15 @@
-// Measures the server: point queries per second on 1 and 8 connections,
-// a 100,000-row open through the server against SQLite in-process, and
-// resident memory with 200 idle sessions. One figure per line.
+// Measures the server: point queries per second on 1, 8 and 32
+// connections (driven as pgbench drives them), a 100,000-row open through
+// the server against SQLite in-process, and resident memory with 200 idle
+// sessions. One figure per line. `--seconds S` sets each load's duration.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 
-#include <atomic>
-#include <thread>
-
+#include "assetrows.h"
 #include "database.h"
+#include "pointload.h"
 #include "testserver.h"
 
 namespace {
@@ -28,45 +28,6 @@ void fillPointKeys(RemoteClient &client)
     client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     for (int i = 0; i < PointKeys; ++i)
         client.exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('K%1', '%2')").arg(i).arg(i));
-    client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-}
-
-// Queries per second of one client for `seconds`.
-double pointQueries(quint16 port, double seconds)
-{
-    RemoteClient client;
-    client.connectToServer(QStringLiteral("127.0.0.1"), port);
-    client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
-    QElapsedTimer timer;
-    timer.start();
-    qint64 done = 0;
-    while (timer.elapsed() < seconds * 1000) {
-        client.open(Account, QStringLiteral("select dh from DH where tableName = 'K%1'").arg(done % PointKeys));
-        ++done;
-    }
-    return done * 1000.0 / timer.elapsed();
-}
-
-void fillAssets(RemoteClient &client)
-{
-    client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
-    constexpr int Batch = 500;
-    for (int start = 0; start < AssetRows; start += Batch) {
-        QStringList values;
-        for (int i = start; i < start + Batch; ++i) {
-            values << QStringLiteral("('ZCXX%1', '%1', '办公设备', '电脑', '笔记本', '采购', '办公', '台', '财务部', "
-                                     "'三楼', '张三', %2, 0, '平均年限法', 5, 0, '2026-01-15', 12, '1', '使用中', "
-                                     "'未借出', '', '备注文字', '1', 'admin', '2026-01-15')")
-                          .arg(i, 8, 10, QLatin1Char('0'))
-                          .arg(1000 + i % 997);
-        }
-        client.exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_XL_ID, "
-                                            "N_LAIYUAN, N_YONGTU, N_DANWEI, N_BUMEN, N_ADD, N_BAOGUANYUN, F_PRICE, "
-                                            "F_JCHAN, N_ZJ_TYPE, I_SY_YEAR, I_SY_MONTH, D_S_QIYONG, I_BAOX_MONTH, "
-                                            "N_TONGYSHANG, N_STATE, N_JIECHU, N_CHULI_STATE, N_REMARK, N_REG_ID_FK, "
-                                            "N_REG_NAME, D_REG_DATE) values ")
-                                 + values.join(u','));
-    }
     client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
 }
 
@@ -96,17 +57,18 @@ int main(int argc, char *argv[])
     auto client = server.connectToAccountSet();
 
     fillPointKeys(*client);
-    print(QStringLiteral("point queries/s, 1 connection: %1").arg(pointQueries(port, 3), 0, 'f', 0));
+    const int secondsAt = QCoreApplication::arguments().indexOf(QStringLiteral("--seconds"));
+    const double seconds = secondsAt > 0 ? QCoreApplication::arguments().value(secondsAt + 1).toDouble() : 3.0;
+    for (const int connections : {1, 8, 32}) {
+        // A few client threads, as pgbench -j 2 on two cores.
+        const PointLoad load{port, connections, qMin(connections, 2), PointKeys, seconds};
+        print(QStringLiteral("point queries/s, %1 connection%2: %3")
+                  .arg(connections)
+                  .arg(connections == 1 ? QString() : QStringLiteral("s"))
+                  .arg(runPointLoad(load), 0, 'f', 0));
+    }
 
-    std::atomic<double> total = 0;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&] { total = total + pointQueries(port, 3); });
-    for (std::thread &thread : threads)
-        thread.join();
-    print(QStringLiteral("point queries/s, 8 connections: %1").arg(total.load(), 0, 'f', 0));
-
-    fillAssets(*client);
+    insertAssetRows(*client, AssetRows);
     const QString all = QStringLiteral("select * from T_ENTERPRISE");
     QElapsedTimer timer;
     timer.start();

@@ -15,6 +15,7 @@
 #include "screenregistry.h"
 #include "serverini.h"
 #include "singleinstance.h"
+#include "statisticsscreens.h"
 #include "tfrmdatamodule.h"
 #include "tfrmgudingzichan.h"
 #include "tfrmipset.h"
@@ -70,6 +71,7 @@ int runClient(QApplication &app)
     registerContactScreens(screens);
     registerRequestScreens(screens);
     registerLendingScreens(screens);
+    registerStatisticsScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,

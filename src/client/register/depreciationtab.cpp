@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
+#include "amountedit.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "depreciation.h"
@@ -52,7 +53,7 @@ DepreciationTab::DepreciationTab(QWidget *parent)
       m_schedule(new ClientDataSet(&dataModule().SocketConnection1, loginValues().CurProvider, this)),
       m_grid(new DataGrid(this)),
       m_method(new QComboBox(this)),
-      m_salvage(new QLineEdit(this)),
+      m_salvage(new AmountEdit(QStringLiteral("预净残值"), this)),
       m_lifeLabel(new QLabel(this)),
       m_life(new QLineEdit(this)),
       m_usedLabel(new QLabel(this)),
@@ -74,7 +75,6 @@ DepreciationTab::DepreciationTab(QWidget *parent)
 
     for (const std::string &name : depreciationMethodNames())
         m_method->addItem(QString::fromStdString(name));
-    m_salvage->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_salvage));
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
     m_life->setValidator(new QRegularExpressionValidator(digits, m_life));
     m_used->setValidator(new QRegularExpressionValidator(digits, m_used));
@@ -210,21 +210,17 @@ void DepreciationTab::rebuild()
         inform(this, QStringLiteral("已用年数/已工作量不能为空!"));
         return;
     }
-    QString salvage = m_salvage->text().trimmed();
-    if (salvage.isEmpty())
-        salvage = QStringLiteral("0");
-    bool salvageIsNumber = false;
-    const double salvageValue = salvage.toDouble(&salvageIsNumber);
-    if (!salvageIsNumber) {
+    if (!m_salvage->isValid()) {
         inform(this, QStringLiteral("预净残值必须是数字!"));
         m_salvage->setFocus();
         return;
     }
+    const QString salvage = m_salvage->sqlNumber();
     const QString life = m_life->text().trimmed();
     const QString method = m_method->currentText();
     // An empty or unreadable life counts as 0 and is refused below.
     const DepreciationSchedule built = buildSchedule(depreciationMethodFromName(method.toStdString()),
-                                                     m_figures.price, salvageValue, life.toDouble(), used.toDouble());
+                                                     m_figures.price, m_salvage->value(), life.toDouble(), used.toDouble());
     if (!built.refusal.empty()) {
         inform(this, QString::fromStdString(built.refusal));
         return;
@@ -240,7 +236,7 @@ void DepreciationTab::rebuild()
     try {
         Transaction transaction;
         ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '") + sqlEscape(method)
-                          + QStringLiteral("', F_JCHAN = '") + sqlEscape(salvage) + QStringLiteral("', I_SY_YEAR = '")
+                          + QStringLiteral("', F_JCHAN = ") + salvage + QStringLiteral(", I_SY_YEAR = '")
                           + sqlEscape(life) + QStringLiteral("', I_SY_MONTH = '") + sqlEscape(used)
                           + QStringLiteral("' where N_ID = '") + key + QStringLiteral("' "));
         ExecSql(comm, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + u'\'');

@@ -7,6 +7,7 @@ class ClientDataSet;
 class DataGrid;
 class QComboBox;
 class QLabel;
+class AmountEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -52,7 +53,7 @@ private:
     ClientDataSet *m_schedule;
     DataGrid *m_grid;
     QComboBox *m_method;
-    QLineEdit *m_salvage;
+    AmountEdit *m_salvage;
     QLabel *m_lifeLabel;
     QLineEdit *m_life;
     QLabel *m_usedLabel;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "amount.h"
 #include "clientfixture.h"
 #include "docnumber.h"
 #include "environment.h"
@@ -17,6 +18,7 @@
 #include "sheetreader.h"
 #include "help.h"
 #include "inifile.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "printtemplates.h"
@@ -39,6 +41,10 @@ private slots:
     void nextDocNoRestartsOnANewDay();
     void nextDocNoWaitsForAnotherWorkstation();
     void quotedValuesRoundTrip();
+    void amounts_data();
+    void amounts();
+    void transitionGuards_data();
+    void transitionGuards();
     void writeLogRecordsAndNeverThrows();
     void serverDateKinds();
     void noRight_data();
@@ -161,6 +167,85 @@ void TestCommonServices::quotedValuesRoundTrip()
                                          + sqlEscape(name) + QStringLiteral("', '', '', '')"));
     OpenSql(dataModule().ADOQryComm, QStringLiteral("select YHMC from YH where YHMC = '") + sqlEscape(name) + u'\'');
     QCOMPARE(dataModule().ADOQryComm.text(QStringLiteral("YHMC")), name);
+}
+
+void TestCommonServices::amounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "1234.50" << true << 1234.5;
+    QTest::newRow("thousands") << "1,234.50" << true << 1234.5;
+    QTest::newRow("currency") << "¥1,234.50元" << true << 1234.5;
+    QTest::newRow("full-width yen, blank") << "￥ 12" << true << 12.0;
+    QTest::newRow("full-width digits") << "１２３．５" << true << 123.5;
+    QTest::newRow("empty is zero") << "" << true << 0.0;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("trailing point") << "5." << true << 5.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+    QTest::newRow("unit inside") << "12元5" << false << 0.0;
+    QTest::newRow("negative") << "-5" << false << 0.0;
+    QTest::newRow("exponent") << "1e5" << false << 0.0;
+    QTest::newRow("words") << "abc" << false << 0.0;
+}
+
+void TestCommonServices::amounts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const std::optional<double> parsed = amount::parse(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, value);
+}
+
+void TestCommonServices::transitionGuards_data()
+{
+    QTest::addColumn<QString>("state"); // "NULL" for none
+    QTest::addColumn<QString>("lending");
+    QTest::addColumn<bool>("available");   // guard: available asset
+    QTest::addColumn<QStringList>("states"); // otherwise: one of these
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("available") << "使用中" << "未借出" << true << QStringList() << true;
+    QTest::newRow("available but lent") << "使用中" << "已借出" << true << QStringList() << false;
+    QTest::newRow("in repair, asked available") << "维修中" << "未借出" << true << QStringList() << false;
+    QTest::newRow("in repair, asked repair") << "维修中" << "未借出" << false << QStringList{"维修中"} << true;
+    QTest::newRow("one of two") << "检修中" << "未借出" << false << QStringList{"维修中", "检修中"} << true;
+    QTest::newRow("none of two") << "清理完成" << "未借出" << false << QStringList{"维修中", "检修中"} << false;
+    QTest::newRow("empty asked, null stored") << "NULL" << "未借出" << false << QStringList{""} << true;
+    QTest::newRow("empty asked, empty stored") << "" << "未借出" << false << QStringList{""} << true;
+    QTest::newRow("empty asked, state stored") << "使用中" << "未借出" << false << QStringList{""} << false;
+}
+
+void TestCommonServices::transitionGuards()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, lending);
+    QFETCH(bool, available);
+    QFETCH(QStringList, states);
+    QFETCH(bool, changed);
+    ClientDataSet &comm = dataModule().ADOQryComm;
+    ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_STATE, N_JIECHU) values ('ZC1', %1, '%2')")
+                      .arg(state == u"NULL" ? QStringLiteral("NULL") : u'\'' + state + u'\'', lending));
+    const lifecycle::Transition transition = lifecycle::assetTransition(
+        available ? lifecycle::availableAsset() : lifecycle::assetInAny(states), {{QStringLiteral("N_STATE"), QStringLiteral("变更中")}});
+    bool stale = false;
+    try {
+        lifecycle::apply(comm, transition, QStringLiteral("ZC1"), {{QStringLiteral("N_BUMEN"), QStringLiteral("O'Neil")}});
+    } catch (const lifecycle::StaleState &error) {
+        stale = true;
+        QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("该资产的状态已被其他用户改变，请刷新后重试！"));
+    }
+    QCOMPARE(stale, !changed);
+    OpenSql(comm, QStringLiteral("select N_STATE, N_BUMEN from T_ENTERPRISE"));
+    QCOMPARE(comm.text(QStringLiteral("N_STATE")), changed ? QStringLiteral("变更中") : (state == u"NULL" ? QString() : state));
+    QCOMPARE(comm.text(QStringLiteral("N_BUMEN")), changed ? QStringLiteral("O'Neil") : QString());
+
+    // A statement that changes more than one row is refused as well.
+    ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_STATE) values ('ZC2', '使用中')"));
+    QVERIFY_THROWS_EXCEPTION(lifecycle::StaleState,
+                             lifecycle::expectOneRow(comm, QStringLiteral("update T_ENTERPRISE set N_REMARK = 'x'"), QStringLiteral("x")));
 }
 
 void TestCommonServices::writeLogRecordsAndNeverThrows()

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QChartView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 #include "datagrid.h"
 #include "datebox.h"
 #include "environment.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -54,7 +56,9 @@ protected:
             ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_FS (N_ID, N_NAME, D_REG_DATE) values ('%1', '%2', '%3')")
                                                  .arg(id, sqlEscape(name->text()), date->text()));
         else if (action == u"update")
-            ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ZC_FS set N_NAME = '%1' where N_ID = '%2'").arg(sqlEscape(name->text()), id));
+            lifecycle::expectOneRow(dataModule().ADOQryComm,
+                                    QStringLiteral("update T_ZC_FS set N_NAME = '%1' where N_ID = '%2'").arg(sqlEscape(name->text()), id),
+                                    lifecycle::DocumentChangedMessage);
         else
             ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from T_ZC_FS where N_ID = '%1'").arg(id));
         if (failAfterWriting)
@@ -161,6 +165,8 @@ private slots:
     void savesInOneTransactionWithItsLogRow();
     void failedSaveKeepsInputAndWritesNothing();
     void missingRequiredFieldStaysInEdit();
+    void documentChangedMeanwhileKeepsTheInput();
+    void openingAtAKeyThatIsGone();
     void cancellingAModificationShowsTheStoredDocument();
     void deleteShowsTheFirstRemainingDocument();
     void failedDeleteKeepsTheDocument();
@@ -169,6 +175,7 @@ private slots:
     void queryDateConditions();
     void queryOpensTheChosenDocument();
     void statisticsFeedTheChart();
+    void statisticsChartSavesAsPng();
     void dateBoxCanBeEmpty();
 
 private:
@@ -269,6 +276,45 @@ void TestFramework::missingRequiredFieldStaysInEdit()
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("名称不能为空！")});
     QVERIFY(screen.ToolBtnSave->isEnabled());
     QCOMPARE(screen.EditMode, 1);
+}
+
+void TestFramework::documentChangedMeanwhileKeepsTheInput()
+{
+    addItems({QStringLiteral("甲")});
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::Browse);
+    screen.ToolBtnMod->click();
+    screen.name->setText(QStringLiteral("乙"));
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("delete from T_ZC_FS"));
+    screen.ToolBtnSave->click();
+
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！")});
+    QCOMPARE(screen.EditMode, 0);
+    QVERIFY(screen.ToolBtnSave->isEnabled());
+    QCOMPARE(screen.name->text(), QStringLiteral("乙"));
+    auto client = m_fixture->server.connect();
+    const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select count(*) from LogFile"));
+    QCOMPARE(log.rows.first().first().toInt(), 0); // no log row for a save that failed
+}
+
+void TestFramework::openingAtAKeyThatIsGone()
+{
+    addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    {
+        ItemScreen screen;
+        QVERIFY(!screen.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_ID"), QStringLiteral("nope")));
+        QVERIFY(screen.key->text().isEmpty()); // never another document in its place
+    }
+    ItemQuery query;
+    query.start();
+    query.ADOQryTotal->setCurrentRow(1);
+    const QString gone = query.ADOQryTotal->text(QStringLiteral("N_ID"));
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"),
+                                                  QStringLiteral("delete from T_ZC_FS where N_ID = '%1'").arg(gone));
+    query.ToolBtnBill->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("该单据已不存在！")});
+    QVERIFY(query.openedName.isEmpty());
+    QCOMPARE(query.ADOQryTotal->recordCount(), 1); // the list was refreshed
 }
 
 void TestFramework::cancellingAModificationShowsTheStoredDocument()
@@ -406,6 +452,32 @@ void TestFramework::statisticsFeedTheChart()
     QCOMPARE(pie->count(), 2);
     QCOMPARE(pie->sum(), 3.0);
     QVERIFY(!stat.ToolBtnQry->isVisible());
+}
+
+void TestFramework::statisticsChartSavesAsPng()
+{
+    addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    CountStat stat;
+    stat.start();
+    QTemporaryDir dir;
+    ScriptedPrompt &prompt = m_fixture->prompt;
+
+    // The suffix is added when the name has none.
+    prompt.fileAnswers << dir.filePath(QStringLiteral("chart"));
+    stat.ToolBtnSaveChart->click();
+    QCOMPARE(prompt.fileDialogs, QStringList{QStringLiteral("保存图表")});
+    const QImage picture(dir.filePath(QStringLiteral("chart.png")), "PNG");
+    QVERIFY(!picture.isNull());
+
+    // Cancelled: nothing written, nothing said.
+    stat.ToolBtnSaveChart->click();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.png")});
+
+    const QString unwritable = dir.filePath(QStringLiteral("missing/chart.png"));
+    prompt.fileAnswers << unwritable;
+    stat.ToolBtnSaveChart->click();
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("保存图表失败：") + QDir::toNativeSeparators(unwritable)});
+    QVERIFY(!QFileInfo::exists(unwritable));
 }
 
 void TestFramework::dateBoxCanBeEmpty()

@@ -13,12 +13,13 @@
 
 #include "clientdataset.h"
 #include "datasetmodel.h"
+#include "gridsortproxy.h"
 #include "gridfindbar.h"
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent),
       m_model(new DataSetModel(this)),
-      m_proxy(new QSortFilterProxyModel(this)),
+      m_proxy(new GridSortProxy(this)),
       m_view(new QTableView(this)),
       m_footerStrip(new QWidget(this)),
       m_footerLayout(new QHBoxLayout(m_footerStrip)),

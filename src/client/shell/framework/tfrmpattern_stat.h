@@ -5,11 +5,15 @@
 class ClientDataSet;
 class DataGrid;
 class QChartView;
+class QHBoxLayout;
+class QLabel;
 class QMenu;
+class QToolBar;
 class QToolButton;
 
-// The statistics screen: a result grid and a chart bound to the same
-// result; printing and export as on the other screens.
+// The statistics screen: the derived screen's choices on top, the result
+// grid on the left and a chart of the same result on the right; printing,
+// export and saving the chart as a picture.
 class TfrmPattern_stat : public QDialog
 {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
     QToolButton *ToolBtnClear; // hidden
     QToolButton *ToolBtnBill;  // "打印" with its menu
     QToolButton *ToolBtnExcel;
+    QToolButton *ToolBtnSaveChart; // "保存图表": the chart as a PNG file
     QToolButton *ToolButton1;  // "帮助"
     QToolButton *ToolBtnExit;
     QAction *NPreviewPrint;
@@ -33,6 +38,7 @@ public:
     DataGrid *DBGridResult;
     ClientDataSet *ADOQryResult;
     QChartView *DBChart1;
+    QLabel *LabelChartNote; // why the chart shows nothing; hidden when empty
 
 protected:
     // Runs the screen's SQL into ADOQryResult.
@@ -45,5 +51,18 @@ protected:
     virtual void modifyPrintFormat() {}
     virtual void restorePrintFormat() {}
 
+    // Where derived screens put their choices.
+    QHBoxLayout *choiceRow() const { return m_choices; }
+    // For screens without a print layout.
+    void hidePrintButton();
+    // Shown under the chart when it cannot be drawn; empty hides the note.
+    void setChartNote(const QString &note);
+
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void saveChart();
+
+    QToolBar *m_toolbar;
+    QHBoxLayout *m_choices;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Drives point queries the way pgbench does: `connections` connections
+// spread over a few client threads, each thread waiting in poll() for
+// whichever of its connections has answered and sending that one its next
+// query at once, so the clients never spin. Queries look up one of `keys`
+// keys of table DH (inserted by the caller as K0, K1, ...).
+struct PointLoad
+{
+    quint16 port = 0;
+    int connections = 1;
+    int threads = 1;
+    int keys = 1000;
+    double seconds = 3;
+};
+
+// Answered queries per second over all connections; -1 when a connection
+// could not be set up or a query failed.
+double runPointLoad(const PointLoad &load);

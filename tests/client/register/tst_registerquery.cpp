@@ -1,0 +1,225 @@
+// The register query and the asset picker against a real server.
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "clientfixture.h"
+#include "datagrid.h"
+#include "datebox.h"
+#include "environment.h"
+#include "pickeredit.h"
+#include "pickers.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+#include "tfrmgdzcdengji.h"
+#include "tfrmgdzcdengji_qry.h"
+#include "tfrmselect_asset.h"
+
+class TestRegisterQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pickerModes_data();
+    void pickerModes();
+    void allAssetsPickerKeepsItsModeOnEveryQuery();
+    void pickerReturnsTheWholeRow();
+    void queryFiltersAndFooter_data();
+    void queryFiltersAndFooter();
+    void billOpensTheCardOfTheChosenRow();
+    void billOnADisposedAssetSaysSo();
+
+private:
+    void addAsset(const QString &key, const QString &code, const QString &state, const QString &lending = QStringLiteral("未借出"),
+                  const QString &department = {}, double price = 0, const QString &started = QStringLiteral("2026-12-01"));
+    static QStringList keys(ClientDataSet &dataSet);
+    std::unique_ptr<ClientFixture> m_fixture;
+};
+
+void TestRegisterQuery::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    m_fixture->logInAsAdmin();
+    environment::setToday([] { return QDate(2026, 12, 12); });
+    pickers::clear();
+}
+
+void TestRegisterQuery::cleanup()
+{
+    pickers::clear();
+    m_fixture.reset();
+}
+
+void TestRegisterQuery::addAsset(const QString &key, const QString &code, const QString &state, const QString &lending,
+                                 const QString &department, double price, const QString &started)
+{
+    ExecSql(dataModule().ADOQryComm,
+            QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE, N_JIECHU, N_BUMEN, F_PRICE, D_S_QIYONG, N_LB_ID) "
+                           "values ('%1', '%2', '%3', '%4', '%5', %6, '%7', '电子设备')")
+                .arg(key, sqlEscape(code), state, lending, sqlEscape(department))
+                .arg(price)
+                .arg(started));
+}
+
+QStringList TestRegisterQuery::keys(ClientDataSet &dataSet)
+{
+    QStringList found;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next())
+        found << dataSet.text(QStringLiteral("N_ID"));
+    return found;
+}
+
+void TestRegisterQuery::pickerModes_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("lending");
+    QTest::addColumn<bool>("offeredToDocuments");
+    const QStringList states = {"未使用", "使用中", "变更中", "清理中", "清理完成", "维修中", "保养中", "检修中", "已删除"};
+    for (const QString &state : states) {
+        for (const QString &lending : {QStringLiteral("未借出"), QStringLiteral("已借出")}) {
+            const bool available = (state == u"未使用" || state == u"使用中") && lending == u"未借出";
+            QTest::addRow("%s/%s", qPrintable(state), qPrintable(lending)) << state << lending << available;
+        }
+    }
+}
+
+void TestRegisterQuery::pickerModes()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, lending);
+    QFETCH(bool, offeredToDocuments);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("A1"), state, lending);
+    Tfrmselect_Asset forDocuments(Tfrmselect_Asset::Mode::AvailableOnly);
+    QCOMPARE(forDocuments.result().recordCount(), offeredToDocuments ? 1 : 0);
+    Tfrmselect_Asset forQueries(Tfrmselect_Asset::Mode::AllAssets);
+    QCOMPARE(forQueries.result().recordCount(), 1);
+}
+
+void TestRegisterQuery::allAssetsPickerKeepsItsModeOnEveryQuery()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("A1"), QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("财务部"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("A2"), QStringLiteral("维修中"), QStringLiteral("未借出"), QStringLiteral("财务部"));
+    addAsset(QStringLiteral("ZC3"), QStringLiteral("A3"), QStringLiteral("清理完成"), QStringLiteral("未借出"), QStringLiteral("O'Neil部"));
+    Tfrmselect_Asset picker(Tfrmselect_Asset::Mode::AllAssets);
+    QCOMPARE(keys(picker.result()), QStringList({"ZC1", "ZC2", "ZC3"}));
+    picker.EditBM->setText(QStringLiteral("财务部"));
+    picker.query();
+    QCOMPARE(keys(picker.result()), QStringList({"ZC1", "ZC2"}));
+    picker.clearFilters();
+    picker.query();
+    QCOMPARE(keys(picker.result()), QStringList({"ZC1", "ZC2", "ZC3"}));
+    picker.EditBM->setText(QStringLiteral("O'Neil部")); // exact match, quote and all
+    picker.query();
+    QCOMPARE(keys(picker.result()), QStringList({"ZC3"}));
+}
+
+void TestRegisterQuery::pickerReturnsTheWholeRow()
+{
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_GONGYINGS (N_GYS_ID, N_GYS_NAME, N_STATE) values ('G1', '联想', '已删除')"));
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("A1"), QStringLiteral("使用中"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_TONGYSHANG = 'G1'"));
+    Tfrmselect_Asset picker(Tfrmselect_Asset::Mode::AvailableOnly);
+    const QVariantMap row = picker.chosenRow();
+    QCOMPARE(row.value(QStringLiteral("N_ID")).toString(), QStringLiteral("ZC1"));
+    QCOMPARE(row.value(QStringLiteral("N_GYS_NAME")).toString(), QStringLiteral("联想"));
+    QCOMPARE(row.value(QStringLiteral("N_LB_ID")).toString(), QStringLiteral("电子设备"));
+    // Where both tables have a column, the asset's own value is the one returned.
+    QCOMPARE(row.value(QStringLiteral("N_STATE")).toString(), QStringLiteral("使用中"));
+}
+
+void TestRegisterQuery::queryFiltersAndFooter_data()
+{
+    QTest::addColumn<bool>("clearDates");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("sum");
+    QTest::newRow("this month") << false << "" << "" << QStringList({"ZC1", "ZC2", "ZC4"}) << "3,600.50";
+    QTest::newRow("every date") << true << "" << "" << QStringList({"ZC1", "ZC2", "ZC3", "ZC4"}) << "3,700.50";
+    QTest::newRow("part of a department") << true << "务" << "" << QStringList({"ZC1", "ZC3"}) << "1,100.00";
+    QTest::newRow("quote in a filter") << true << "O'" << "" << QStringList({"ZC2"}) << "2,000.50";
+    QTest::newRow("bar code") << true << "" << "X'1" << QStringList({"ZC4"}) << "600.00";
+    QTest::newRow("nothing found") << true << "无此部门" << "" << QStringList() << "0.00";
+}
+
+void TestRegisterQuery::queryFiltersAndFooter()
+{
+    QFETCH(bool, clearDates);
+    QFETCH(QString, department);
+    QFETCH(QString, barcode);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, sum);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("A1"), QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("财务部"), 1000);
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("A2"), QStringLiteral("维修中"), QStringLiteral("已借出"), QStringLiteral("O'Neil组"), 2000.5,
+             QStringLiteral("2026-12-12"));
+    addAsset(QStringLiteral("ZC3"), QStringLiteral("A3"), QStringLiteral("清理完成"), QStringLiteral("未借出"), QStringLiteral("总务科"), 100,
+             QStringLiteral("2026-11-30"));
+    addAsset(QStringLiteral("ZC4"), QStringLiteral("A4"), QStringLiteral("已删除"), QStringLiteral("未借出"), QStringLiteral("仓库"), 600);
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_TX_NUM = 'X''1' where N_ID = 'ZC4'"));
+
+    TfrmGDZCDengJi_Qry query;
+    query.start();
+    if (clearDates)
+        query.ToolBtnClear->click();
+    query.EditBuMen->setText(department);
+    query.EditTiaoXingMa->setText(barcode);
+    query.ToolBtnQry->click();
+    QCOMPARE(keys(*query.ADOQryTotal), expected);
+    QCOMPARE(query.DBGridTotal->footerText(0), QStringLiteral(" 合计："));
+    const int price = int(std::find_if(query.DBGridTotal->columns().cbegin(), query.DBGridTotal->columns().cend(),
+                                       [](const GridColumn &c) { return c.field == u"F_PRICE"; })
+                          - query.DBGridTotal->columns().cbegin());
+    QCOMPARE(query.DBGridTotal->footerText(price), sum);
+}
+
+void TestRegisterQuery::billOpensTheCardOfTheChosenRow()
+{
+    // Two assets share one code: the card must open at the chosen one's key.
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("SAME"), QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("一部"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("SAME"), QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("二部"));
+    TfrmGDZCDengJi_Qry query;
+    query.start();
+    QVERIFY(query.ADOQryTotal->locate(QStringLiteral("N_ID"), QStringLiteral("ZC2")));
+    QString shownKey;
+    QString shownDepartment;
+    QTimer::singleShot(0, [&] {
+        auto *card = qobject_cast<TfrmGDZCDengJi *>(QApplication::activeModalWidget());
+        QVERIFY(card);
+        shownKey = card->assetKey();
+        shownDepartment = card->EditBuMen->text();
+        card->close();
+    });
+    query.ToolBtnBill->click();
+    QCOMPARE(shownKey, QStringLiteral("ZC2"));
+    QCOMPARE(shownDepartment, QStringLiteral("二部"));
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestRegisterQuery::billOnADisposedAssetSaysSo()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("A1"), QStringLiteral("使用中"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("A2"), QStringLiteral("清理完成"));
+    TfrmGDZCDengJi_Qry query;
+    query.start();
+    QVERIFY(query.ADOQryTotal->locate(QStringLiteral("N_ID"), QStringLiteral("ZC2")));
+    bool cardOpened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *card = qobject_cast<TfrmGDZCDengJi *>(QApplication::activeModalWidget())) {
+            cardOpened = true;
+            card->close();
+        }
+    });
+    query.ToolBtnBill->click();
+    QVERIFY(!cardOpened);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("该单据已不存在！")});
+}
+
+QTEST_MAIN(TestRegisterQuery)
+#include "tst_registerquery.moc"
