@@ -393,6 +393,8 @@ void TestLending::returning()
         QCOMPARE(state(QStringLiteral("select D_GH_Z_DATE || '|' || N_JC_Z_MONEY || '|' || B_YQ || '|' || I_YQ_DATE || '|' "
                                       "|| N_REG_NAME from T_ZC_JC where N_JC_ID = 'L1'")),
                  QStringLiteral("2026-12-12|12.5|1|2|admin"));
+        // As the returns query's "是否逾期" filter asks for it.
+        QCOMPARE(value(QStringLiteral("select count(*) from T_ZC_JC where B_YQ = 1 and I_YQ_DATE = 2")).toInt(), 1);
         QCOMPARE(screen.LabelYQ->text(), QStringLiteral("逾期2天"));
     }
     if (message.isEmpty() && event == u"move")
@@ -499,6 +501,7 @@ void TestLending::lateReturnIsShownAndANewReturnForgetsThePlan()
     screen.ToolBtnSave->click();
     QCOMPARE(value(QStringLiteral("select N_JC_TYPE || '|' || B_YQ || '|' || I_YQ_DATE from T_ZC_JC where N_JC_ID = 'L2'")).toString(),
              QStringLiteral("已归还|0|0"));
+    QCOMPARE(value(QStringLiteral("select N_JC_ID from T_ZC_JC where B_YQ = 0")).toString(), QStringLiteral("L2"));
     QCOMPARE(screen.LabelYQ->text(), QString());
 }
 
