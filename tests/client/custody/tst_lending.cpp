@@ -73,6 +73,7 @@ private slots:
     void lendingBarcodeLookup();
     void returnBarcodeKeepsTheShownLending();
     void pickerModes();
+    void feeFields();
     void registration();
     void printedDocuments();
 
@@ -609,6 +610,32 @@ void TestLending::pickerModes()
     back.clearFilters();
     back.query();
     QCOMPARE(back.result().recordCount(), 1);
+}
+
+void TestLending::feeFields()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/已借出"));
+    addLending(QStringLiteral("L1"), QStringLiteral("ZC1"), QStringLiteral("借出"));
+    TfrmGDZCJieChu lending;
+    lending.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    QTest::keyClicks(lending.EditMoney, QStringLiteral("12.5a"));
+    QCOMPARE(lending.EditMoney->text(), QStringLiteral("125")); // the lending fee is whole
+    QTest::keyClick(lending.EditMoney, Qt::Key_Backspace);
+    QCOMPARE(lending.EditMoney->text(), QStringLiteral("12"));
+
+    TfrmGDZCGuiHuan back;
+    back.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    QTest::keyClicks(back.EditMoney, QStringLiteral("1x2.5."));
+    QCOMPARE(back.EditMoney->text(), QStringLiteral("12.5"));
+    m_pick = lendingRow(QStringLiteral("L1"));
+    back.BtnZCBH->click();
+    back.EditMoney->setText(QStringLiteral("12,5元x")); // pasted, not an amount
+    back.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(),
+             QStringList{QStringLiteral("“支付费用”不是正确的金额，请只输入数字和一个小数点！")});
+    QCOMPARE(value(QStringLiteral("select N_JC_TYPE from T_ZC_JC")).toString(), QStringLiteral("借出"));
+    QVERIFY(back.ToolBtnSave->isEnabled());
+    QCOMPARE(back.EditMoney->text(), QStringLiteral("12,5元x"));
 }
 
 void TestLending::registration()
