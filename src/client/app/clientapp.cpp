@@ -9,6 +9,7 @@
 #include "contactscreens.h"
 #include "guidescreens.h"
 #include "logscreens.h"
+#include "lendingscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -73,6 +74,7 @@ int runClient(QApplication &app)
     registerReferenceScreens(screens);
     registerContactScreens(screens);
     registerRequestScreens(screens);
+    registerLendingScreens(screens);
     registerStatisticsScreens(screens);
     registerAdminScreens(screens);
     registerLogScreens(screens);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "printmenu.h"
+
+class QGridLayout;
+class QLineEdit;
+class QWidget;
+
+// What the lending and return screens lay out alike.
+namespace lendingform {
+
+// Label/control pairs, `perRow` pairs to a row, controls stretching.
+QGridLayout *fieldGrid(QWidget *parent, const QList<QPair<QString, QWidget *>> &cells, int perRow);
+// A field that only shows a value.
+QLineEdit *displayField(QWidget *parent);
+// The sentences of "恢复默认格式" on these screens.
+PrintMenu::Texts printTexts();
+
+} // namespace lendingform

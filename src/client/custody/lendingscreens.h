@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenRegistry;
+
+// Lending, returns, their queries and the lend/return picker.
+void registerLendingScreens(ScreenRegistry &registry);
