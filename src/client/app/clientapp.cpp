@@ -6,6 +6,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
+#include "upkeepscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -68,6 +69,7 @@ int runClient(QApplication &app)
     registerReferenceScreens(screens);
     registerContactScreens(screens);
     registerRequestScreens(screens);
+    registerUpkeepScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
