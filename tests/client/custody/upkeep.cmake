@@ -1,0 +1,1 @@
+asset_add_test(tst_upkeep SOURCES tst_upkeep.cpp LIBS assetclienttestsupport assetcustody)
