@@ -6,6 +6,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
+#include "reminderscreens.h"
 #include "upkeepscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
@@ -70,10 +71,12 @@ int runClient(QApplication &app)
     registerContactScreens(screens);
     registerRequestScreens(screens);
     registerUpkeepScreens(screens);
+    registerReminderScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
                                  notifyPort());
     mainWindow.show();
+    showStartupReminders(&mainWindow);
     return app.exec();
 }
