@@ -19,6 +19,8 @@
 #include "lifecycle.h"
 #include "pickeredit.h"
 #include "pickers.h"
+#include "printmenu.h"
+#include "reportrenderer.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "tfrmgdzc_jianxiu.h"
@@ -75,6 +77,7 @@ private slots:
     void requestCostIsItsOwn();
     void queries_data();
     void queries();
+    void printLayouts();
 
 private:
     void sql(const QString &statement) { ExecSql(dataModule().ADOQryComm, statement); }
@@ -586,6 +589,35 @@ void TestUpkeep::queries()
     query->ToolBtnBill->click(); // would block on a modal screen if it opened one
     query->ToolBtnExcel->click();
     QVERIFY(m_fixture->prompt.messages.isEmpty() && m_fixture->prompt.fileDialogs.isEmpty());
+}
+
+// Each document prints on its own layout with the shown document's fields.
+void TestUpkeep::printLayouts()
+{
+    addAsset(QStringLiteral("A"), QStringLiteral("检修中"));
+    sql("insert into T_ZC_SQXL (N_SQXL_ID, N_ZC_ID_FK, F_CHENGBEN, N_REMARK) values ('ZCQX00000001', 'A', 35.5, '<不开机>')");
+    sql("insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_SHUOMING) values ('ZCBY00000001', 'A', '<清洁>')");
+    sql("insert into T_ZC_JX (N_JX_ID, N_JX_SB_ID, N_REMARK) values ('ZCJX00000001', 'A', '<主板>')");
+    const auto rendered = [](UpkeepDocument &screen) {
+        screen.start(Tfrmpattern_GDZC_Add::Opening::Browse);
+        QString error;
+        const QString html = ReportRenderer::render(QStringLiteral(REPORT_DIR "/") + screen.printMenu()->layoutName(),
+                                                    screen.printMenu()->reportData(), &error);
+        return error.isEmpty() ? html : error;
+    };
+    TfrmGDZCWeiXiu request;
+    TfrmGDZCBaoYang maintenance;
+    TfrmGdZc_JianXiu overhaul;
+    const QList<QPair<UpkeepDocument *, QStringList>> expected = {
+        {&request, {"资产请修单", "ZCQX00000001", "TX-A", "35.5", "&lt;不开机&gt;"}},
+        {&maintenance, {"资产保养单", "ZCBY00000001", "TX-A", "&lt;清洁&gt;"}},
+        {&overhaul, {"资产检修单", "ZCJX00000001", "TX-A", "&lt;主板&gt;"}},
+    };
+    for (const auto &[screen, texts] : expected) {
+        const QString html = rendered(*screen);
+        for (const QString &text : texts)
+            QVERIFY2(html.contains(text), qPrintable(screen->printMenu()->layoutName() + u' ' + text));
+    }
 }
 
 QTEST_MAIN(TestUpkeep)
