@@ -1,6 +1,7 @@
 #include "tfrmselect_qingxiu.h"
 
 #include <QMetaMethod>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "assetstates.h"
@@ -8,6 +9,7 @@
 #include "datagrid.h"
 #include "sqlroutines.h"
 #include "tfrmgdzcweixiu.h"
+#include "toolbuttons.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TfrmSelect_QingXiu::TfrmSelect_QingXiu(QWidget *parent)
     // The export button becomes "选择"; a double click chooses too.
     ToolBtnChoose = ToolBtnExcel;
     ToolBtnChoose->setText(QStringLiteral("选择"));
-    ToolButton1->hide();
+    hideToolButton(findChild<QToolBar *>(), ToolButton1);
     disconnect(DBGridTotal, QMetaMethod::fromSignal(&DataGrid::rowActivated), this, QMetaMethod());
     connect(DBGridTotal, &DataGrid::rowActivated, this, &TfrmSelect_QingXiu::choose);
     DBGridTotal->setColumns(columns());
