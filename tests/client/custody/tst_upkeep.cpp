@@ -30,6 +30,7 @@
 #include "tfrmgdzcweixiu.h"
 #include "tfrmgdzcweixiu_qry.h"
 #include "tfrmselect_qingxiu.h"
+#include "upkeeptransitions.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ private slots:
     void maintenance();
     void overhaul_data();
     void overhaul();
+    void completeRightAfterSaving();
     void requestTakenUpOnce();
     void requestPickerListsFreeRequests();
     void requestDocumentKeepsTheOverhaulBrowseSet();
@@ -111,8 +113,9 @@ void TestUpkeep::cleanup()
 
 void TestUpkeep::other(const QString &statements)
 {
+    // The other workstation's every statement goes through (its save came first).
     for (const QString &statement : statements.split(u';', Qt::SkipEmptyParts))
-        m_other->exec(QStringLiteral("DataSetProvider1"), statement);
+        QCOMPARE(m_other->exec(QStringLiteral("DataSetProvider1"), statement), 1);
 }
 
 QVariantList TestUpkeep::row(const QString &query)
@@ -222,10 +225,9 @@ void TestUpkeep::maintenance_data()
     QTest::addColumn<QString>("order"); // "open", "完成" or "gone"
 
     const QString done = "update T_ZC_BY set N_WC_STATE = '完成'";
-    // What a second workstation's "完成" writes.
-    const QString completed = lifecycle::statement(lifecycle::documentTransition("T_ZC_BY", "N_BY_ID", "N_WC_STATE", {QString()},
-                                                                                 {{"N_WC_STATE", "完成"}}), "ZCBY00000001")
-                              + ";update T_ENTERPRISE set N_STATE = '未使用' where N_ID = 'A' and N_STATE = '保养中'";
+    // What a second workstation's "完成" writes: the same conditional statements.
+    const QString completed = lifecycle::statement(upkeep::maintenanceOrderCompletes(), "ZCBY00000001") + u';'
+                              + lifecycle::statement(upkeep::maintenanceEnds(), "A");
     QTest::newRow("new: available -> 保养中") << "new" << "" << "" << "" << "保养中" << "未使用" << "open";
     QTest::newRow("new: in repair meanwhile") << "new" << "" << "update T_ENTERPRISE set N_STATE = '维修中' where N_ID = 'A'"
                                               << AssetStale << "维修中" << "未使用" << "gone";
@@ -310,7 +312,8 @@ void TestUpkeep::overhaul_data()
     QTest::addColumn<QString>("stateA");
     QTest::addColumn<QString>("order"); // "open", "完成" or "gone"
 
-    const QString completed = "update T_ZC_JX set N_WC_STATE = '完成';update T_ENTERPRISE set N_STATE = '使用中' where N_ID = 'A'";
+    const QString completed = lifecycle::statement(upkeep::overhaulOrderCompletes(), "ZCJX00000001") + u';'
+                              + lifecycle::statement(upkeep::overhaulCompletes("使用中"), "A");
     QTest::newRow("new from asset: available -> 检修中") << "new" << false << "" << "" << "" << "检修中" << "open";
     QTest::newRow("new from asset: lent meanwhile") << "new" << false << "" << "update T_ENTERPRISE set N_JIECHU = '已借出'"
                                                     << AssetStale << "使用中" << "gone";
@@ -392,6 +395,29 @@ void TestUpkeep::overhaul()
     QCOMPARE(stored.isEmpty() ? QStringLiteral("gone") : stored.value(0).isNull() ? QStringLiteral("open") : stored.value(0).toString(), order);
     if (isNew && message.isEmpty())
         QCOMPARE(stored.value(1).toString(), fromRequest ? QStringLiteral("ZCQX00000001") : QString());
+}
+
+// After a save the screen browses: passing through the bar code field
+// looks nothing up, and "完成" ends the maintenance of the stored asset.
+void TestUpkeep::completeRightAfterSaving()
+{
+    addAsset(QStringLiteral("A"), QStringLiteral("使用中"));
+    TfrmGDZCBaoYang screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    typeBarcode(screen.assets(), QStringLiteral("TX-A"));
+    screen.EditFZRen->setText(QStringLiteral("李四"));
+    screen.ToolBtnSave->click();
+    QCOMPARE(stateOf(QStringLiteral("A")), QStringLiteral("保养中"));
+    emit screen.assets()->EditTiaoXingMa->textEdited(QString());
+    emit screen.assets()->EditTiaoXingMa->editingFinished();
+    QCOMPARE(screen.assets()->key(), QStringLiteral("A"));
+    screen.ToolButton2->click();
+    QCOMPARE(stateOf(QStringLiteral("A")), QStringLiteral("未使用"));
+    QCOMPARE(row("select N_WC_STATE from T_ZC_BY").value(0).toString(), QStringLiteral("完成"));
+    QVERIFY(!screen.ToolButton2->isEnabled());
+    screen.ToolBtnMod->click();
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("此资产已保养完成, 不允许修改！"));
+    QVERIFY(!screen.ToolBtnSave->isEnabled());
 }
 
 void TestUpkeep::requestTakenUpOnce()
