@@ -241,6 +241,11 @@ void TfrmGdZc_JianXiu::ToolBtnSaveClick()
         || !require(EditJXDanWei, QStringLiteral("检修部位不能为空！"))
         || !require(EditFZRen->edit(), QStringLiteral("负责人不能为空！")))
         return;
+    if (!assetstate::Available.contains(ComboBoxState->currentText())) {
+        inform(this, QStringLiteral("维修后状态只能是未使用或使用中！"));
+        ComboBoxState->setFocus();
+        return;
+    }
     if (SaveRecord())
         reopenAt(Key, number());
 }

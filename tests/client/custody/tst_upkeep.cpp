@@ -329,6 +329,9 @@ void TestUpkeep::overhaul_data()
                                         << "此资产已借出, 不允许修改检修资料！" << "检修中" << "open";
     QTest::newRow("modify: completed") << "modify" << false << "update T_ZC_JX set N_WC_STATE = '完成'" << ""
                                        << "此资产已检修完成, 不允许修改！" << "检修中" << "完成";
+    QTest::newRow("modify: open, asset and request kept") << "modify" << true << "" << "" << "" << "检修中" << "open";
+    QTest::newRow("modify: a stored odd state after repair is not saved") << "modify" << false
+        << "update T_ZC_JX set N_WXH_STATE = '维修中'" << "" << "维修后状态只能是未使用或使用中！" << "检修中" << "open";
     QTest::newRow("complete: the chosen 使用中") << "complete" << true << "" << "" << "" << "使用中" << "完成";
     QTest::newRow("complete: only 未使用 or 使用中") << "complete" << true << "update T_ZC_JX set N_WXH_STATE = '维修中'" << ""
                                                     << "维修后状态只能是未使用或使用中，请先修改检修单！" << "检修中" << "open";
@@ -351,8 +354,9 @@ void TestUpkeep::overhaul()
         sql("insert into T_ZC_SQXL (N_SQXL_ID, N_ZC_ID_FK, N_SQXL_BUMEN, N_SQXL_SH, N_CPCS, D_SJ_DATE) "
             "values ('ZCQX00000001', 'A', '财务部', '紧急', '维修站', '2026-12-01')");
     if (!isNew)
-        sql(QStringLiteral("insert into T_ZC_JX (N_JX_ID, N_JX_D_ID, N_JX_SB_ID, N_WXH_STATE, N_FZ_REN) "
-                           "values ('ZCJX00000001', '%1', 'A', '使用中', '张三')").arg(fromRequest ? "ZCQX00000001" : ""));
+        sql(QStringLiteral("insert into T_ZC_JX (N_JX_ID, N_JX_D_ID, N_JX_SB_ID, N_WXH_STATE, N_FZ_REN, N_WX_DANWEI, "
+                           "N_JX_DANWEI, D_PG_DATE, D_FS_DATE, D_WX_DATE) values ('ZCJX00000001', '%1', 'A', '使用中', '张三', "
+                           "'维修站', '主板', '2026-12-01', '2026-12-02', '2026-12-09')").arg(fromRequest ? "ZCQX00000001" : ""));
     if (!before.isEmpty())
         other(before);
 
@@ -382,6 +386,13 @@ void TestUpkeep::overhaul()
         QCOMPARE(screen.EditJXDanWei->text(), QStringLiteral("主板"));
     } else if (event == u"modify") {
         screen.ToolBtnMod->click();
+        if (screen.ToolBtnSave->isEnabled()) {
+            screen.EditGHPart->setText(QStringLiteral("电源"));
+            screen.ToolBtnSave->click();
+            QCOMPARE(screen.ToolBtnSave->isEnabled(), !message.isEmpty());
+            QCOMPARE(row("select N_GH_PART, N_JX_SB_ID from T_ZC_JX"),
+                     QVariantList({message.isEmpty() ? QVariant("电源") : QVariant(), "A"}));
+        }
     } else {
         other(meanwhile);
         (event == u"delete" ? screen.ToolBtnDel : screen.ToolButton2)->click();
