@@ -10,6 +10,8 @@
 #include "guidescreens.h"
 #include "logscreens.h"
 #include "lendingscreens.h"
+#include "reminderscreens.h"
+#include "upkeepscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -80,10 +82,13 @@ int runClient(QApplication &app)
     registerLogScreens(screens);
     registerGuideScreens(screens);
     registerStockTakeScreens(screens);
+    registerUpkeepScreens(screens);
+    registerReminderScreens(screens);
     Tfrmgudingzichan mainWindow;
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
                                  notifyPort());
     mainWindow.show();
+    showStartupReminders(&mainWindow);
     return app.exec();
 }

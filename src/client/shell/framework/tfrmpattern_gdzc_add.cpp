@@ -134,6 +134,11 @@ void Tfrmpattern_GDZC_Add::hideToolButton(QToolButton *button)
     ::hideToolButton(m_toolbar, button);
 }
 
+void Tfrmpattern_GDZC_Add::showToolButton(QToolButton *button)
+{
+    ::showToolButton(m_toolbar, button);
+}
+
 bool Tfrmpattern_GDZC_Add::start(Opening opening, const QString &keyColumn, const QString &key)
 {
     m_opening = opening;

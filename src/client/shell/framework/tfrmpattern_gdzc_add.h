@@ -118,6 +118,7 @@ protected:
     bool require(QWidget *field, const QString &message);
     // Takes a toolbar button off this screen (the card has no "删除").
     void hideToolButton(QToolButton *button);
+    void showToolButton(QToolButton *button);
     // Reopens the browse set and shows the document with `key` in `keyColumn`.
     void reopenAt(const QString &keyColumn, const QString &key);
     // SaveRecord, then show the saved document again (reopenAt), or close

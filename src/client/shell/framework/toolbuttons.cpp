@@ -26,6 +26,14 @@ void hideToolButton(QToolBar *toolbar, QToolButton *button)
     }
 }
 
+void showToolButton(QToolBar *toolbar, QToolButton *button)
+{
+    for (QAction *action : toolbar->actions()) {
+        if (toolbar->widgetForAction(action) == button)
+            action->setVisible(true);
+    }
+}
+
 bool handleListScreenKey(QWidget *screen, QKeyEvent *event, QToolButton *help)
 {
     if (event->key() == Qt::Key_F1) {

@@ -1,0 +1,1 @@
+asset_add_test(tst_reminders SOURCES tst_reminders.cpp LIBS assetclienttestsupport assetreminders assetcustody)
