@@ -246,9 +246,9 @@ void DepreciationTab::rebuild()
                                          "F_ZJ_MONEY,F_ZJ_A_MONEY,F_ZJ_Y_MONEY) values('")
                               + rowKeys[qsizetype(i)] + QStringLiteral("', '") + key + QStringLiteral("', '")
                               + QStringLiteral(" ") + QStringLiteral("', '") + QString::number(row.period)
-                              + QStringLiteral("', '") + amountText(row.amount) + QStringLiteral("', '")
-                              + amountText(row.accumulated) + QStringLiteral("', '") + amountText(row.remaining)
-                              + QStringLiteral("')"));
+                              + QStringLiteral("', ") + amountText(row.amount) + QStringLiteral(", ")
+                              + amountText(row.accumulated) + QStringLiteral(", ") + amountText(row.remaining)
+                              + QStringLiteral(")"));
         }
         transaction.commit();
     } catch (const ConnectionLost &) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "accessorytab.h"
+#include "amount.h"
 #include "amountedit.h"
 #include "assetstates.h"
 #include "assetcardsql.h"
@@ -448,7 +449,7 @@ void TfrmGDZCDengJi::ToolBtnInClick()
     ComboBoxXL->setCurrentText(request->value(QStringLiteral("N_XL_ID")).toString());
     EditPeiZhi->setText(request->value(QStringLiteral("N_GUIG")).toString());
     ComboBoxJLDW->setCurrentText(request->value(QStringLiteral("N_SG_DANWEI")).toString());
-    EditPrice->setText(request->value(QStringLiteral("F_DANJ")).toString());
+    EditPrice->setText(amount::fieldText(request->value(QStringLiteral("F_DANJ")).toDouble()));
     EditBuMen->setText(request->value(QStringLiteral("N_SGBM")).toString());
 }
 

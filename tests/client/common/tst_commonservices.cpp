@@ -45,6 +45,8 @@ private slots:
     void amounts();
     void transitionGuards_data();
     void transitionGuards();
+    void amountColumnsGetNumbers_data();
+    void amountColumnsGetNumbers();
     void writeLogRecordsAndNeverThrows();
     void serverDateKinds();
     void noRight_data();
@@ -246,6 +248,40 @@ void TestCommonServices::transitionGuards()
     ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_STATE) values ('ZC2', '使用中')"));
     QVERIFY_THROWS_EXCEPTION(lifecycle::StaleState,
                              lifecycle::expectOneRow(comm, QStringLiteral("update T_ENTERPRISE set N_REMARK = 'x'"), QStringLiteral("x")));
+}
+
+void TestCommonServices::amountColumnsGetNumbers_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QVariant>("stored"); // invalid: refused, nothing written
+    QTest::newRow("typed") << "1234.50" << QVariant(1234.5);
+    QTest::newRow("pasted") << "¥1,234.50元" << QVariant(1234.5);
+    QTest::newRow("empty is zero") << "" << QVariant(0.0);
+    QTest::newRow("computed, negative") << "-12.25" << QVariant(-12.25);
+    QTest::newRow("computed, large") << "1e+20" << QVariant(1e20);
+    QTest::newRow("malformed") << "1.2.3" << QVariant();
+}
+
+// Whatever a screen hands over for an F_ column reaches the server as a
+// number, or the statement is never sent.
+void TestCommonServices::amountColumnsGetNumbers()
+{
+    QFETCH(QString, given);
+    QFETCH(QVariant, stored);
+    ClientDataSet &comm = dataModule().ADOQryComm;
+    ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_STATE, N_JIECHU, F_PRICE) values ('ZC1', '使用中', '未借出', 7)"));
+    const lifecycle::Transition transition =
+        lifecycle::assetTransition(lifecycle::availableAsset(), {{QStringLiteral("F_PRICE"), given}});
+    if (!stored.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, lifecycle::apply(comm, transition, QStringLiteral("ZC1")));
+        stored = 7.0;
+    } else {
+        lifecycle::apply(comm, transition, QStringLiteral("ZC1"));
+    }
+    OpenSql(comm, QStringLiteral("select F_PRICE, typeof(F_PRICE) as T from T_ENTERPRISE"));
+    QCOMPARE(comm.real(QStringLiteral("F_PRICE")), stored.toDouble());
+    QCOMPARE(comm.text(QStringLiteral("T")), QStringLiteral("real"));
+    QCOMPARE(amount::fieldText(1000000.0), QStringLiteral("1000000")); // never "1e+06" in a field
 }
 
 void TestCommonServices::writeLogRecordsAndNeverThrows()
