@@ -486,17 +486,32 @@ void TestCommonServices::exportGridToWorkbook()
     grid.setDataSet(&assets);
     assets.last();
 
-    QString opened;
+    QStringList opened;
     environment::setDocumentOpener([&opened](const QString &path) {
-        opened = path;
+        opened << path;
         return false; // no spreadsheet program on this desktop
     });
     const QString written = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
-    environment::setDocumentOpener({});
 
-    QCOMPARE(opened, written);
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
+    // Written, but nothing opens it: the user learns where it is and gets its folder.
+    QCOMPARE(opened, QStringList({written, QFileInfo(written).absolutePath()}));
+    QCOMPARE(m_fixture->prompt.texts(),
+             QStringList{QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(written)
+                         + QStringLiteral("\n\n本机没有可以打开它的程序。要打开文件所在的文件夹吗？")});
     QCOMPARE(assets.currentRow(), 1); // the grid keeps its row
+
+    // Only a file that could not be written gets the Excel message.
+    QTemporaryDir blocked;
+    QFile notAFolder(blocked.filePath(QStringLiteral("tmp")));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+    m_fixture->prompt.messages.clear();
+    QCOMPARE(ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr), QString());
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    environment::setDocumentOpener({});
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
+    QCOMPARE(opened.size(), 2);
     SheetTable sheet;
     QString error;
     QVERIFY2(readSheet(written, QStringLiteral("资产登记查询"), &sheet, &error), qPrintable(error));

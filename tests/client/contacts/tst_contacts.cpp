@@ -746,6 +746,12 @@ void TestContacts::templateWorkbook()
     QVERIFY(styleOf(QStringLiteral("R1")) == styleOf(QStringLiteral("D1")));
     const QRegularExpression column(QStringLiteral("<col min=\"2\" max=\"2\" width=\"([0-9.]+)\""));
     QVERIFY(column.match(sheetXml).captured(1).toDouble() >= 15);
+
+    // Saved where asked even when nothing opens it: the user is told so, not to install Excel.
+    environment::setDocumentOpener([](const QString &) { return false; });
+    m_fixture->prompt.fileAnswers = {path};
+    widget<QAction>(&screen, "MenuTemplate")->trigger();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("Excel格式已保存到：") + QDir::toNativeSeparators(path)});
 }
 
 void TestContacts::exportHasTheColumns()
