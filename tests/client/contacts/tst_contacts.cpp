@@ -348,13 +348,15 @@ void TestContacts::typingFilters_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
     QTest::newRow("phone: digits, dash and dot") << "LabeledEditDH" << "" << "01a0-8x8.6 " << "010-88.6";
-    QTest::newRow("phone: ten at most") << "LabeledEditDH" << "" << "0123456789012" << "0123456789";
+    QTest::newRow("phone: a full number") << "LabeledEditDH" << "" << "021-12345678" << "021-12345678";
+    QTest::newRow("phone: thirty at most") << "LabeledEditDH" << "" << "0123456789-0123456789-0123456789" << "0123456789-0123456789-01234567";
+    QTest::newRow("fax: a full number") << "LabeledEditCZ" << "" << "021-12345678.9" << "021-12345678.9";
     QTest::newRow("fax: as the phone") << "LabeledEditCZ" << "" << "0a1-2" << "01-2";
     QTest::newRow("mobile: digits only") << "LabeledEditSJ" << "" << "138-0013.8" << "13800138";
     QTest::newRow("mobile: fifteen at most") << "LabeledEditSJ" << "" << "1234567890123456789" << "123456789012345";
     QTest::newRow("postcode: six digits") << "LabeledEditYB" << "" << "1000001" << "100000";
     QTest::newRow("backspace at the limit") << "LabeledEditYB" << "100000" << "\b\b2" << "10002";
-    QTest::newRow("phone: backspace at the limit") << "LabeledEditDH" << "0123456789" << "\b5" << "0123456785";
+    QTest::newRow("phone: backspace at the limit") << "LabeledEditDH" << "0123456789-0123456789-01234567" << "\b5" << "0123456789-0123456789-01234565";
     QTest::newRow("other fields take anything") << "LabeledEditMC" << "" << "a-1.b" << "a-1.b";
 }
 
