@@ -60,7 +60,9 @@ TfrmGDZCDengJi::TfrmGDZCDengJi(QWidget *parent)
     fillLists();
     m_print = new PrintMenu(QStringLiteral("GDZCDengJi.html"), [](ReportData &data) {
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
+        data.setCaptions(assetPrintCaptions());
     }, this);
+    m_print->setDocumentNumber([this] { return EditCode->text(); });
     resize(1000, 760);
 }
 

@@ -71,6 +71,9 @@ void ReportPrinter::preview(const QString &html, QWidget *parent, const QString 
     printer.setPageLayout(a4Layout());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
+    // A page as wide as the window reads at once; a whole page is too small.
+    if (auto *fitWidth = dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter *target) { document.print(target); });
 
