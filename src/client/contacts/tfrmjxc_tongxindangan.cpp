@@ -109,7 +109,7 @@ TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolBar());
     layout->addLayout(body, 1);
-    resize(960, 640);
+    resize(980, 720);
 
     connect(&m_result, &ClientDataSet::currentChanged, this, &TfrmJXC_Tongxindangan::showContact);
     connect(&m_result, &ClientDataSet::reset, this, &TfrmJXC_Tongxindangan::showContact);

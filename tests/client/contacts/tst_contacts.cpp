@@ -3,6 +3,9 @@
 // (logic and the threaded screen path), the picker, template and export.
 #include <QtTest>
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +97,7 @@ private slots:
     void query();
     void typingFilters_data();
     void typingFilters();
+    void categoryGridShowsSeveralRows();
     void rightsGuardEveryChange_data();
     void rightsGuardEveryChange();
     void categoryGridEditsAreWritten();
@@ -339,6 +343,18 @@ void TestContacts::query()
     QCOMPARE(options->currentText(), QStringLiteral("全部"));
     QCOMPARE(keywordEdit->text(), QString());
     QVERIFY(!keywordEdit->isEnabled());
+}
+
+void TestContacts::categoryGridShowsSeveralRows()
+{
+    TfrmJXC_Tongxindangan screen;
+    screen.show();
+    QCoreApplication::processEvents();
+    auto *categories = widget<DataGrid>(&screen, "DBGridLB");
+    QVERIFY2(categories->visibleRowCapacity() >= 5,
+             qPrintable(QStringLiteral("%1 rows: viewport %2, row %3, view %4").arg(categories->visibleRowCapacity())
+                            .arg(categories->view()->viewport()->height()).arg(categories->view()->verticalHeader()->defaultSectionSize())
+                            .arg(categories->view()->height())));
 }
 
 void TestContacts::typingFilters_data()

@@ -18,6 +18,7 @@
 #include "tfrmdatamodule.h"
 #include "picturetab.h"
 #include "tfrmgdzcdengji.h"
+#include "depreciationtab.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -46,6 +47,7 @@ private slots:
     void malformedAmountIsRefused();
     void purchaseRequestIsCountedInsideTheSave();
     void importedPriceIsAnAmount();
+    void scheduleShowsTenYears();
 
 private:
     QVariantList row(const QString &sql);
@@ -395,6 +397,17 @@ void TestAssetCard::importedPriceIsAnAmount()
     card.ToolBtnIn->click();
     QCOMPARE(card.EditPrice->text(), QStringLiteral("1000000")); // never "1e+06", which saving would refuse
     QVERIFY(card.EditPrice->isValid());
+}
+
+void TestAssetCard::scheduleShowsTenYears()
+{
+    TfrmGDZCDengJi card;
+    card.show();
+    auto *tab = card.findChild<DepreciationTab *>();
+    card.findChild<QTabWidget *>()->setCurrentWidget(tab);
+    QCoreApplication::processEvents();
+    QVERIFY2(tab->findChild<DataGrid *>()->visibleRowCapacity() >= DepreciationTab::ScheduleRows,
+             qPrintable(QString::number(tab->findChild<DataGrid *>()->visibleRowCapacity())));
 }
 
 QTEST_MAIN(TestAssetCard)
