@@ -1,10 +1,12 @@
 #include "clientapplication.h"
 
 #include "errorguard.h"
+#include "windowplacement.h"
 
 ClientApplication::ClientApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    installEventFilter(new WindowPlacement(this));
 }
 
 bool ClientApplication::notify(QObject *receiver, QEvent *event)

@@ -6,7 +6,10 @@
 
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
+#include <QScreen>
 
 #include "amount.h"
 #include "clientfixture.h"
@@ -26,6 +29,7 @@
 #include "sqlroutines.h"
 #include "tfrmset_name.h"
 #include "trees.h"
+#include "windowplacement.h"
 
 class TestCommonServices : public QObject
 {
@@ -58,6 +62,7 @@ private slots:
     void nameDialog();
     void copyPrintTemplate();
     void helpTopics();
+    void screensReopenAtTheirLastSize();
     void exportGridToWorkbook();
     void importSheets_data();
     void importSheets();
@@ -470,6 +475,34 @@ void TestCommonServices::helpTopics()
     ShowHelpTopic(1100);
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("help.chm 帮助文件不存在或者文件格式损坏！")});
     setHelpDir(QString());
+}
+
+namespace {
+// A screen of ours (Qt's own dialogs keep their sizes to themselves).
+class TfrmSizedScreen : public QDialog
+{
+    Q_OBJECT
+};
+}
+
+void TestCommonServices::screensReopenAtTheirLastSize()
+{
+    WindowPlacement placement;
+    qApp->installEventFilter(&placement);
+    const QSize wanted(430, 310);
+    {
+        TfrmSizedScreen screen;
+        screen.resize(300, 200);
+        screen.show();
+        screen.resize(wanted);
+        screen.hide();
+    }
+    TfrmSizedScreen again;
+    again.resize(300, 200);
+    again.show();
+    QCOMPARE(again.size(), wanted);
+    QVERIFY(again.screen()->availableGeometry().contains(again.geometry()));
+    qApp->removeEventFilter(&placement);
 }
 
 void TestCommonServices::exportGridToWorkbook()

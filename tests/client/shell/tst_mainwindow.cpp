@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScreen>
 
 #include "clientfixture.h"
 #include "environment.h"
@@ -16,6 +17,9 @@
 #include "remoteerror.h"
 #include "screenregistry.h"
 #include "tfrmgudingzichan.h"
+#include "help.h"
+#include "helpwindow.h"
+#include "windowplacement.h"
 
 namespace {
 
@@ -62,6 +66,7 @@ private slots:
     void closingSignsOffAndLogs();
     void guideOpensOnFirstActivationOnly_data();
     void guideOpensOnFirstActivationOnly();
+    void helpFromAModalScreenIsUsable();
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -257,6 +262,34 @@ void TestMainWindow::guideOpensOnFirstActivationOnly()
     QTRY_COMPARE(g_opened, opened);
     QTest::qWait(50);
     QCOMPARE(g_opened, opened);
+}
+
+void TestMainWindow::helpFromAModalScreenIsUsable()
+{
+    QTemporaryDir pages;
+    QVERIFY(QDir(pages.path()).mkpath(QStringLiteral("固定资产/zcdj")));
+    QFile page(pages.filePath(QStringLiteral("固定资产/zcdj/资产登记.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<p>help</p>");
+    page.close();
+    setHelpDir(pages.path());
+
+    QDialog screen;
+    screen.setWindowModality(Qt::ApplicationModal);
+    screen.show();
+    ShowHelpTopic(1105, &screen);
+    HelpWindow *help = screen.findChild<HelpWindow *>();
+    // The screen's own window: a modal screen does not block it.
+    QVERIFY(help);
+    QVERIFY(help->isWindow() && help->isVisible());
+    QVERIFY(screen.screen()->availableGeometry().contains(help->geometry()));
+
+    // A window larger than its screen is shrunk to fit and moved onto it.
+    QWidget large;
+    large.setGeometry(QRect(QPoint(-300, 2000), screen.screen()->availableGeometry().size() + QSize(400, 400)));
+    WindowPlacement::fitOnScreen(&large);
+    QVERIFY(screen.screen()->availableGeometry().contains(large.geometry()));
+    setHelpDir(QString());
 }
 
 QTEST_MAIN(TestMainWindow)
