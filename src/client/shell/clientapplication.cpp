@@ -1,12 +1,14 @@
 #include "clientapplication.h"
 
 #include "errorguard.h"
+#include "readonlylook.h"
 #include "windowplacement.h"
 
 ClientApplication::ClientApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     installEventFilter(new WindowPlacement(this));
+    installEventFilter(new ReadOnlyLook(this));
 }
 
 bool ClientApplication::notify(QObject *receiver, QEvent *event)

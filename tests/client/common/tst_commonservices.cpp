@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 #include "amount.h"
@@ -29,6 +30,7 @@
 #include "sqlroutines.h"
 #include "tfrmset_name.h"
 #include "trees.h"
+#include "readonlylook.h"
 #include "windowplacement.h"
 
 class TestCommonServices : public QObject
@@ -62,6 +64,7 @@ private slots:
     void nameDialog();
     void copyPrintTemplate();
     void helpTopics();
+    void readOnlyFieldsLookReadOnly();
     void screensReopenAtTheirLastSize();
     void exportGridToWorkbook();
     void importSheets_data();
@@ -475,6 +478,25 @@ void TestCommonServices::helpTopics()
     ShowHelpTopic(1100);
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("help.chm 帮助文件不存在或者文件格式损坏！")});
     setHelpDir(QString());
+}
+
+void TestCommonServices::readOnlyFieldsLookReadOnly()
+{
+    ReadOnlyLook look;
+    qApp->installEventFilter(&look);
+    QWidget form;
+    auto *edit = new QLineEdit(&form);
+    auto *memo = new QPlainTextEdit(&form);
+    const QColor grey = QApplication::palette().color(QPalette::Window);
+    const QColor white = QApplication::palette().color(QPalette::Base);
+    QVERIFY(grey != white);
+    edit->setReadOnly(true);
+    memo->setReadOnly(true);
+    QCOMPARE(edit->palette().color(QPalette::Base), grey);
+    QCOMPARE(memo->viewport()->palette().color(QPalette::Base), grey);
+    edit->setReadOnly(false);
+    QCOMPARE(edit->palette().color(QPalette::Base), white);
+    qApp->removeEventFilter(&look);
 }
 
 namespace {
