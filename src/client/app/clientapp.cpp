@@ -44,7 +44,6 @@ int runClient(QApplication &app)
         inform(nullptr, QStringLiteral("程序已经打开在系统状态栏中!"));
         return 0;
     }
-    app.setApplicationDisplayName(QStringLiteral("Varnel固定资产管理系统"));
 
     TfrmDataModule frmDataModule;
     TfrmLogin login;

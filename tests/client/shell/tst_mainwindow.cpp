@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 #include "clientfixture.h"
@@ -17,6 +19,7 @@
 #include "remoteerror.h"
 #include "screenregistry.h"
 #include "tfrmgudingzichan.h"
+#include "clientapplication.h"
 #include "help.h"
 #include "helpwindow.h"
 #include "windowplacement.h"
@@ -66,6 +69,7 @@ private slots:
     void closingSignsOffAndLogs();
     void guideOpensOnFirstActivationOnly_data();
     void guideOpensOnFirstActivationOnly();
+    void qtDialogsSpeakChinese();
     void helpFromAModalScreenIsUsable();
 
 private:
@@ -262,6 +266,18 @@ void TestMainWindow::guideOpensOnFirstActivationOnly()
     QTRY_COMPARE(g_opened, opened);
     QTest::qWait(50);
     QCOMPARE(g_opened, opened);
+}
+
+void TestMainWindow::qtDialogsSpeakChinese()
+{
+    QVERIFY(ClientApplication::installChineseTranslations(qApp));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    QCOMPARE(box.button(QMessageBox::Yes)->text().left(1), QStringLiteral("是"));
+    QCOMPARE(box.button(QMessageBox::No)->text().left(1), QStringLiteral("否"));
+    QCOMPARE(box.windowTitle(), QStringLiteral("提示")); // the caption as given, nothing appended
 }
 
 void TestMainWindow::helpFromAModalScreenIsUsable()
