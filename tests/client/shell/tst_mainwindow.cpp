@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include "clientfixture.h"
 #include "environment.h"
@@ -69,6 +70,7 @@ private slots:
     void closingSignsOffAndLogs();
     void guideOpensOnFirstActivationOnly_data();
     void guideOpensOnFirstActivationOnly();
+    void everyEntryHasItsOwnIcon();
     void qtDialogsSpeakChinese();
     void helpFromAModalScreenIsUsable();
 
@@ -266,6 +268,24 @@ void TestMainWindow::guideOpensOnFirstActivationOnly()
     QTRY_COMPARE(g_opened, opened);
     QTest::qWait(50);
     QCOMPARE(g_opened, opened);
+}
+
+void TestMainWindow::everyEntryHasItsOwnIcon()
+{
+    Tfrmgudingzichan window;
+    for (Category category : {Category::Registration, Category::Query, Category::Settings, Category::Statistics}) {
+        QStringList names;
+        for (const Shortcut &entry : shortcuts(category)) {
+            QAbstractButton *button = window.shortcut(category, entry.caption);
+            QCOMPARE(button->text(), entry.caption);
+            QVERIFY2(!button->icon().name().isEmpty(), qPrintable(entry.caption)); // from the theme
+            names << button->icon().name();
+        }
+        QStringList distinct = names;
+        distinct.removeDuplicates();
+        QCOMPARE(distinct.size(), names.size());
+    }
+    QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("ImgExit"))->icon().name().isEmpty());
 }
 
 void TestMainWindow::qtDialogsSpeakChinese()
