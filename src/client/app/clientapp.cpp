@@ -15,6 +15,7 @@
 #include "serverini.h"
 #include "singleinstance.h"
 #include "statisticsscreens.h"
+#include "systemendwatcher.h"
 #include "tfrmdatamodule.h"
 #include "tfrmgudingzichan.h"
 #include "tfrmipset.h"
@@ -73,6 +74,7 @@ int runClient(QApplication &app)
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
                                  notifyPort());
+    SystemEndWatcher systemEnd;
     mainWindow.show();
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #include "tfrmgudingzichan.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDebug>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
@@ -96,6 +98,15 @@ Tfrmgudingzichan::Tfrmgudingzichan(QWidget *parent)
     resize(1000, 700);
     setMinimumSize(800, 560);
     errorguard::setActive(true);
+    // Every orderly end signs off, not only closing this window: the
+    // shutdown countdown, the system ending the program.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        try {
+            signOff();
+        } catch (...) {
+            qWarning() << "assetclient: could not sign off";
+        }
+    });
 }
 
 Tfrmgudingzichan::~Tfrmgudingzichan()
@@ -297,13 +308,17 @@ bool Tfrmgudingzichan::event(QEvent *event)
 
 void Tfrmgudingzichan::closeEvent(QCloseEvent *event)
 {
-    if (!m_signedOff) {
-        // A failing sign-off interrupts the closing (the guard decides what follows).
-        dataModule().SocketConnection1.call(QStringLiteral("GetClient"),
-                                            {loginValues().LocalComputer, QStringLiteral("Out")});
-        m_signedOff = true;
-        loginValues().LogRemark = QStringLiteral("帐套名：") + loginValues().CurZtText;
-        WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("退出系统"));
-    }
+    // A failing sign-off interrupts the closing (the guard decides what follows).
+    signOff();
     event->accept();
+}
+
+void Tfrmgudingzichan::signOff()
+{
+    if (m_signedOff)
+        return;
+    dataModule().SocketConnection1.call(QStringLiteral("GetClient"), {loginValues().LocalComputer, QStringLiteral("Out")});
+    m_signedOff = true;
+    loginValues().LogRemark = QStringLiteral("帐套名：") + loginValues().CurZtText;
+    WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("退出系统"));
 }

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <csignal>
+
 #include "clientfixture.h"
 #include "environment.h"
 #include "errorguard.h"
@@ -23,6 +25,7 @@
 #include "clientapplication.h"
 #include "help.h"
 #include "helpwindow.h"
+#include "systemendwatcher.h"
 #include "windowplacement.h"
 
 namespace {
@@ -73,6 +76,7 @@ private slots:
     void everyEntryHasItsOwnIcon();
     void qtDialogsSpeakChinese();
     void helpFromAModalScreenIsUsable();
+    void systemEndSignsOff(); // last: it runs and ends the event loop
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -326,6 +330,22 @@ void TestMainWindow::helpFromAModalScreenIsUsable()
     WindowPlacement::fitOnScreen(&large);
     QVERIFY(screen.screen()->availableGeometry().contains(large.geometry()));
     setHelpDir(QString());
+}
+
+void TestMainWindow::systemEndSignsOff()
+{
+    environment::setProgramEnd({}); // the real end: leave the event loop
+    {
+        Tfrmgudingzichan window;
+        SystemEndWatcher watcher;
+        window.show();
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+    auto client = m_fixture->server.connect();
+    const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
+                                       QStringLiteral("select Remark from LogFile where Ting = '退出系统'"));
+    QCOMPARE(log.rows.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
