@@ -46,6 +46,8 @@ int runClient(QApplication &app)
         return 0;
     }
 
+    // From here on the system ending the program ends it in order.
+    SystemEndWatcher systemEnd;
     TfrmDataModule frmDataModule;
     TfrmLogin login;
     switch (login.connectToServer()) {
@@ -59,8 +61,10 @@ int runClient(QApplication &app)
     case TfrmLogin::Setup::BrokenAccountSets:
         return 0;
     }
-    if (login.exec() != QDialog::Accepted)
+    if (login.exec() != QDialog::Accepted) {
+        login.signOff(); // also when the system ended the dialog
         return 0;
+    }
 
     ScreenRegistry &screens = ScreenRegistry::instance();
     registerLoginScreens(screens);
@@ -74,7 +78,6 @@ int runClient(QApplication &app)
     const LoginValues &values = loginValues();
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
                                  notifyPort());
-    SystemEndWatcher systemEnd;
     mainWindow.show();
     return app.exec();
 }
