@@ -46,7 +46,7 @@ QString screenIconName(const QString &target)
         {QStringLiteral("资产归还"), QStringLiteral("go-previous")},
         {QStringLiteral("资产保养"), QStringLiteral("configure")},
         {QStringLiteral("资产请修"), QStringLiteral("tools")},
-        {QStringLiteral("资产检修"), QStringLiteral("games-config-options")},
+        {QStringLiteral("资产检修"), QStringLiteral("run-build")},
         {QStringLiteral("资产清理申请"), QStringLiteral("edit-delete")},
         {QStringLiteral("资产清理审核"), QStringLiteral("trash-empty")},
         {QStringLiteral("资产盘点"), QStringLiteral("view-pim-tasks")},

@@ -190,6 +190,7 @@ QWidget *Tfrmgudingzichan::buildNavigation()
     auto *exit = new QToolButton(area);
     exit->setText(QStringLiteral("退出"));
     exit->setIcon(themeIcon(screenIconName(command::Exit), style()->standardIcon(QStyle::SP_DialogCloseButton)));
+    exit->setIconSize(QSize(32, 32));
     exit->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     exit->setAutoRaise(true);
     exit->setObjectName(QStringLiteral("ImgExit"));
