@@ -19,15 +19,16 @@ QMessageBox::StandardButton ScriptedPrompt::message(QWidget *, const QString &ca
     return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::NoButton;
 }
 
-QString ScriptedPrompt::openFileName(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedPrompt::openFileName(QWidget *, const QString &title, const QString &directory, const QString &)
 {
     fileDialogs << title;
+    fileSuggestions << directory;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
 QString ScriptedPrompt::saveFileName(QWidget *, const QString &title, const QString &fileName, const QString &)
 {
     fileDialogs << title;
-    proposedFiles << fileName;
+    fileSuggestions << fileName;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }

@@ -26,7 +26,7 @@ public:
     QStringList fileAnswers;
     QList<Message> messages;
     QStringList fileDialogs;
-    QStringList proposedFiles; // the names save dialogs proposed
+    QStringList fileSuggestions; // the folder or file name each file dialog started at
 
     QStringList texts() const;
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }

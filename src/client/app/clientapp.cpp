@@ -22,6 +22,7 @@
 #include "serverini.h"
 #include "singleinstance.h"
 #include "statisticsscreens.h"
+#include "systemendwatcher.h"
 #include "tfrmdatamodule.h"
 #include "tfrmgudingzichan.h"
 #include "tfrmipset.h"
@@ -51,8 +52,9 @@ int runClient(QApplication &app)
         inform(nullptr, QStringLiteral("程序已经打开在系统状态栏中!"));
         return 0;
     }
-    app.setApplicationDisplayName(QStringLiteral("Varnel固定资产管理系统"));
 
+    // From here on the system ending the program ends it in order.
+    SystemEndWatcher systemEnd;
     TfrmDataModule frmDataModule;
     TfrmLogin login;
     switch (login.connectToServer()) {
@@ -66,8 +68,10 @@ int runClient(QApplication &app)
     case TfrmLogin::Setup::BrokenAccountSets:
         return 0;
     }
-    if (login.exec() != QDialog::Accepted)
+    if (login.exec() != QDialog::Accepted) {
+        login.signOff(); // also when the system ended the dialog
         return 0;
+    }
 
     ScreenRegistry &screens = ScreenRegistry::instance();
     registerLoginScreens(screens);

@@ -1,6 +1,12 @@
 #include "amount.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "sqltext.h"
 
 namespace amount {
 
@@ -28,6 +34,27 @@ std::optional<double> parse(const QString &text)
 QString sqlNumber(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+QString fieldText(double value)
+{
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString sqlLiteral(const QString &column, const QString &value)
+{
+    if (!column.startsWith(QStringLiteral("F_"), Qt::CaseInsensitive))
+        return u'\'' + sqlEscape(value) + u'\'';
+    // Figures computed by the program may be negative or large; typed
+    // amounts are cleaned as in the fields.
+    bool isNumber = false;
+    const double computed = value.toDouble(&isNumber);
+    if (isNumber && std::isfinite(computed))
+        return sqlNumber(computed);
+    const std::optional<double> number = parse(value);
+    if (!number)
+        throw std::invalid_argument("not an amount: " + column.toStdString());
+    return sqlNumber(*number);
 }
 
 } // namespace amount

@@ -16,5 +16,11 @@ std::optional<QString> clean(const QString &text);
 std::optional<double> parse(const QString &text);
 // The value as a SQL number literal, e.g. "1234.5".
 QString sqlNumber(double value);
+// The value as typed into a field, never in exponent form ("1000000").
+QString fieldText(double value);
+// A value as it goes into a statement for `column`: amount columns (F_...)
+// get a number, every other column quoted, escaped text. Throws
+// std::invalid_argument when an amount column would be given text.
+QString sqlLiteral(const QString &column, const QString &value);
 
 } // namespace amount

@@ -1,7 +1,9 @@
 #include "excelexport.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -57,10 +59,20 @@ QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner)
     const QString path = exportPath(title);
     QString error;
     if (!writeXlsx(table, path, &error)) {
-        inform(owner, QStringLiteral("导出Excel文件失败：") + error);
+        qWarning().noquote() << "assetclient: export not written:" << path << error;
+        inform(owner, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
         return {};
     }
     if (!environment::openDocument(path))
-        inform(owner, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
+        offerFolderOf(path, owner);
     return path;
+}
+
+void offerFolderOf(const QString &path, QWidget *owner)
+{
+    // The file is there, only no program opens it: say where it is.
+    const QString text = QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(path)
+                         + QStringLiteral("\n\n本机没有可以打开它的程序。要打开文件所在的文件夹吗？");
+    if (askYesNo(owner, text))
+        environment::openDocument(QFileInfo(path).absolutePath());
 }

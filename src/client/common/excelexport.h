@@ -11,3 +11,7 @@ class QWidget;
 // keeps its current row whatever happens. Returns the file written (empty
 // when nothing was written).
 QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner);
+
+// Tells the user where a written file is when no program opens it, and
+// offers to open its folder.
+void offerFolderOf(const QString &path, QWidget *owner);

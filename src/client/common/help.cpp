@@ -1,6 +1,6 @@
 #include "help.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -82,8 +82,15 @@ void ShowHelpFile(const QString &topic, QWidget *parent)
         inform(parent, QStringLiteral("help.chm 帮助文件不存在或者文件格式损坏！"));
         return;
     }
+    // A window of its own above the calling screen: a modal screen would
+    // block a help window it does not own.
+    QWidget *owner = parent ? parent->window() : QApplication::activeModalWidget();
+    if (g_window && g_window->parentWidget() != owner) {
+        g_window->setParent(owner, Qt::Window);
+        g_window->setAttribute(Qt::WA_Moved, false);
+    }
     if (!g_window)
-        g_window = new HelpWindow;
+        g_window = new HelpWindow(owner);
     g_window->showPage(page);
 }
 

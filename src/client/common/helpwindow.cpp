@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "windowplacement.h"
+
 HelpWindow::HelpWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
 {
@@ -26,6 +28,8 @@ void HelpWindow::showPage(const QString &path)
     } else {
         m_browser->setSource(QUrl::fromLocalFile(path));
     }
+    if (!isVisible())
+        WindowPlacement::fitOnScreen(this);
     show();
     raise();
     activateWindow();

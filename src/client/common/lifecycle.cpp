@@ -1,5 +1,6 @@
 #include "lifecycle.h"
 
+#include "amount.h"
 #include "assetstates.h"
 #include "sqlroutines.h"
 
@@ -67,7 +68,7 @@ QString statement(const Transition &transition, const QString &key, const Assign
 {
     QStringList assignments;
     for (const auto &[column, value] : transition.becomes + extra)
-        assignments << column + QStringLiteral(" = ") + quoted(value);
+        assignments << column + QStringLiteral(" = ") + amount::sqlLiteral(column, value);
     // A guard-only transition still needs a statement that counts its row.
     if (assignments.isEmpty())
         assignments << transition.keyColumn + QStringLiteral(" = ") + transition.keyColumn;

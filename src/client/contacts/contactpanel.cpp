@@ -56,8 +56,9 @@ ContactPanel::ContactPanel(QWidget *parent)
     layout->addWidget(m_price, 11, 1);
     layout->setRowStretch(12, 1);
 
-    ContactKeyFilter::install(m_phone, ContactKeyFilter::Kind::Phone, 10);
-    ContactKeyFilter::install(m_fax, ContactKeyFilter::Kind::Phone, 10);
+    // Room for an area code, extension or several numbers: "021-12345678-8001".
+    ContactKeyFilter::install(m_phone, ContactKeyFilter::Kind::Phone, PhoneLength);
+    ContactKeyFilter::install(m_fax, ContactKeyFilter::Kind::Phone, PhoneLength);
     ContactKeyFilter::install(m_mobile, ContactKeyFilter::Kind::Digits, 15);
     ContactKeyFilter::install(m_postcode, ContactKeyFilter::Kind::Digits, 6);
 }

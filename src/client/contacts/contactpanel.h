@@ -14,6 +14,8 @@ class ContactPanel : public QGroupBox
     Q_OBJECT
 
 public:
+    static constexpr int PhoneLength = 30; // phone and fax
+
     explicit ContactPanel(QWidget *parent = nullptr);
 
     void showContact(const ContactRecord &record);

@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -108,7 +109,7 @@ TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolBar());
     layout->addLayout(body, 1);
-    resize(960, 640);
+    resize(980, 720);
 
     connect(&m_result, &ClientDataSet::currentChanged, this, &TfrmJXC_Tongxindangan::showContact);
     connect(&m_result, &ClientDataSet::reset, this, &TfrmJXC_Tongxindangan::showContact);
@@ -487,11 +488,13 @@ void TfrmJXC_Tongxindangan::makeTemplate()
     const bool written = writeContactTemplate(path, &error);
     QGuiApplication::restoreOverrideCursor();
     if (!written) {
-        inform(this, QStringLiteral("生成Excel文件失败：") + error);
+        qWarning().noquote() << "assetclient: template not written:" << path << error;
+        inform(this, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
         return;
     }
+    // Saved where the user chose: opening it is a convenience.
     if (!environment::openDocument(path))
-        inform(this, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
+        inform(this, QStringLiteral("Excel格式已保存到：") + QDir::toNativeSeparators(path));
 }
 
 void TfrmJXC_Tongxindangan::importContacts()

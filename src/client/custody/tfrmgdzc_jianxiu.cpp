@@ -8,6 +8,7 @@
 
 #include "amountedit.h"
 #include "assetfields.h"
+#include "assetlookup.h"
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "datebox.h"

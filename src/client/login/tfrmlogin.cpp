@@ -177,10 +177,23 @@ void TfrmLogin::remember()
 
 void TfrmLogin::cancel()
 {
+    reject();
+}
+
+void TfrmLogin::signOff()
+{
+    if (m_signedOff)
+        return;
+    m_signedOff = true;
     try {
         dataModule().SocketConnection1.call(QStringLiteral("GetClient"),
                                             {loginValues().LocalComputer, QStringLiteral("Out")});
     } catch (const RemoteError &) {
     }
-    reject();
+}
+
+void TfrmLogin::reject()
+{
+    signOff();
+    QDialog::reject();
 }

@@ -33,6 +33,10 @@ public:
 
     void confirm(); // "确定"
     void cancel();  // "取消"
+    // Checks this workstation out again; once, however the dialog ended
+    // without a login ("取消", Escape, the close box, the system ending it).
+    void signOff();
+    void reject() override;
 
 private:
     bool checkInput();
@@ -43,4 +47,5 @@ private:
     QLineEdit *m_userName;
     QLineEdit *m_password;
     QCheckBox *m_remember;
+    bool m_signedOff = false;
 };

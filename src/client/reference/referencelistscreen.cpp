@@ -53,6 +53,16 @@ ReferenceListScreen::ReferenceListScreen(const Setup &setup, QWidget *parent)
     connect(close, &QAction::triggered, this, &QDialog::reject);
 }
 
+void ReferenceListScreen::reject()
+{
+    if (m_editing
+        && prompt().message(this, QString(), QStringLiteral("当前信息未保存，确定要关闭吗?"), QMessageBox::Yes | QMessageBox::No,
+                            Prompt::Icon::Question)
+               != QMessageBox::Yes)
+        return;
+    QDialog::reject();
+}
+
 void ReferenceListScreen::start(const QList<GridColumn> &columns)
 {
     m_list.close();

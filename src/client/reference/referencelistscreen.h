@@ -24,6 +24,9 @@ public:
     QString currentId() const { return m_id; }
     bool isEditing() const { return m_editing; }
 
+    // Escape and the close box ask before unsaved input is dropped.
+    void reject() override;
+
 protected:
     enum class WriteMode { Insert, Update, Delete };
 

@@ -43,7 +43,7 @@ ReferenceTreeScreen::ReferenceTreeScreen(const QString &caption, int helpTopic, 
     help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, &QAction::triggered, this, [this, helpTopic] { ShowHelpTopic(helpTopic, this); });
     connect(add(QStringLiteral("关闭"), "ToolBtnClose"), &QAction::triggered, this, &QDialog::reject);
-    setFixedSize(380, 480);
+    resize(380, 480);
 
     m_tree->fill(table, dataModule().ADOQryComm);
 }

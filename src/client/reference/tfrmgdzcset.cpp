@@ -19,7 +19,7 @@ TFrmGDZCSet::TFrmGDZCSet(const DictionaryKind &kind, QWidget *parent)
     setWindowTitle(kind.caption.isEmpty() ? QStringLiteral("设置") : kind.caption);
     m_name->setObjectName(QStringLiteral("LabeledEditName"));
     fieldsLayout()->addRow(QStringLiteral("名称："), m_name);
-    setFixedSize(360, 420);
+    resize(360, 420);
     start({{QStringLiteral("N_DIC_INFO"), kind.columnTitle, 300}});
 }
 

@@ -19,7 +19,7 @@ TfrmSelect_Depart::TfrmSelect_Depart(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(m_tree, 1);
-    setFixedSize(320, 420);
+    resize(320, 420);
 
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmSelect_Depart::choose);
 

@@ -19,7 +19,7 @@ TFrmselect_GDZCGYShang::TFrmselect_GDZCGYShang(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(m_grid, 1);
-    setFixedSize(600, 400);
+    resize(600, 400);
 
     m_grid->setColumns({
         {QStringLiteral("N_GYS_NAME"), QStringLiteral("供应商名称"), 160},

@@ -62,9 +62,20 @@ AccessoryTab::AccessoryTab(QWidget *parent)
             if (!m_assetKey.isEmpty() && card.text(QStringLiteral("N_ID")) == m_assetKey)
                 data.addRecord(QStringLiteral("header"), card);
             data.addRows(QStringLiteral("rows"), *m_items);
+            data.setCaptions({{QStringLiteral("rows"), QStringLiteral("附属设备")},
+                              {QStringLiteral("N_NAME"), QStringLiteral("设备名称")},
+                              {QStringLiteral("N_GUIGE"), QStringLiteral("规格型号")},
+                              {QStringLiteral("N_NUM"), QStringLiteral("数量")},
+                              {QStringLiteral("N_REG_REMARK"), QStringLiteral("备注")},
+                              {QStringLiteral("ROW_NO"), QStringLiteral("序号")},
+                              {QStringLiteral("rows_COUNT"), QStringLiteral("附属设备数")}});
         },
         this);
     m_printMenu->attach(m_print);
+    m_printMenu->setDocumentNumber([this] {
+        const ClientDataSet &card = dataModule().ADOQryScan;
+        return card.text(QStringLiteral("N_ID")) == m_assetKey ? card.text(QStringLiteral("N_M_ID")) : QString();
+    });
 
     auto *toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(0, 0, 0, 0);

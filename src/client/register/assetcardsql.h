@@ -18,3 +18,6 @@ QString insertAssetSql(const QString &key, const AssetValues &values);
 QString claimPurchaseRequestSql(const QString &requestKey);
 // Cards are never removed: the row is marked deleted.
 QString deleteAssetSql(const QString &key);
+
+// The card's columns as the print layout editor names them.
+QList<QPair<QString, QString>> assetPrintCaptions();

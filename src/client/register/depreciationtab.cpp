@@ -86,21 +86,24 @@ DepreciationTab::DepreciationTab(QWidget *parent)
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("折旧方式："), this), 0, 0);
     fields->addWidget(m_method, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("预净残值："), this), 0, 2);
-    fields->addWidget(m_salvage, 0, 3);
-    fields->addWidget(m_lifeLabel, 1, 0);
-    fields->addWidget(m_life, 1, 1);
-    fields->addWidget(m_usedLabel, 1, 2);
-    fields->addWidget(m_used, 1, 3);
-    fields->addWidget(new QLabel(QStringLiteral("折 旧 额："), this), 2, 0);
-    fields->addWidget(m_yearAmount, 2, 1);
+    fields->addWidget(new QLabel(QStringLiteral("预净残值："), this), 1, 0);
+    fields->addWidget(m_salvage, 1, 1);
+    fields->addWidget(m_lifeLabel, 2, 0);
+    fields->addWidget(m_life, 2, 1);
+    fields->addWidget(m_usedLabel, 3, 0);
+    fields->addWidget(m_used, 3, 1);
+    fields->addWidget(new QLabel(QStringLiteral("折 旧 额："), this), 4, 0);
+    fields->addWidget(m_yearAmount, 4, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_save);
     buttons->addWidget(m_refresh);
     buttons->addStretch();
-    fields->addLayout(buttons, 2, 2, 1, 2);
+    fields->addLayout(buttons, 5, 0, 1, 2);
 
-    auto *layout = new QVBoxLayout(this);
+    // Fields beside the schedule, not above it: the rows get the height.
+    fields->setRowStretch(6, 1);
+    m_grid->setMinimumRows(ScheduleRows);
+    auto *layout = new QHBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(m_grid, 1);
 
@@ -246,9 +249,9 @@ void DepreciationTab::rebuild()
                                          "F_ZJ_MONEY,F_ZJ_A_MONEY,F_ZJ_Y_MONEY) values('")
                               + rowKeys[qsizetype(i)] + QStringLiteral("', '") + key + QStringLiteral("', '")
                               + QStringLiteral(" ") + QStringLiteral("', '") + QString::number(row.period)
-                              + QStringLiteral("', '") + amountText(row.amount) + QStringLiteral("', '")
-                              + amountText(row.accumulated) + QStringLiteral("', '") + amountText(row.remaining)
-                              + QStringLiteral("')"));
+                              + QStringLiteral("', ") + amountText(row.amount) + QStringLiteral(", ")
+                              + amountText(row.accumulated) + QStringLiteral(", ") + amountText(row.remaining)
+                              + QStringLiteral(")"));
         }
         transaction.commit();
     } catch (const ConnectionLost &) {

@@ -30,6 +30,8 @@ class DepreciationTab : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int ScheduleRows = 10; // a ten-year schedule at a glance
+
     explicit DepreciationTab(QWidget *parent = nullptr);
 
     void showAsset(const AssetFigures &figures);

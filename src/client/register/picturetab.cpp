@@ -82,8 +82,8 @@ PictureTab::PictureTab(QWidget *parent)
 
 QString PictureTab::fileFilter()
 {
-    return QStringLiteral("All (*.gif *.jpg *.jpeg *.bmp);;CompuServe GIF Image (*.gif);;JPEG Image File (*.jpg);;"
-                          "JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
+    // Only what upload() accepts.
+    return QStringLiteral("图片 (*.jpg *.jpeg *.bmp);;JPEG 图片 (*.jpg *.jpeg);;BMP 位图 (*.bmp)");
 }
 
 void PictureTab::showAsset(const QString &assetKey, const QByteArray &picture)

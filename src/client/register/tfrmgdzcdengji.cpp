@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "accessorytab.h"
+#include "amount.h"
 #include "amountedit.h"
 #include "assetstates.h"
 #include "assetcardsql.h"
@@ -61,11 +62,13 @@ TfrmGDZCDengJi::TfrmGDZCDengJi(QWidget *parent)
     fillLists();
     m_print = new PrintMenu(QStringLiteral("GDZCDengJi.html"), [](ReportData &data) {
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
+        data.setCaptions(assetPrintCaptions());
     }, this);
     ToolBtnPrint->menu()->addAction(QStringLiteral("打印资产标签"), this, [this] {
         if (printAssetLabels({m_key}, this))
             reloadAt(m_key); // the barcode it was given
     });
+    m_print->setDocumentNumber([this] { return EditCode->text(); });
     resize(1000, 760);
 }
 
@@ -454,7 +457,7 @@ void TfrmGDZCDengJi::ToolBtnInClick()
     ComboBoxXL->setCurrentText(request->value(QStringLiteral("N_XL_ID")).toString());
     EditPeiZhi->setText(request->value(QStringLiteral("N_GUIG")).toString());
     ComboBoxJLDW->setCurrentText(request->value(QStringLiteral("N_SG_DANWEI")).toString());
-    EditPrice->setText(request->value(QStringLiteral("F_DANJ")).toString());
+    EditPrice->setText(amount::fieldText(request->value(QStringLiteral("F_DANJ")).toDouble()));
     EditBuMen->setText(request->value(QStringLiteral("N_SGBM")).toString());
 }
 

@@ -12,5 +12,8 @@ class ClientApplication : public QApplication
 public:
     ClientApplication(int &argc, char **argv);
 
+    // Loads Qt's Simplified Chinese texts; false when they are not installed.
+    static bool installChineseTranslations(QCoreApplication *app);
+
     bool notify(QObject *receiver, QEvent *event) override;
 };

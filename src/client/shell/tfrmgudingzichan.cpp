@@ -1,6 +1,8 @@
 #include "tfrmgudingzichan.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDebug>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
@@ -26,6 +28,7 @@
 #include "shutdownlistener.h"
 #include "tfrmclosemessage.h"
 #include "tfrmdatamodule.h"
+#include "themeicons.h"
 
 namespace {
 
@@ -54,16 +57,17 @@ struct CategoryLook
 {
     Category category;
     QString caption;
-    QStyle::StandardPixmap icon;
+    QStyle::StandardPixmap icon; // when the theme lacks its own
+    QString themeIcon;
 };
 
 const QList<CategoryLook> &categories()
 {
     static const QList<CategoryLook> looks = {
-        {Category::Registration, QStringLiteral("信息登记"), QStyle::SP_FileDialogNewFolder},
-        {Category::Query, QStringLiteral("信息查询"), QStyle::SP_FileDialogContentsView},
-        {Category::Settings, QStringLiteral("维护设置"), QStyle::SP_FileDialogDetailedView},
-        {Category::Statistics, QStringLiteral("统计分析"), QStyle::SP_FileDialogInfoView},
+        {Category::Registration, QStringLiteral("信息登记"), QStyle::SP_FileDialogNewFolder, QStringLiteral("document-edit")},
+        {Category::Query, QStringLiteral("信息查询"), QStyle::SP_FileDialogContentsView, QStringLiteral("system-search")},
+        {Category::Settings, QStringLiteral("维护设置"), QStyle::SP_FileDialogDetailedView, QStringLiteral("configure")},
+        {Category::Statistics, QStringLiteral("统计分析"), QStyle::SP_FileDialogInfoView, QStringLiteral("view-statistics")},
     };
     return looks;
 }
@@ -94,6 +98,15 @@ Tfrmgudingzichan::Tfrmgudingzichan(QWidget *parent)
     resize(1000, 700);
     setMinimumSize(800, 560);
     errorguard::setActive(true);
+    // Every orderly end signs off, not only closing this window: the
+    // shutdown countdown, the system ending the program.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        try {
+            signOff();
+        } catch (...) {
+            qWarning() << "assetclient: could not sign off";
+        }
+    });
 }
 
 Tfrmgudingzichan::~Tfrmgudingzichan()
@@ -126,7 +139,7 @@ void Tfrmgudingzichan::buildMenus()
             into->addSeparator();
             continue;
         }
-        QAction *act = into->addAction(entry.caption);
+        QAction *act = into->addAction(themeIcon(screenIconName(entry.target)), entry.caption);
         connect(act, &QAction::triggered, this, [this, target = entry.target] { run(target); });
         m_actions.insert(entry.target, act);
     }
@@ -142,7 +155,7 @@ QWidget *Tfrmgudingzichan::buildNavigation()
     for (const CategoryLook &look : categories()) {
         auto *button = new QToolButton(area);
         button->setText(look.caption);
-        button->setIcon(style()->standardIcon(look.icon));
+        button->setIcon(themeIcon(look.themeIcon, style()->standardIcon(look.icon)));
         button->setIconSize(QSize(40, 40));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
@@ -159,7 +172,7 @@ QWidget *Tfrmgudingzichan::buildNavigation()
         for (qsizetype i = 0; i < entries.size(); ++i) {
             auto *item = new QToolButton(panel);
             item->setText(entries[i].caption);
-            item->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+            item->setIcon(themeIcon(screenIconName(entries[i].target), style()->standardIcon(QStyle::SP_FileIcon)));
             item->setIconSize(QSize(48, 48));
             item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             item->setAutoRaise(true);
@@ -176,7 +189,8 @@ QWidget *Tfrmgudingzichan::buildNavigation()
     strip->addStretch();
     auto *exit = new QToolButton(area);
     exit->setText(QStringLiteral("退出"));
-    exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    exit->setIcon(themeIcon(screenIconName(command::Exit), style()->standardIcon(QStyle::SP_DialogCloseButton)));
+    exit->setIconSize(QSize(32, 32));
     exit->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     exit->setAutoRaise(true);
     exit->setObjectName(QStringLiteral("ImgExit"));
@@ -295,13 +309,17 @@ bool Tfrmgudingzichan::event(QEvent *event)
 
 void Tfrmgudingzichan::closeEvent(QCloseEvent *event)
 {
-    if (!m_signedOff) {
-        // A failing sign-off interrupts the closing (the guard decides what follows).
-        dataModule().SocketConnection1.call(QStringLiteral("GetClient"),
-                                            {loginValues().LocalComputer, QStringLiteral("Out")});
-        m_signedOff = true;
-        loginValues().LogRemark = QStringLiteral("帐套名：") + loginValues().CurZtText;
-        WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("退出系统"));
-    }
+    // A failing sign-off interrupts the closing (the guard decides what follows).
+    signOff();
     event->accept();
+}
+
+void Tfrmgudingzichan::signOff()
+{
+    if (m_signedOff)
+        return;
+    dataModule().SocketConnection1.call(QStringLiteral("GetClient"), {loginValues().LocalComputer, QStringLiteral("Out")});
+    m_signedOff = true;
+    loginValues().LogRemark = QStringLiteral("帐套名：") + loginValues().CurZtText;
+    WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("退出系统"));
 }

@@ -60,6 +60,7 @@ private:
     void openScreen(const QString &target);
     void showShutdownNotice();
     void updateEnabledEntries();
+    void signOff();
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QAbstractButton *> m_shortcuts; // "category/caption"

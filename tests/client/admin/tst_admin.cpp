@@ -373,7 +373,7 @@ void TestAdmin::backupWritesTheChosenSet()
     m_fixture.prompt.fileAnswers = {folder.filePath(u"copy.bak"_s)};
     screen.choosePath();
     environment::setToday({});
-    QCOMPARE(m_fixture.prompt.proposedFiles.last(), u"20260312tvk_jxc2.bak"_s);
+    QCOMPARE(m_fixture.prompt.fileSuggestions.last(), u"20260312tvk_jxc2.bak"_s);
     QCOMPARE(screen.pathEdit()->text(), folder.filePath(u"copy.bak"_s));
     screen.startBackup();
     QCOMPARE(m_fixture.prompt.texts(), QStringList({u"数据备份成功！"_s}));

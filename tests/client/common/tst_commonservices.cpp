@@ -6,7 +6,11 @@
 
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QScreen>
 
 #include "amount.h"
 #include "clientfixture.h"
@@ -26,6 +30,8 @@
 #include "sqlroutines.h"
 #include "tfrmset_name.h"
 #include "trees.h"
+#include "readonlylook.h"
+#include "windowplacement.h"
 
 class TestCommonServices : public QObject
 {
@@ -45,6 +51,8 @@ private slots:
     void amounts();
     void transitionGuards_data();
     void transitionGuards();
+    void amountColumnsGetNumbers_data();
+    void amountColumnsGetNumbers();
     void writeLogRecordsAndNeverThrows();
     void serverDateKinds();
     void noRight_data();
@@ -56,6 +64,8 @@ private slots:
     void nameDialog();
     void copyPrintTemplate();
     void helpTopics();
+    void readOnlyFieldsLookReadOnly();
+    void screensReopenAtTheirLastSize();
     void exportGridToWorkbook();
     void importSheets_data();
     void importSheets();
@@ -248,6 +258,40 @@ void TestCommonServices::transitionGuards()
                              lifecycle::expectOneRow(comm, QStringLiteral("update T_ENTERPRISE set N_REMARK = 'x'"), QStringLiteral("x")));
 }
 
+void TestCommonServices::amountColumnsGetNumbers_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QVariant>("stored"); // invalid: refused, nothing written
+    QTest::newRow("typed") << "1234.50" << QVariant(1234.5);
+    QTest::newRow("pasted") << "¥1,234.50元" << QVariant(1234.5);
+    QTest::newRow("empty is zero") << "" << QVariant(0.0);
+    QTest::newRow("computed, negative") << "-12.25" << QVariant(-12.25);
+    QTest::newRow("computed, large") << "1e+20" << QVariant(1e20);
+    QTest::newRow("malformed") << "1.2.3" << QVariant();
+}
+
+// Whatever a screen hands over for an F_ column reaches the server as a
+// number, or the statement is never sent.
+void TestCommonServices::amountColumnsGetNumbers()
+{
+    QFETCH(QString, given);
+    QFETCH(QVariant, stored);
+    ClientDataSet &comm = dataModule().ADOQryComm;
+    ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_STATE, N_JIECHU, F_PRICE) values ('ZC1', '使用中', '未借出', 7)"));
+    const lifecycle::Transition transition =
+        lifecycle::assetTransition(lifecycle::availableAsset(), {{QStringLiteral("F_PRICE"), given}});
+    if (!stored.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, lifecycle::apply(comm, transition, QStringLiteral("ZC1")));
+        stored = 7.0;
+    } else {
+        lifecycle::apply(comm, transition, QStringLiteral("ZC1"));
+    }
+    OpenSql(comm, QStringLiteral("select F_PRICE, typeof(F_PRICE) as T from T_ENTERPRISE"));
+    QCOMPARE(comm.real(QStringLiteral("F_PRICE")), stored.toDouble());
+    QCOMPARE(comm.text(QStringLiteral("T")), QStringLiteral("real"));
+    QCOMPARE(amount::fieldText(1000000.0), QStringLiteral("1000000")); // never "1e+06" in a field
+}
+
 void TestCommonServices::writeLogRecordsAndNeverThrows()
 {
     loginValues().CurUserName = QStringLiteral("O'Neil");
@@ -436,6 +480,53 @@ void TestCommonServices::helpTopics()
     setHelpDir(QString());
 }
 
+void TestCommonServices::readOnlyFieldsLookReadOnly()
+{
+    ReadOnlyLook look;
+    qApp->installEventFilter(&look);
+    QWidget form;
+    auto *edit = new QLineEdit(&form);
+    auto *memo = new QPlainTextEdit(&form);
+    const QColor grey = QApplication::palette().color(QPalette::Window);
+    const QColor white = QApplication::palette().color(QPalette::Base);
+    QVERIFY(grey != white);
+    edit->setReadOnly(true);
+    memo->setReadOnly(true);
+    QCOMPARE(edit->palette().color(QPalette::Base), grey);
+    QCOMPARE(memo->viewport()->palette().color(QPalette::Base), grey);
+    edit->setReadOnly(false);
+    QCOMPARE(edit->palette().color(QPalette::Base), white);
+    qApp->removeEventFilter(&look);
+}
+
+namespace {
+// A screen of ours (Qt's own dialogs keep their sizes to themselves).
+class TfrmSizedScreen : public QDialog
+{
+    Q_OBJECT
+};
+}
+
+void TestCommonServices::screensReopenAtTheirLastSize()
+{
+    WindowPlacement placement;
+    qApp->installEventFilter(&placement);
+    const QSize wanted(430, 310);
+    {
+        TfrmSizedScreen screen;
+        screen.resize(300, 200);
+        screen.show();
+        screen.resize(wanted);
+        screen.hide();
+    }
+    TfrmSizedScreen again;
+    again.resize(300, 200);
+    again.show();
+    QCOMPARE(again.size(), wanted);
+    QVERIFY(again.screen()->availableGeometry().contains(again.geometry()));
+    qApp->removeEventFilter(&placement);
+}
+
 void TestCommonServices::exportGridToWorkbook()
 {
     ClientDataSet &assets = dataModule().ADOQryScan;
@@ -450,17 +541,32 @@ void TestCommonServices::exportGridToWorkbook()
     grid.setDataSet(&assets);
     assets.last();
 
-    QString opened;
+    QStringList opened;
     environment::setDocumentOpener([&opened](const QString &path) {
-        opened = path;
+        opened << path;
         return false; // no spreadsheet program on this desktop
     });
     const QString written = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
-    environment::setDocumentOpener({});
 
-    QCOMPARE(opened, written);
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
+    // Written, but nothing opens it: the user learns where it is and gets its folder.
+    QCOMPARE(opened, QStringList({written, QFileInfo(written).absolutePath()}));
+    QCOMPARE(m_fixture->prompt.texts(),
+             QStringList{QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(written)
+                         + QStringLiteral("\n\n本机没有可以打开它的程序。要打开文件所在的文件夹吗？")});
     QCOMPARE(assets.currentRow(), 1); // the grid keeps its row
+
+    // Only a file that could not be written gets the Excel message.
+    QTemporaryDir blocked;
+    QFile notAFolder(blocked.filePath(QStringLiteral("tmp")));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+    m_fixture->prompt.messages.clear();
+    QCOMPARE(ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr), QString());
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    environment::setDocumentOpener({});
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
+    QCOMPARE(opened.size(), 2);
     SheetTable sheet;
     QString error;
     QVERIFY2(readSheet(written, QStringLiteral("资产登记查询"), &sheet, &error), qPrintable(error));

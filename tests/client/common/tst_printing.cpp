@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -382,8 +384,10 @@ void TestPrinting::previewCopiesFactoryLayoutAndSavesPdf()
     writeFile(reportLayoutDir() + u'/' + CardLayout, factory);
 
     QWidget screen;
+    screen.setWindowTitle(QStringLiteral("资产登记"));
     PrintMenu menu(CardLayout, [&assets](ReportData &data) { data.addRecord(QStringLiteral("header"), assets); },
                    &screen);
+    menu.setDocumentNumber([] { return QStringLiteral("ZC00000001"); });
     QToolButton button(&screen);
     menu.attach(&button);
     QCOMPARE(button.menu(), menu.menu());
@@ -398,6 +402,8 @@ void TestPrinting::previewCopiesFactoryLayoutAndSavesPdf()
     bool shown = false;
     whenShown<QPrintPreviewDialog>(
         [](QPrintPreviewDialog *dialog) {
+            // Opens readable: the page as wide as the window.
+            QCOMPARE(dialog->findChild<QPrintPreviewWidget *>()->zoomMode(), QPrintPreviewWidget::FitToWidth);
             auto *savePdf = dialog->findChild<QAction *>(QStringLiteral("actionSavePdf"));
             QVERIFY(savePdf);
             QCOMPARE(savePdf->text(), QStringLiteral("保存为PDF"));
@@ -408,6 +414,10 @@ void TestPrinting::previewCopiesFactoryLayoutAndSavesPdf()
     QVERIFY(shown);
     QCOMPARE(readFile(printLayoutDir() + u'/' + CardLayout), factory); // print/ got its copy
     QCOMPARE(m_fixture->prompt.fileDialogs, QStringList{QStringLiteral("保存为PDF")});
+    // The proposed name says what and which, in the user's documents.
+    QCOMPARE(m_fixture->prompt.fileSuggestions,
+             QStringList{QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                             .filePath(QStringLiteral("资产登记_ZC00000001.pdf"))});
     QFile pdf(pdfPath);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.readAll().startsWith("%PDF-"));
@@ -433,6 +443,7 @@ void TestPrinting::editorPreviewsAndSaves()
     insertAsset(QStringLiteral("ZCXX1"), QStringLiteral("张三"), QString());
     ReportData data;
     data.addRecord(QStringLiteral("header"), openAssets());
+    data.setCaption(QStringLiteral("N_BAOGUANYUN"), QStringLiteral("保管员"));
     const QString path = printLayoutDir() + u'/' + CardLayout;
     writeFile(path, QStringLiteral("<p>{{N_M_ID}}</p>"));
 
@@ -454,6 +465,19 @@ void TestPrinting::editorPreviewsAndSaves()
     QTest::keyClick(text, Qt::Key_Backspace);
     QTest::keyClick(text, Qt::Key_Backspace);
     QTest::keyClicks(text, "}}{{/x}}");
+
+    // Fields are listed by their captions; inserting one puts its placeholder at the cursor.
+    auto *fields = editor.findChild<QTreeWidget *>(QStringLiteral("FieldList"));
+    const QList<QTreeWidgetItem *> keepers = fields->findItems(QStringLiteral("保管员"), Qt::MatchExactly);
+    QCOMPARE(keepers.size(), 1);
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(3); // inside "<p>|{{N_M_ID}}"
+    text->setTextCursor(cursor);
+    fields->setCurrentItem(keepers.first());
+    QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("ButtonInsertField")), Qt::LeftButton);
+    QVERIFY(text->toPlainText().startsWith(QStringLiteral("<p>{{N_BAOGUANYUN}}{{N_M_ID}}</p>")));
+    QVERIFY(preview->toPlainText().startsWith(QStringLiteral("张三ZCXX1"))); // the preview follows
+    text->undo();
 
     QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("ButtonSave")), Qt::LeftButton);
     QCOMPARE(readFile(path), QStringLiteral("<p>{{N_M_ID}}</p><p>{{N_BAOGUANYUN}}</p>{{#x}}{{/x}}"));

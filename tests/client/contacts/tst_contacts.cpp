@@ -3,6 +3,9 @@
 // (logic and the threaded screen path), the picker, template and export.
 #include <QtTest>
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +97,7 @@ private slots:
     void query();
     void typingFilters_data();
     void typingFilters();
+    void categoryGridShowsSeveralRows();
     void rightsGuardEveryChange_data();
     void rightsGuardEveryChange();
     void categoryGridEditsAreWritten();
@@ -341,6 +345,18 @@ void TestContacts::query()
     QVERIFY(!keywordEdit->isEnabled());
 }
 
+void TestContacts::categoryGridShowsSeveralRows()
+{
+    TfrmJXC_Tongxindangan screen;
+    screen.show();
+    QCoreApplication::processEvents();
+    auto *categories = widget<DataGrid>(&screen, "DBGridLB");
+    QVERIFY2(categories->visibleRowCapacity() >= 5,
+             qPrintable(QStringLiteral("%1 rows: viewport %2, row %3, view %4").arg(categories->visibleRowCapacity())
+                            .arg(categories->view()->viewport()->height()).arg(categories->view()->verticalHeader()->defaultSectionSize())
+                            .arg(categories->view()->height())));
+}
+
 void TestContacts::typingFilters_data()
 {
     QTest::addColumn<QString>("field");
@@ -348,13 +364,15 @@ void TestContacts::typingFilters_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
     QTest::newRow("phone: digits, dash and dot") << "LabeledEditDH" << "" << "01a0-8x8.6 " << "010-88.6";
-    QTest::newRow("phone: ten at most") << "LabeledEditDH" << "" << "0123456789012" << "0123456789";
+    QTest::newRow("phone: a full number") << "LabeledEditDH" << "" << "021-12345678" << "021-12345678";
+    QTest::newRow("phone: thirty at most") << "LabeledEditDH" << "" << "0123456789-0123456789-0123456789" << "0123456789-0123456789-01234567";
+    QTest::newRow("fax: a full number") << "LabeledEditCZ" << "" << "021-12345678.9" << "021-12345678.9";
     QTest::newRow("fax: as the phone") << "LabeledEditCZ" << "" << "0a1-2" << "01-2";
     QTest::newRow("mobile: digits only") << "LabeledEditSJ" << "" << "138-0013.8" << "13800138";
     QTest::newRow("mobile: fifteen at most") << "LabeledEditSJ" << "" << "1234567890123456789" << "123456789012345";
     QTest::newRow("postcode: six digits") << "LabeledEditYB" << "" << "1000001" << "100000";
     QTest::newRow("backspace at the limit") << "LabeledEditYB" << "100000" << "\b\b2" << "10002";
-    QTest::newRow("phone: backspace at the limit") << "LabeledEditDH" << "0123456789" << "\b5" << "0123456785";
+    QTest::newRow("phone: backspace at the limit") << "LabeledEditDH" << "0123456789-0123456789-01234567" << "\b5" << "0123456789-0123456789-01234565";
     QTest::newRow("other fields take anything") << "LabeledEditMC" << "" << "a-1.b" << "a-1.b";
 }
 
@@ -746,6 +764,12 @@ void TestContacts::templateWorkbook()
     QVERIFY(styleOf(QStringLiteral("R1")) == styleOf(QStringLiteral("D1")));
     const QRegularExpression column(QStringLiteral("<col min=\"2\" max=\"2\" width=\"([0-9.]+)\""));
     QVERIFY(column.match(sheetXml).captured(1).toDouble() >= 15);
+
+    // Saved where asked even when nothing opens it: the user is told so, not to install Excel.
+    environment::setDocumentOpener([](const QString &) { return false; });
+    m_fixture->prompt.fileAnswers = {path};
+    widget<QAction>(&screen, "MenuTemplate")->trigger();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("Excel格式已保存到：") + QDir::toNativeSeparators(path)});
 }
 
 void TestContacts::exportHasTheColumns()

@@ -36,6 +36,8 @@ private slots:
     void missingSettingsMeansNoServer();
     void cancelChecksOut();
     void noLoginWhileTheServerCloses();
+    void everyWayOutOfTheLoginChecksOut_data();
+    void everyWayOutOfTheLoginChecksOut();
     void singleInstancePerUser();
 
     void addressDialogStoresAWorkingServer();
@@ -207,6 +209,42 @@ void TestLogin::noLoginWhileTheServerCloses()
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("服务器即将关闭,请勿进入系统!")});
     QCOMPARE(m_fixture->prompt.messages.first().caption, QStringLiteral("警告"));
     m_fixture->server.kill();
+}
+
+void TestLogin::everyWayOutOfTheLoginChecksOut_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("取消") << "cancel";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("ended from outside") << "signOff";
+}
+
+// A closing server waits for the workstations still checked in; one that
+// has checked out lets it end at once.
+void TestLogin::everyWayOutOfTheLoginChecksOut()
+{
+    QFETCH(QString, way);
+    QVERIFY(m_fixture->server.terminate() == 0);
+    QVERIFY(m_fixture->server.start({QStringLiteral("--shutdown-wait"), QStringLiteral("30")}));
+    ini().setValue(QStringLiteral("server"), QStringLiteral("port"), QString::number(m_fixture->server.port()));
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    login.show();
+
+    if (way == u"cancel")
+        login.cancel();
+    else if (way == u"escape")
+        QTest::keyClick(&login, Qt::Key_Escape);
+    else if (way == u"close")
+        login.close();
+    else
+        login.signOff(); // what start-up does when the dialog's loop was ended
+    QVERIFY(!login.isVisible() || way == u"signOff");
+
+    m_fixture->server.sendSignal(SIGTERM);
+    QVERIFY(m_fixture->server.waitForExit(15000));
+    QVERIFY2(!m_fixture->server.output().contains(QStringLiteral("shutdown: waiting")), qPrintable(m_fixture->server.output()));
 }
 
 void TestLogin::singleInstancePerUser()

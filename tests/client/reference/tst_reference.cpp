@@ -201,6 +201,7 @@ private slots:
     void supplierAddModifyDelete();
     void supplierNameChecks();
     void supplierCancelAndFailedSave();
+    void closingAsksBeforeDroppingInput();
     void supplierPicker();
 
     void dictionaryKindsStayApart();
@@ -717,6 +718,34 @@ void TestReference::supplierNameChecks()
     trigger(&screen, "ToolBtnEdit");
     trigger(&screen, "ToolBtnSave");
     QCOMPARE(screen.currentId(), u"00000001"_s);
+}
+
+void TestReference::closingAsksBeforeDroppingInput()
+{
+    TFrmGDZCGYShang screen;
+    screen.show();
+    trigger(&screen, "ToolBtnNew");
+    screen.findChild<QLineEdit *>(u"LabeledEditName"_s)->setText(u"未保存"_s);
+
+    // Escape, answered No: the screen stays with the input.
+    m_fixture->prompt.answers = {QMessageBox::No};
+    QTest::keyClick(&screen, Qt::Key_Escape);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{u"当前信息未保存，确定要关闭吗?"_s});
+    QCOMPARE(m_fixture->prompt.messages[0].caption, QString());
+    QVERIFY(screen.isVisible());
+    QCOMPARE(screen.findChild<QLineEdit *>(u"LabeledEditName"_s)->text(), u"未保存"_s);
+
+    // The close box asks the same; Yes closes.
+    m_fixture->prompt.answers = {QMessageBox::Yes};
+    QVERIFY(screen.close());
+    QCOMPARE(m_fixture->prompt.messages.size(), 2);
+    QVERIFY(!screen.isVisible());
+
+    // In browse state nothing is asked.
+    TFrmGDZCGYShang browsing;
+    browsing.show();
+    QVERIFY(browsing.close());
+    QCOMPARE(m_fixture->prompt.messages.size(), 2);
 }
 
 void TestReference::supplierCancelAndFailedSave()

@@ -18,6 +18,7 @@
 #include "tfrmdatamodule.h"
 #include "picturetab.h"
 #include "tfrmgdzcdengji.h"
+#include "depreciationtab.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -45,6 +46,8 @@ private slots:
     void modifyFollowsTheAssetState();
     void malformedAmountIsRefused();
     void purchaseRequestIsCountedInsideTheSave();
+    void importedPriceIsAnAmount();
+    void scheduleShowsTenYears();
 
 private:
     QVariantList row(const QString &sql);
@@ -382,6 +385,29 @@ void TestAssetCard::purchaseRequestIsCountedInsideTheSave()
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！")});
     QVERIFY(first.ToolBtnSave->isEnabled());
     QCOMPARE(row(QStringLiteral("select count(*) from T_ENTERPRISE")).value(0).toInt(), 1);
+}
+
+void TestAssetCard::importedPriceIsAnAmount()
+{
+    pickers::add(pickers::PurchaseRequest, [](QWidget *) {
+        return std::optional<QVariantMap>({{"N_SG_ID", ""}, {"F_DANJ", 1000000.0}});
+    });
+    TfrmGDZCDengJi card;
+    card.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    card.ToolBtnIn->click();
+    QCOMPARE(card.EditPrice->text(), QStringLiteral("1000000")); // never "1e+06", which saving would refuse
+    QVERIFY(card.EditPrice->isValid());
+}
+
+void TestAssetCard::scheduleShowsTenYears()
+{
+    TfrmGDZCDengJi card;
+    card.show();
+    auto *tab = card.findChild<DepreciationTab *>();
+    card.findChild<QTabWidget *>()->setCurrentWidget(tab);
+    QCoreApplication::processEvents();
+    QVERIFY2(tab->findChild<DataGrid *>()->visibleRowCapacity() >= DepreciationTab::ScheduleRows,
+             qPrintable(QString::number(tab->findChild<DataGrid *>()->visibleRowCapacity())));
 }
 
 QTEST_MAIN(TestAssetCard)

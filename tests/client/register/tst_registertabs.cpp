@@ -815,6 +815,14 @@ void TestRegisterTabs::otherFilesAreRefused()
         path = writeFile(fileName, QByteArray("BM") + QByteArray(33 * 1024 * 1024, '\0'));
     }
 
+    // The dialog offers none of these in the first place.
+    static const QRegularExpression offered(QStringLiteral(R"(\*\.(\w+))"));
+    QStringList extensions;
+    for (const QRegularExpressionMatch &match : offered.globalMatch(PictureTab::fileFilter()))
+        extensions << match.captured(1);
+    extensions.removeDuplicates();
+    QCOMPARE(extensions, QStringList({"jpg", "jpeg", "bmp"}));
+
     QSignalSpy changed(&tab, &PictureTab::pictureChanged);
     m_fixture->prompt.fileAnswers = {path};
     child<QPushButton>(&tab, "BtnChange")->click();

@@ -8,6 +8,12 @@
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <csignal>
 
 #include "clientfixture.h"
 #include "environment.h"
@@ -16,6 +22,11 @@
 #include "remoteerror.h"
 #include "screenregistry.h"
 #include "tfrmgudingzichan.h"
+#include "clientapplication.h"
+#include "help.h"
+#include "helpwindow.h"
+#include "systemendwatcher.h"
+#include "windowplacement.h"
 
 namespace {
 
@@ -62,6 +73,10 @@ private slots:
     void closingSignsOffAndLogs();
     void guideOpensOnFirstActivationOnly_data();
     void guideOpensOnFirstActivationOnly();
+    void everyEntryHasItsOwnIcon();
+    void qtDialogsSpeakChinese();
+    void helpFromAModalScreenIsUsable();
+    void systemEndSignsOff(); // last: it runs and ends the event loop
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -257,6 +272,80 @@ void TestMainWindow::guideOpensOnFirstActivationOnly()
     QTRY_COMPARE(g_opened, opened);
     QTest::qWait(50);
     QCOMPARE(g_opened, opened);
+}
+
+void TestMainWindow::everyEntryHasItsOwnIcon()
+{
+    Tfrmgudingzichan window;
+    for (Category category : {Category::Registration, Category::Query, Category::Settings, Category::Statistics}) {
+        QStringList names;
+        for (const Shortcut &entry : shortcuts(category)) {
+            QAbstractButton *button = window.shortcut(category, entry.caption);
+            QCOMPARE(button->text(), entry.caption);
+            QVERIFY2(!button->icon().name().isEmpty(), qPrintable(entry.caption)); // from the theme
+            names << button->icon().name();
+        }
+        QStringList distinct = names;
+        distinct.removeDuplicates();
+        QCOMPARE(distinct.size(), names.size());
+    }
+    QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("ImgExit"))->icon().name().isEmpty());
+}
+
+void TestMainWindow::qtDialogsSpeakChinese()
+{
+    QVERIFY(ClientApplication::installChineseTranslations(qApp));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    QCOMPARE(box.button(QMessageBox::Yes)->text().left(1), QStringLiteral("是"));
+    QCOMPARE(box.button(QMessageBox::No)->text().left(1), QStringLiteral("否"));
+    QCOMPARE(box.windowTitle(), QStringLiteral("提示")); // the caption as given, nothing appended
+}
+
+void TestMainWindow::helpFromAModalScreenIsUsable()
+{
+    QTemporaryDir pages;
+    QVERIFY(QDir(pages.path()).mkpath(QStringLiteral("固定资产/zcdj")));
+    QFile page(pages.filePath(QStringLiteral("固定资产/zcdj/资产登记.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<p>help</p>");
+    page.close();
+    setHelpDir(pages.path());
+
+    QDialog screen;
+    screen.setWindowModality(Qt::ApplicationModal);
+    screen.show();
+    ShowHelpTopic(1105, &screen);
+    HelpWindow *help = screen.findChild<HelpWindow *>();
+    // The screen's own window: a modal screen does not block it.
+    QVERIFY(help);
+    QVERIFY(help->isWindow() && help->isVisible());
+    QVERIFY(screen.screen()->availableGeometry().contains(help->geometry()));
+
+    // A window larger than its screen is shrunk to fit and moved onto it.
+    QWidget large;
+    large.setGeometry(QRect(QPoint(-300, 2000), screen.screen()->availableGeometry().size() + QSize(400, 400)));
+    WindowPlacement::fitOnScreen(&large);
+    QVERIFY(screen.screen()->availableGeometry().contains(large.geometry()));
+    setHelpDir(QString());
+}
+
+void TestMainWindow::systemEndSignsOff()
+{
+    environment::setProgramEnd({}); // the real end: leave the event loop
+    {
+        Tfrmgudingzichan window;
+        SystemEndWatcher watcher;
+        window.show();
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+    auto client = m_fixture->server.connect();
+    const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
+                                       QStringLiteral("select Remark from LogFile where Ting = '退出系统'"));
+    QCOMPARE(log.rows.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)

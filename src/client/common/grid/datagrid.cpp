@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,6 +16,39 @@
 #include "datasetmodel.h"
 #include "gridsortproxy.h"
 #include "gridfindbar.h"
+
+namespace {
+constexpr int DefaultMinimumRows = 5;
+}
+
+void DataGrid::setMinimumRows(int rows)
+{
+    m_minimumRows = rows;
+    applyMinimumHeight();
+}
+
+// Row and header heights are only final once the view is polished, so this
+// runs again when the grid is shown.
+void DataGrid::applyMinimumHeight()
+{
+    m_view->ensurePolished();
+    const int header = m_view->horizontalHeader()->sizeHint().height();
+    const int row = m_view->verticalHeader()->defaultSectionSize();
+    const int scrollBar = m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    m_view->setMinimumHeight(header + m_minimumRows * row + scrollBar + 2 * m_view->frameWidth());
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    applyMinimumHeight();
+    QWidget::showEvent(event);
+}
+
+int DataGrid::visibleRowCapacity() const
+{
+    // The viewport lies below the header and above a scroll bar.
+    return m_view->viewport()->height() / qMax(1, m_view->verticalHeader()->defaultSectionSize());
+}
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent),
@@ -57,6 +91,7 @@ DataGrid::DataGrid(QWidget *parent)
     m_footerLayout->addWidget(m_footer);
     m_footerStrip->hide();
     m_findBar->hide();
+    setMinimumRows(DefaultMinimumRows);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

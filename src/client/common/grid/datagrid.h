@@ -33,6 +33,12 @@ public:
     ClientDataSet *dataSet() const;
 
     QTableView *view() const { return m_view; }
+    // The grid never shrinks below this many rows (5 unless a screen
+    // asks for more), so a layout cannot squeeze it to a sliver.
+    void setMinimumRows(int rows);
+    int minimumRows() const { return m_minimumRows; }
+    // Whole rows the view shows at its present height.
+    int visibleRowCapacity() const;
     DataSetModel *model() const { return m_model; }
 
     // Footer of a declared column (index into columns()).
@@ -53,8 +59,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void applyMinimumHeight();
     void applyColumns();
     void updateFooter();
     void alignFooter();
@@ -72,4 +80,5 @@ private:
     QStandardItemModel *m_footerModel;
     GridFindBar *m_findBar;
     bool m_following = false;
+    int m_minimumRows = 0;
 };

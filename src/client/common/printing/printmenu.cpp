@@ -1,6 +1,9 @@
 #include "printmenu.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QToolButton>
 
@@ -49,6 +52,9 @@ ReportData PrintMenu::reportData() const
     data.setValue(QStringLiteral("printDate"), datetext::date(environment::today()));
     data.setValue(QStringLiteral("userName"), loginValues().CurUserName);
     data.setValue(QStringLiteral("accountSet"), loginValues().CurZtText);
+    data.setCaptions({{QStringLiteral("printDate"), QStringLiteral("打印日期")},
+                      {QStringLiteral("userName"), QStringLiteral("操作员")},
+                      {QStringLiteral("accountSet"), QStringLiteral("帐套")}});
     if (m_fill)
         m_fill(data);
     return data;
@@ -69,7 +75,21 @@ void PrintMenu::preview()
     }
     if (html.isEmpty())
         return;
-    ReportPrinter::preview(html, m_screen, QFileInfo(m_layoutName).completeBaseName() + QStringLiteral(".pdf"));
+    ReportPrinter::preview(html, m_screen, pdfPath());
+}
+
+QString PrintMenu::pdfPath() const
+{
+    QString name = m_screen ? m_screen->window()->windowTitle() : QString();
+    if (name.isEmpty())
+        name = QFileInfo(m_layoutName).completeBaseName();
+    const QString number = m_number ? m_number().trimmed() : QString();
+    if (!number.isEmpty())
+        name += u'_' + number;
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\s])"));
+    name.replace(unsafe, QStringLiteral("_"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
 void PrintMenu::editLayout()

@@ -35,6 +35,10 @@ public:
     PrintMenu(const QString &layoutName, Filler fill, QWidget *screen);
 
     void setTexts(const Texts &texts) { m_texts = texts; }
+    // The shown document's number, for the name "保存为PDF" proposes.
+    void setDocumentNumber(std::function<QString()> number) { m_number = std::move(number); }
+    // <documents folder>/<screen title>_<number>.pdf
+    QString pdfPath() const;
     const Texts &texts() const { return m_texts; }
     QString layoutName() const { return m_layoutName; }
 
@@ -63,6 +67,7 @@ private:
     Filler m_fill;
     QPointer<QWidget> m_screen;
     Texts m_texts;
+    std::function<QString()> m_number;
     QMenu *m_menu;
     QAction *m_previewAction;
     QAction *m_editAction;

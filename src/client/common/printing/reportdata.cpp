@@ -50,6 +50,8 @@ void ReportData::addRows(const QString &name, const ClientDataSet &dataSet, cons
     QVariantList heads;
     QList<int> chosenIndex;
     for (const ListColumn &column : chosen) {
+        if (column.caption != column.field && !m_captions.contains(column.field))
+            m_captions.insert(column.field, column.caption);
         heads.append(QVariantMap{{QStringLiteral("NAME"), column.field},
                                  {QStringLiteral("CAPTION"), column.caption}});
         chosenIndex.append(dataSet.fieldIndex(column.field));
@@ -77,6 +79,22 @@ void ReportData::addRows(const QString &name, const ClientDataSet &dataSet, cons
 void ReportData::setValue(const QString &name, const QString &text)
 {
     m_values.insert(name, text);
+}
+
+void ReportData::setCaption(const QString &field, const QString &caption)
+{
+    m_captions.insert(field, caption);
+}
+
+void ReportData::setCaptions(const QList<QPair<QString, QString>> &captions)
+{
+    for (const auto &[field, caption] : captions)
+        m_captions.insert(field, caption);
+}
+
+QString ReportData::caption(const QString &field) const
+{
+    return m_captions.value(field, field);
 }
 
 QString ReportData::value(const QString &name) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
@@ -28,6 +30,12 @@ public:
     // A plain value (title, printed date, user); wins over record fields.
     void setValue(const QString &name, const QString &text);
 
+    // What the layout editor calls a field ("资产编码" for N_M_ID).
+    void setCaption(const QString &field, const QString &caption);
+    void setCaptions(const QList<QPair<QString, QString>> &captions); // field, caption
+    // The caption, or the field's own name when it has none.
+    QString caption(const QString &field) const;
+
     // The value a top-level {{name}} shows.
     QString value(const QString &name) const;
     // The whole tree: strings, maps and lists of maps.
@@ -37,4 +45,5 @@ private:
     QVariantMap m_fields;   // top-level fields of the records
     QVariantMap m_sections; // records and row lists
     QVariantMap m_values;
+    QHash<QString, QString> m_captions;
 };

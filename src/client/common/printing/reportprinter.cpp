@@ -41,6 +41,9 @@ void runPreview(QPrinter &printer, QWidget *parent, const std::function<void(QPr
 {
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
+    // A page as wide as the window reads at once; a whole page is too small.
+    if (auto *fitWidth = dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
     if (auto *toolBar = dialog.findChild<QToolBar *>()) {
         toolBar->addSeparator();

@@ -15,7 +15,7 @@ class QWidget;
 class ReportPrinter
 {
 public:
-    // Modal; the preview offers printing and "保存为PDF" (suggesting `pdfName`).
+    // Modal; the preview offers printing and "保存为PDF" (suggesting `pdfName`, a path).
     static void preview(const QString &html, QWidget *parent, const QString &pdfName = QString());
     // Writes the whole file or nothing; false when it cannot.
     static bool writePdf(const QString &html, const QString &path);

@@ -28,6 +28,7 @@ TemplateEditor::TemplateEditor(const QString &layoutName, const ReportData &data
     , m_text(new QPlainTextEdit(this))
     , m_preview(new QTextBrowser(this))
     , m_fields(new QTreeWidget(this))
+    , m_insert(new QPushButton(QStringLiteral("插入字段"), this))
     , m_save(new QPushButton(QStringLiteral("保存"), this))
     , m_close(new QPushButton(QStringLiteral("关闭"), this))
 {
@@ -42,20 +43,28 @@ TemplateEditor::TemplateEditor(const QString &layoutName, const ReportData &data
     m_preview->setObjectName(QStringLiteral("PreviewBrowser"));
     m_preview->setOpenLinks(false);
     m_fields->setObjectName(QStringLiteral("FieldList"));
-    m_fields->setHeaderLabels({QStringLiteral("可用字段（双击插入）"), QStringLiteral("当前值")});
+    m_fields->setHeaderLabels({QStringLiteral("字段（双击或回车插入）"), QStringLiteral("当前值"), QStringLiteral("占位符")});
     m_fields->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_insert->setObjectName(QStringLiteral("ButtonInsertField"));
+    m_insert->setAutoDefault(false);
     m_save->setObjectName(QStringLiteral("ButtonSave"));
     m_close->setObjectName(QStringLiteral("ButtonClose"));
     m_save->setAutoDefault(false);
     m_close->setAutoDefault(false);
 
-    auto *left = new QSplitter(Qt::Vertical);
-    left->addWidget(m_text);
-    left->addWidget(m_fields);
-    left->setStretchFactor(0, 3);
-    left->setStretchFactor(1, 1);
-    auto *panes = new QSplitter(Qt::Horizontal);
-    panes->addWidget(left);
+    // The fields beside the text, the live preview below both.
+    auto *fieldPane = new QWidget;
+    auto *fieldLayout = new QVBoxLayout(fieldPane);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    fieldLayout->addWidget(m_fields, 1);
+    fieldLayout->addWidget(m_insert);
+    auto *editing = new QSplitter(Qt::Horizontal);
+    editing->addWidget(m_text);
+    editing->addWidget(fieldPane);
+    editing->setStretchFactor(0, 3);
+    editing->setStretchFactor(1, 2);
+    auto *panes = new QSplitter(Qt::Vertical);
+    panes->addWidget(editing);
     panes->addWidget(m_preview);
     panes->setStretchFactor(0, 1);
     panes->setStretchFactor(1, 1);
@@ -73,9 +82,10 @@ TemplateEditor::TemplateEditor(const QString &layoutName, const ReportData &data
     connect(m_close, &QPushButton::clicked, this, &TemplateEditor::reject);
     connect(m_text, &QPlainTextEdit::textChanged, this, &TemplateEditor::refreshPreview);
     connect(m_text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
-    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        m_text->insertPlainText(item->data(0, Qt::UserRole).toString());
-        m_text->setFocus();
+    connect(m_fields, &QTreeWidget::itemActivated, this, &TemplateEditor::insertField);
+    connect(m_insert, &QPushButton::clicked, this, [this] {
+        if (QTreeWidgetItem *item = m_fields->currentItem())
+            insertField(item);
     });
 
     load();
@@ -149,11 +159,19 @@ void TemplateEditor::refreshPreview()
     ReportPrinter::setUp(*m_preview->document(), html);
 }
 
+void TemplateEditor::insertField(QTreeWidgetItem *item)
+{
+    m_text->insertPlainText(item->data(0, Qt::UserRole).toString());
+    m_text->setFocus();
+}
+
 void TemplateEditor::fillFieldList()
 {
-    auto add = [](QTreeWidgetItem *item, const QString &shown, const QString &inserted, const QString &value) {
-        item->setText(0, shown);
+    auto add = [this](QTreeWidgetItem *item, const QString &name, const QString &inserted, const QString &value) {
+        item->setText(0, m_data.caption(name));
         item->setText(1, value.left(40));
+        item->setText(2, inserted.simplified());
+        item->setToolTip(0, name);
         item->setData(0, Qt::UserRole, inserted);
         return item;
     };
@@ -168,8 +186,7 @@ void TemplateEditor::fillFieldList()
         // Sections: a record or a list of rows; their fields go inside.
         const QString open = QStringLiteral("{{#") + name + QStringLiteral("}}");
         const QString close = QStringLiteral("{{/") + name + QStringLiteral("}}");
-        auto *section = add(new QTreeWidgetItem(m_fields), open + QStringLiteral("…") + close,
-                            open + u'\n' + close, QString());
+        auto *section = add(new QTreeWidgetItem(m_fields), name, open + u'\n' + close, QString());
         QVariantMap sample = it.value().toMap();
         if (it.value().typeId() == QMetaType::QVariantList) {
             const QVariantList rows = it.value().toList();

@@ -8,9 +8,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 class QTreeWidget;
+class QTreeWidgetItem;
 
-// "修改打印格式": the layout text of print/<name> on the left, the layout
-// filled with the screen's current data on the right, updated as one types.
+// "修改打印格式": the layout text of print/<name> with the layout's fields by
+// their captions beside it (inserting one puts its placeholder at the
+// cursor), and below them the layout filled with the screen's current data,
+// updated as one types.
 class TemplateEditor : public QDialog
 {
     Q_OBJECT
@@ -34,12 +37,14 @@ private:
     void load();
     void refreshPreview();
     void fillFieldList();
+    void insertField(QTreeWidgetItem *item);
 
     QString m_name;
     ReportData m_data;
     QPlainTextEdit *m_text;
     QTextBrowser *m_preview;
     QTreeWidget *m_fields;
+    QPushButton *m_insert;
     QPushButton *m_save;
     QPushButton *m_close;
 };

@@ -6,12 +6,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "themeicons.h"
+
 QToolButton *addToolButton(QToolBar *toolbar, const QString &name, const QString &caption, QStyle::StandardPixmap icon)
 {
     auto *button = new QToolButton(toolbar->parentWidget());
     button->setObjectName(name);
     button->setText(caption);
-    button->setIcon(toolbar->style()->standardIcon(icon));
+    button->setIcon(themeIcon(toolIconName(caption), toolbar->style()->standardIcon(icon)));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     toolbar->addWidget(button);
