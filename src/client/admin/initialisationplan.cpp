@@ -1,5 +1,6 @@
 #include "initialisationplan.h"
 
+#include "assetstates.h"
 #include "sqltext.h"
 
 namespace {
@@ -78,9 +79,11 @@ QList<QStringList> InitialisationPlan::steps() const
     } else {
         // Every document is gone, so no asset may stay lent or in a state
         // that only such a document could end.
-        step(true, {QStringLiteral("update T_ENTERPRISE set N_JIECHU = '未借出' where N_JIECHU <> '未借出'"),
-                    QStringLiteral("update T_ENTERPRISE set N_STATE = '未使用' where N_STATE in "
-                                   "('变更中','清理中','维修中','保养中','检修中')")});
+        step(true, {QStringLiteral("update T_ENTERPRISE set N_JIECHU = '") + assetstate::NotLent
+                        + QStringLiteral("' where N_JIECHU <> '") + assetstate::NotLent + u'\'',
+                    QStringLiteral("update T_ENTERPRISE set N_STATE = '") + assetstate::Unused
+                        + QStringLiteral("' where N_STATE in ('") + assetstate::Transitional.join(QStringLiteral("','"))
+                        + QStringLiteral("')")});
     }
     return result;
 }

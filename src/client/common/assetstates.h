@@ -20,6 +20,8 @@ inline const QString Deleted = QStringLiteral("已删除");
 
 // The two states in which an asset may start a document.
 inline const QStringList Available = {Unused, InUse};
+// States that only the document which set them can end.
+inline const QStringList Transitional = {Changing, Disposing, Repairing, Maintaining, Overhauling};
 // States in which the asset is no longer on the card.
 inline const QStringList Gone = {Disposed, Deleted};
 

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "assetstates.h"
 #include "datagrid.h"
 #include "loginvalues.h"
 #include "sqlroutines.h"
@@ -79,8 +80,10 @@ TFrmselect_GDZCShenGou::TFrmselect_GDZCShenGou(QWidget *parent)
 void TFrmselect_GDZCShenGou::query()
 {
     QString sql = QStringLiteral("select T_ZC_SG.*,  (select count(1) from T_ENTERPRISE  where T_ENTERPRISE.N_SG_ID = "
-                                 "T_ZC_SG.N_SG_ID) as SG_NUM from T_ZC_SG  where N_SG_STATE = '已批准'  and I_SG_NUM > "
-                                 "(select count(1) from T_ENTERPRISE  where T_ENTERPRISE.N_SG_ID = T_ZC_SG.N_SG_ID)");
+                                 "T_ZC_SG.N_SG_ID) as SG_NUM from T_ZC_SG  where N_SG_STATE = '")
+                  + requeststate::Approved
+                  + QStringLiteral("'  and I_SG_NUM > (select count(1) from T_ENTERPRISE  where T_ENTERPRISE.N_SG_ID = "
+                                   "T_ZC_SG.N_SG_ID)");
     if (!ComboBoxWPLB->currentText().isEmpty())
         sql += QStringLiteral(" and N_LEIB_ID = '") + sqlEscape(ComboBoxWPLB->currentText()) + u'\'';
     if (!LabeledEditPiZR->text().isEmpty())
