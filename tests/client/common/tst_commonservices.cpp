@@ -470,6 +470,12 @@ void TestCommonServices::helpTopics()
     QCOMPARE(helpTopicPath(1126), QStringLiteral("固定资产\\zcchax\\资产申购查询.html"));
     QCOMPARE(helpTopicPath(1133), QStringLiteral("固定资产\\zcwhsz\\用途管理.html"));
     QCOMPARE(helpTopicPath(1999), QString());
+    // Every topic a screen can ask for has its page.
+    for (int number = 1000; number < 1200; ++number) {
+        const QString topic = helpTopicPath(number);
+        if (!topic.isEmpty())
+            QVERIFY2(QFileInfo::exists(QStringLiteral(HELP_PAGES_DIR "/") + QString(topic).replace(u'\\', u'/')), qPrintable(topic));
+    }
 
     QTemporaryDir dir;
     setHelpDir(dir.path());
