@@ -1,7 +1,7 @@
 // Measures the server: point queries per second on 1, 8 and 32
 // connections (driven as pgbench drives them), a 100,000-row open through
-// the server against SQLite in-process, and resident memory with 200 idle
-// sessions. One figure per line. `--seconds S` sets each load's duration.
+// the server against SQLite in-process, and resident memory with 200 and
+// 500 idle sessions. One figure per line. `--seconds S` sets each load's duration.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,9 +84,12 @@ int main(int argc, char *argv[])
     direct.reset();
 
     std::vector<std::unique_ptr<RemoteClient>> idle;
-    for (int i = 0; i < 200; ++i)
-        idle.push_back(server.connectToAccountSet());
-    print(QStringLiteral("server resident memory with 200 idle sessions: %1 MiB")
-              .arg(residentKiB(server.process().processId()) / 1024.0, 0, 'f', 1));
+    for (const int sessions : {200, 500}) {
+        while (int(idle.size()) < sessions)
+            idle.push_back(server.connectToAccountSet());
+        print(QStringLiteral("server resident memory with %1 idle sessions: %2 MiB")
+                  .arg(sessions)
+                  .arg(residentKiB(server.process().processId()) / 1024.0, 0, 'f', 1));
+    }
     return 0;
 }

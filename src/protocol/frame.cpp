@@ -20,6 +20,14 @@ FrameReader::Status FrameReader::next(QByteArray *payload)
         return Status::TooLarge;
     if (available - 4 < qsizetype(length))
         return Status::NeedMore;
+    if (m_consumed == 0 && available - 4 == qsizetype(length)) {
+        // The buffer holds just this frame (the usual case): hand it over
+        // instead of copying a large reply once more.
+        *payload = std::move(m_buffer);
+        payload->remove(0, 4);
+        m_buffer = QByteArray();
+        return Status::Frame;
+    }
     *payload = m_buffer.mid(m_consumed + 4, length);
     m_consumed += 4 + length;
     // Compact only now and then: large replies arrive in many small reads.

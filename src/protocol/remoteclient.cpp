@@ -1,91 +1,16 @@
 #include "remoteclient.h"
 
-#include <QCborStreamReader>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include "remoteerror.h"
+#include "replydecoder.h"
 #include "wire.h"
 
 namespace {
 
 QString key(const char *name) { return QString::fromLatin1(name); }
-
-QVariant readScalar(QCborStreamReader &reader)
-{
-    switch (reader.type()) {
-    case QCborStreamReader::UnsignedInteger:
-    case QCborStreamReader::NegativeInteger: {
-        const qint64 value = reader.toInteger();
-        reader.next();
-        return value;
-    }
-    case QCborStreamReader::Float16:
-    case QCborStreamReader::Float:
-    case QCborStreamReader::Double: {
-        const QCborValue value = QCborValue::fromCbor(reader);
-        return value.toDouble();
-    }
-    case QCborStreamReader::String: {
-        QString text;
-        auto chunk = reader.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            text += chunk.data;
-            chunk = reader.readString();
-        }
-        return text;
-    }
-    case QCborStreamReader::ByteArray: {
-        QByteArray bytes;
-        auto chunk = reader.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            bytes += chunk.data;
-            chunk = reader.readByteArray();
-        }
-        return bytes;
-    }
-    case QCborStreamReader::SimpleType:
-        if (reader.isBool()) {
-            const bool value = reader.toBool();
-            reader.next();
-            return value;
-        }
-        reader.next();
-        return {};
-    default:
-        QCborValue::fromCbor(reader);
-        return {};
-    }
-}
-
-// Rows are decoded straight from the stream: building a QCborValue tree first
-// would double the cost of large results.
-void readRows(QCborStreamReader &reader, QList<QVariantList> *rows)
-{
-    if (!reader.isArray()) {
-        QCborValue::fromCbor(reader);
-        return;
-    }
-    if (reader.isLengthKnown())
-        rows->reserve(qsizetype(reader.length()));
-    reader.enterContainer();
-    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-        QVariantList row;
-        if (reader.isArray()) {
-            if (reader.isLengthKnown())
-                row.reserve(qsizetype(reader.length()));
-            reader.enterContainer();
-            while (reader.hasNext() && reader.lastError() == QCborError::NoError)
-                row.append(readScalar(reader));
-            reader.leaveContainer();
-        } else {
-            QCborValue::fromCbor(reader);
-        }
-        rows->append(std::move(row));
-    }
-    reader.leaveContainer();
-}
 
 QList<Column> toColumns(const QCborValue &value)
 {
@@ -123,19 +48,7 @@ struct Reply
 Reply decodeReply(const QByteArray &payload)
 {
     Reply reply;
-    QCborStreamReader reader(payload);
-    if (!reader.isMap())
-        throw ConnectionLost(QStringLiteral("服务器的应答格式错误"));
-    reader.enterContainer();
-    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-        const QString name = readScalar(reader).toString();
-        if (name == key(wire::key::Rows))
-            readRows(reader, &reply.result.rows);
-        else
-            reply.fields.insert(name, QCborValue::fromCbor(reader));
-    }
-    if (reader.lastError() != QCborError::NoError)
-        throw ConnectionLost(QStringLiteral("服务器的应答格式错误: ") + reader.lastError().toString());
+    ReplyDecoder(payload).decode(&reply.fields, &reply.result.rows);
     reply.result.columns = toColumns(reply.fields.value(key(wire::key::Columns)));
     return reply;
 }

@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "cborframe.h"
 #include "database.h"
 #include "methoderror.h"
 #include "methodtable.h"
@@ -68,51 +69,41 @@ QByteArray failure(const QCborValue &id, const QString &message)
     return frame(reply);
 }
 
-void writeKey(QCborStreamWriter &w, const char *name)
-{
-    w.append(QLatin1String(name));
-}
-
 // Writes rows straight from the engine into the reply, and stops the
 // statement once the reply passes its limit.
 class CborRowWriter : public storage::RowSink
 {
 public:
-    CborRowWriter(FrameBuilder &builder, qint64 maxBytes)
-        : m_builder(builder), m_w(builder.writer()), m_maxBytes(maxBytes) {}
+    CborRowWriter(CborFrame &frame, qint64 maxBytes) : m_frame(frame), m_maxBytes(maxBytes) {}
 
-    void beginRow(int columnCount) override { m_w.startArray(quint64(columnCount)); }
-    void null() override { m_w.appendNull(); }
-    void integer(qint64 value) override { m_w.append(value); }
-    void real(double value) override { m_w.append(value); }
-    void boolean(bool value) override { m_w.append(value); }
-    void text(const char *utf8, qsizetype size) override { m_w.appendTextString(utf8, size); }
-    void bytes(const char *data, qsizetype size) override { m_w.appendByteString(data, size); }
+    void beginRow(int columnCount) override { m_frame.startArray(quint64(columnCount)); }
+    void null() override { m_frame.null(); }
+    void integer(qint64 value) override { m_frame.integer(value); }
+    void real(double value) override { m_frame.real(value); }
+    void boolean(bool value) override { m_frame.boolean(value); }
+    void text(const char *utf8, qsizetype size) override { m_frame.text(utf8, size); }
+    void bytes(const char *data, qsizetype size) override { m_frame.bytes(data, size); }
     void endRow() override
     {
-        m_w.endArray();
-        if (m_builder.size() > m_maxBytes)
+        if (m_frame.size() > m_maxBytes)
             throw MethodError(replyTooLargeText());
     }
     void columns(const QList<Column> &columns) override
     {
-        m_w.endArray(); // rows
-        writeKey(m_w, wire::key::Columns);
-        m_w.startArray(quint64(columns.size()));
+        m_frame.endIndefinite(); // rows
+        m_frame.latin1(wire::key::Columns);
+        m_frame.startArray(quint64(columns.size()));
         for (const Column &column : columns) {
-            m_w.startMap(2);
-            writeKey(m_w, wire::key::Name);
-            m_w.append(column.name);
-            writeKey(m_w, wire::key::Type);
-            m_w.append(column.type);
-            m_w.endMap();
+            m_frame.startMap(2);
+            m_frame.latin1(wire::key::Name);
+            m_frame.text(column.name);
+            m_frame.latin1(wire::key::Type);
+            m_frame.text(column.type);
         }
-        m_w.endArray();
     }
 
 private:
-    FrameBuilder &m_builder;
-    QCborStreamWriter &m_w;
+    CborFrame &m_frame;
     qint64 m_maxBytes;
 };
 
@@ -229,17 +220,15 @@ QByteArray RequestHandler::open(const QCborMap &request, qint64 id)
         throw MethodError(QStringLiteral("open 需要文本字段 \"provider\" 和 \"sql\""));
     storage::Connection &connection = m_fwq->provider(provider.toString());
 
-    FrameBuilder builder;
-    QCborStreamWriter &w = builder.writer();
-    w.startMap(4);
-    writeKey(w, wire::key::Id);
-    w.append(id);
-    writeKey(w, wire::key::Ok);
-    w.append(true);
-    writeKey(w, wire::key::Rows);
-    w.startArray();
-    CborRowWriter rows(builder, m_context.limits.maxReplyBytes + 4);
+    CborFrame reply;
+    reply.startMap(4);
+    reply.latin1(wire::key::Id);
+    reply.integer(id);
+    reply.latin1(wire::key::Ok);
+    reply.boolean(true);
+    reply.latin1(wire::key::Rows);
+    reply.startArray();
+    CborRowWriter rows(reply, m_context.limits.maxReplyBytes + 4);
     connection.query(sql.toString(), rows); // a failure drops the half-written reply
-    w.endMap();
-    return builder.take();
+    return reply.take();
 }

@@ -27,6 +27,7 @@ bool StatementLog::openTrace(const QString &path, QString *error)
         *error = m_trace.errorString();
         return false;
     }
+    m_tracing = true;
     return true;
 }
 
@@ -34,6 +35,8 @@ void StatementLog::record(quint64 connection, const QString &sql, qint64 elapsed
 {
     if (m_slowMs > 0 && elapsedMs >= m_slowMs)
         serverLog(QStringLiteral("slow statement: %1 ms, connection %2: %3").arg(elapsedMs).arg(connection).arg(shortLine(sql)));
+    if (!m_tracing)
+        return;
     QMutexLocker lock(&m_mutex);
     if (!m_trace.isOpen())
         return;

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+
 // Where client statements are recorded: slow ones in the server log, and
 // every one in the trace file when the operator asked for it (--trace-sql).
 // Safe to use from any session thread.
@@ -20,4 +22,6 @@ private:
     const qint64 m_slowMs;
     QMutex m_mutex;
     QFile m_trace;
+    // Read without the mutex: without a trace, sessions never wait for each other here.
+    std::atomic<bool> m_tracing = false;
 };

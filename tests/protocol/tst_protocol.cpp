@@ -4,6 +4,8 @@
 #include "datetext.h"
 #include "frame.h"
 #include "password.h"
+#include "remoteerror.h"
+#include "replydecoder.h"
 
 class TestProtocol : public QObject
 {
@@ -18,7 +20,60 @@ private slots:
     void serverTimeText();
     void parseDates_data();
     void parseDates();
+    void repliesDecode();
+    void malformedRepliesAreRefused_data();
+    void malformedRepliesAreRefused();
 };
+
+namespace {
+
+// A query reply as the server writes it, with one row of every kind of
+// cell, in the forms a CBOR writer may choose.
+QByteArray sampleReply()
+{
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startMap(4);
+    w.append(QLatin1String("id"));
+    w.append(7);
+    w.append(QLatin1String("ok"));
+    w.append(true);
+    w.append(QLatin1String("rows"));
+    w.startArray();
+    w.startArray(12);
+    w.append(qint64(42));
+    w.append(qint64(-5000000000));
+    w.append(std::numeric_limits<qint64>::min());
+    w.append(2.5);
+    w.append(float(0.25));
+    w.append(qfloat16(1.5));
+    w.append(false);
+    w.appendNull();
+    w.append(QStringLiteral("资产 A"));
+    w.appendByteString("\0\1\xff", 3);
+    w.startArray(1); // not a cell value: read as null
+    w.append(1);
+    w.endArray();
+    w.appendUndefined();
+    w.endArray();
+    w.startArray(); // indefinite row
+    w.append(QString());
+    w.endArray();
+    w.endArray();
+    w.append(QLatin1String("columns"));
+    w.startArray(1);
+    w.startMap(2);
+    w.append(QLatin1String("name"));
+    w.append(QStringLiteral("名称"));
+    w.append(QLatin1String("type"));
+    w.append(QLatin1String("text"));
+    w.endMap();
+    w.endArray();
+    w.endMap();
+    return bytes;
+}
+
+} // namespace
 
 void TestProtocol::framesSurviveAnySplit_data()
 {
@@ -107,6 +162,57 @@ void TestProtocol::parseDates()
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
     QCOMPARE(datetext::parse(text), expected);
+}
+
+
+void TestProtocol::repliesDecode()
+{
+    QCborMap fields;
+    QList<QVariantList> rows;
+    ReplyDecoder(sampleReply()).decode(&fields, &rows);
+    QCOMPARE(fields.value(QLatin1String("id")).toInteger(), 7);
+    QCOMPARE(fields.value(QLatin1String("ok")).toBool(), true);
+    QCOMPARE(fields.value(QLatin1String("columns")).toArray().at(0).toMap().value(QLatin1String("name")).toString(),
+             QStringLiteral("名称"));
+    QVERIFY(!fields.contains(QLatin1String("rows")));
+    QCOMPARE(rows.size(), 2);
+    const QVariantList expected{qint64(42), qint64(-5000000000), std::numeric_limits<qint64>::min(), 2.5, 0.25, 1.5,
+                                false, QVariant(), QStringLiteral("资产 A"), QByteArray("\0\1\xff", 3), QVariant(),
+                                QVariant()};
+    QCOMPARE(rows.at(0), expected);
+    QCOMPARE(rows.at(0).at(0).typeId(), QMetaType::LongLong);
+    QCOMPARE(rows.at(0).at(6).typeId(), QMetaType::Bool);
+    QCOMPARE(rows.at(1), QVariantList{QString()});
+
+    // Chunked strings arrive whole: {"rows": [["资" "A"]]}.
+    QCborMap none;
+    QList<QVariantList> chunkedRows;
+    const QByteArray chunked = QByteArray::fromHex("a1" "64726f7773" "81" "81" "7f" "63e8b584" "6141" "ff");
+    ReplyDecoder(chunked).decode(&none, &chunkedRows);
+    QCOMPARE(chunkedRows, QList<QVariantList>{QVariantList{QStringLiteral("资A")}});
+}
+
+void TestProtocol::malformedRepliesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    const QByteArray whole = sampleReply();
+    for (qsizetype cut = 0; cut < whole.size(); cut += 7)
+        QTest::addRow("cut at %lld", qlonglong(cut)) << whole.left(cut);
+    QTest::newRow("not a map") << QByteArray::fromHex("8100");
+    QTest::newRow("row claims more cells than bytes") << QByteArray::fromHex("a1" "64726f7773" "81" "9bffffffffffffffff");
+    QTest::newRow("text claims more bytes than sent") << QByteArray::fromHex("a1" "64726f7773" "81" "81" "7a7fffffff41");
+    QTest::newRow("reserved head") << QByteArray::fromHex("a1" "64726f7773" "81" "81" "1c");
+    QTest::newRow("break outside a container") << QByteArray::fromHex("a1" "626964" "ff");
+    QTest::newRow("chunk of another kind") << QByteArray::fromHex("a1" "64726f7773" "81" "81" "7f" "4141" "ff");
+    QTest::newRow("nested without end") << QByteArray::fromHex("a1" "626964") + QByteArray(100000, '\x81') + QByteArray(1, '\0');
+}
+
+void TestProtocol::malformedRepliesAreRefused()
+{
+    QFETCH(QByteArray, payload);
+    QCborMap fields;
+    QList<QVariantList> rows;
+    QVERIFY_THROWS_EXCEPTION(ConnectionLost, ReplyDecoder(payload).decode(&fields, &rows));
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

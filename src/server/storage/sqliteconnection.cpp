@@ -17,6 +17,11 @@ constexpr int BusyTimeoutMs = 15000;
 // Virtual machine steps between two looks at the statement's policy.
 constexpr int ProgressSteps = 10000;
 
+// The engine's memory statistics take one process-wide mutex on every
+// allocation, which sessions on other threads then wait for. Nothing reads
+// them; set before the engine starts.
+[[maybe_unused]] const bool EngineConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 QString message(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
