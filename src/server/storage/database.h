@@ -43,6 +43,10 @@ struct StatementPolicy
     qint64 timeLimitMs = 0;
     // Told after each client statement, with its text and how long it ran.
     std::function<void(const QString &sql, qint64 elapsedMs)> finished;
+    // A session not signed in: it may only read table ZT.
+    bool anonymous = false;
+    // YH.YHMM (the stored passwords) reads as null and is never written.
+    bool hidePasswords = false;
 };
 
 enum class OpenMode {

@@ -241,7 +241,7 @@ void TestMainWindow::closingSignsOffAndLogs()
         window.show();
         QVERIFY(window.close());
     }
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
                                        QStringLiteral("select Remark, Person from LogFile where Ting = '退出系统'"));
     QCOMPARE(log.rows.size(), 1);
@@ -342,7 +342,7 @@ void TestMainWindow::systemEndSignsOff()
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
                                        QStringLiteral("select Remark from LogFile where Ting = '退出系统'"));
     QCOMPARE(log.rows.size(), 1);
