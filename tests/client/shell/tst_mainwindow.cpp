@@ -68,6 +68,7 @@ private slots:
     void categoriesShowOnePanel();
     void statusBarShowsTheLogin();
     void shutdownNoticeCountsDownAndEnds();
+    void stopFromAnotherAddressIsIgnored();
     void lostConnectionIsReportedOnce();
     void otherErrorsStopOnlyTheAction();
     void closingSignsOffAndLogs();
@@ -208,6 +209,26 @@ void TestMainWindow::shutdownNoticeCountsDownAndEnds()
     QVERIFY(!window.closeMessage()->isVisible());
     QTRY_COMPARE(window.statusPanel(5)->text(), QStringLiteral("倒计时：1 秒 关闭系统"));
     QTRY_COMPARE(m_endCodes, QList<int>{0});
+}
+
+void TestMainWindow::stopFromAnotherAddressIsIgnored()
+{
+    // The channel is plain: a "Stop" from an address other than the
+    // server's (here 127.0.0.2, the server being 127.0.0.1) is not obeyed.
+    QTcpServer channel;
+    QVERIFY(channel.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(dataModule().SocketConnection1.peerAddress().isEqual(QHostAddress(QHostAddress::LocalHost)));
+    Tfrmgudingzichan window;
+    window.listenForShutdown(QStringLiteral("127.0.0.2"), channel.serverPort());
+    QVERIFY(channel.waitForNewConnection(5000));
+    QTcpSocket *client = channel.nextPendingConnection();
+    QTRY_VERIFY(client->bytesAvailable() >= 4 || client->waitForReadyRead(10));
+    QCOMPARE(client->readAll(), QByteArray("IMOK"));
+    client->write("Stop");
+    client->flush();
+    QTest::qWait(200);
+    QVERIFY(!window.closeMessage());
+    QVERIFY(m_endCodes.isEmpty());
 }
 
 void TestMainWindow::lostConnectionIsReportedOnce()
