@@ -131,6 +131,7 @@ TFWQ::OpenFile TFWQ::connectDataFile(const QString &path)
     };
     policy.anonymous = !m_user && path != m_context.folder.logFile();
     policy.hidePasswords = true;
+    policy.protectUsers = !(m_user && m_user->managesUsers);
     file.connection->setPolicy(policy);
     if (m_context.limits.maxDatabasePages > 0)
         file.connection->limitPageCount(m_context.limits.maxDatabasePages);
@@ -195,13 +196,18 @@ void TFWQ::requireSignedIn(const QString &what) const
 void TFWQ::requireRight(int position)
 {
     requireSignedIn(QStringLiteral("权限 %1").arg(position));
+    if (!holdsRightNow(position))
+        throw MethodError(noRightText());
+}
+
+bool TFWQ::holdsRightNow(int position)
+{
     OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
     const ResultSet result = users.connection->query(
         QStringLiteral("select YHMC, YHQX from YH where YHCODE = %1").arg(m_user->code));
     // Rights are read afresh: a change in 用户及权限 counts at once.
-    if (result.rows.isEmpty()
-        || !holdsRight(result.rows.first().value(1).toString(), result.rows.first().value(0).toString(), position))
-        throw MethodError(noRightText());
+    return !result.rows.isEmpty()
+           && holdsRight(result.rows.first().value(1).toString(), result.rows.first().value(0).toString(), position);
 }
 
 QList<QVariantList> TFWQ::usersNamed(OpenFile &file, const QString &user)
@@ -266,6 +272,7 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
     }
     m_context.signIns.succeeded(address);
     m_user = User{number, *match};
+    m_user->managesUsers = holdsRightNow(UsersRight);
     SetZT(id);
     return true;
 }

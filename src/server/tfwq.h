@@ -114,6 +114,8 @@ private:
     {
         int accountSet = 0;
         qint64 code = 0;
+        // Held 用户及权限 at sign-in: may write table YH by SQL.
+        bool managesUsers = false;
     };
 
     OpenFile connectDataFile(const QString &path);
@@ -121,6 +123,7 @@ private:
     OpenFile serverFile(const QString &path);
     // Throws unless the signed-in user holds right `position` now.
     void requireRight(int position);
+    bool holdsRightNow(int position);
     // Rows of YH in account set `number` with this name: code, YHMM.
     QList<QVariantList> usersNamed(OpenFile &file, const QString &user);
     void logFailedSignIn(const QString &user, const QString &accountSet, const QString &why);

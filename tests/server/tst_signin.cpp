@@ -72,6 +72,7 @@ private slots:
     void failuresAreLoggedAndThenMustWait();
     void methodsNeedTheRightOfTheirScreen_data();
     void methodsNeedTheRightOfTheirScreen();
+    void onlyUserManagersWriteTheUserTable();
     void oldHashIsUpgradedAtSignIn();
     void passwordsChangeThroughTheServer();
 
@@ -256,6 +257,22 @@ void TestSignIn::methodsNeedTheRightOfTheirScreen()
     auto admin = m_server->connectToAccountSet();
     admin->exec(Account, QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(QString(110, u'1')));
     QVERIFY(remoteError([&] { perform(*clerk, request); }) != NoRight);
+}
+
+void TestSignIn::onlyUserManagersWriteTheUserTable()
+{
+    QString rights(110, u'1');
+    rights[47 - 1] = u'0';
+    addUser(2, QStringLiteral("clerk"), rights, QStringLiteral("pw"));
+    auto clerk = m_server->connect();
+    QVERIFY(signIn(*clerk, QStringLiteral("clerk"), QStringLiteral("pw")));
+    // Rights live in YH: a clerk must not grant himself more.
+    for (const QString &sql : {QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(QString(110, u'1')),
+                               QStringLiteral("insert into YH (YHCODE, YHMC, YHQX) values (3, 'x', '1')"),
+                               QStringLiteral("delete from YH where YHCODE = 1")})
+        QVERIFY2(!remoteError([&] { clerk->exec(Account, sql); }).isEmpty(), qPrintable(sql));
+    QCOMPARE(clerk->open(Account, QStringLiteral("select count(*) from YH")).rows.value(0).value(0).toInt(), 2);
+    QCOMPARE(clerk->open(Account, QStringLiteral("select YHQX from YH where YHCODE = 2")).rows.value(0).value(0).toString(), rights);
 }
 
 void TestSignIn::oldHashIsUpgradedAtSignIn()

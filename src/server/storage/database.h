@@ -47,6 +47,9 @@ struct StatementPolicy
     bool anonymous = false;
     // YH.YHMM (the stored passwords) reads as null and is never written.
     bool hidePasswords = false;
+    // Table YH (users and their rights) is read-only: the session's user
+    // may not manage users.
+    bool protectUsers = false;
 };
 
 enum class OpenMode {

@@ -166,6 +166,12 @@ bool isPasswordColumn(const char *table, const char *column)
     return table && column && qstricmp(table, "YH") == 0 && qstricmp(column, "YHMM") == 0;
 }
 
+bool isUsersWrite(int action, const char *table)
+{
+    return (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table
+           && qstricmp(table, "YH") == 0;
+}
+
 bool anonymousMayDo(int action, const char *first)
 {
     switch (action) {
@@ -197,6 +203,8 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
         }
     }
     QString refusal;
+    if (policy.protectUsers && isUsersWrite(action, first))
+        refusal = QStringLiteral("写入 YH（需要用户及权限）");
     if (policy.anonymous && !anonymousMayDo(action, first))
         refusal = QStringLiteral("未登录的连接只能读取帐套列表");
     switch (action) {

@@ -620,6 +620,7 @@ void TestUserRights::quotedNameEndToEnd()
     screen.nameEdit()->setText(QStringLiteral("O'Brien"));
     screen.remarkEdit()->setText(QStringLiteral("it's me"));
     clickIcon(screen.rightsTree(), 49);
+    clickIcon(screen.rightsTree(), 47); // renames itself below in 用户及权限
     screen.saveButton()->trigger();
     QVERIFY(m_fixture->prompt.messages.isEmpty());
     QCOMPARE(user(2).value(QStringLiteral("YHMC")).toString(), QStringLiteral("O'Brien"));
