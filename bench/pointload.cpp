@@ -43,8 +43,9 @@ QByteArray selectAccountSet()
     QCborMap message;
     message.insert(key(wire::key::Op), key(wire::op::Call));
     message.insert(key(wire::key::Id), 1);
-    message.insert(key(wire::key::Method), QStringLiteral("SetZT"));
-    message.insert(key(wire::key::Args), QCborArray{QStringLiteral("1")});
+    // Signed in as the first user of a new site: only then is DH readable.
+    message.insert(key(wire::key::Method), QStringLiteral("SignIn"));
+    message.insert(key(wire::key::Args), QCborArray{QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("407259")});
     return frame(message);
 }
 

@@ -2,18 +2,99 @@
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <optional>
 
 namespace {
-// Fixed salt: every installation must encode the same password the same way,
-// because account-set files are copied between sites by backup and restore.
-constexpr char Salt[] = "Varnel.assets.YHMM.v1";
-constexpr int Iterations = 4096;
+
+constexpr char Scheme[] = "pbkdf2-sha256";
 constexpr int KeyLength = 32;
+constexpr int SaltLength = 16;
+// A stored text naming absurd rounds must not stall the server.
+constexpr qint64 MaxRounds = 100000000;
+
+// The older form's fixed salt and cost.
+constexpr char LegacySalt[] = "Varnel.assets.YHMM.v1";
+constexpr int LegacyRounds = 4096;
+
+QByteArray derive(const QString &password, const QByteArray &salt, int rounds)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, rounds, KeyLength);
 }
 
-QString encodePassword(const QString &password)
+bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), QByteArray(Salt), Iterations, KeyLength);
-    return QString::fromLatin1(key.toHex());
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+struct Parsed
+{
+    int rounds = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+std::optional<Parsed> parse(const QString &stored)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 4 || parts[0] != QLatin1String(Scheme))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 rounds = parts[1].toLongLong(&ok);
+    if (!ok || rounds < 1 || rounds > MaxRounds)
+        return std::nullopt;
+    Parsed parsed{int(rounds), QByteArray::fromBase64(parts[2].toLatin1()), QByteArray::fromBase64(parts[3].toLatin1())};
+    if (parsed.salt.isEmpty() || parsed.key.size() != KeyLength)
+        return std::nullopt;
+    return parsed;
+}
+
+bool isLegacy(const QString &stored)
+{
+    if (stored.size() != 2 * KeyLength)
+        return false;
+    for (const QChar c : stored) {
+        if (!c.isDigit() && !(c >= u'a' && c <= u'f'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString encodePassword(const QString &password, int rounds)
+{
+    QByteArray salt(SaltLength, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltLength / 4);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(QLatin1String(Scheme))
+        .arg(rounds)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, rounds).toBase64()));
+}
+
+bool checkPassword(const QString &password, const QString &stored)
+{
+    if (const std::optional<Parsed> parsed = parse(stored))
+        return sameBytes(derive(password, parsed->salt, parsed->rounds), parsed->key);
+    if (isLegacy(stored))
+        return sameBytes(legacyPasswordHash(password).toLatin1(), stored.toLatin1());
+    return false;
+}
+
+bool passwordNeedsUpgrade(const QString &stored, int rounds)
+{
+    const std::optional<Parsed> parsed = parse(stored);
+    return !parsed || parsed->rounds < rounds;
+}
+
+QString legacyPasswordHash(const QString &password)
+{
+    return QString::fromLatin1(derive(password, QByteArray(LegacySalt), LegacyRounds).toHex());
 }

@@ -2,6 +2,22 @@
 
 #include <QString>
 
-// One-way, deterministic encoding of a user's password as stored in YH.YHMM.
-// Deterministic so that SQL can compare stored and typed passwords directly.
-QString encodePassword(const QString &password);
+// How YH.YHMM holds a password: "pbkdf2-sha256$<rounds>$<salt>$<key>" with a
+// random salt per password (base64), so the cost can be raised later and
+// one precomputed table does not serve every site. Only the server makes and
+// checks these texts; clients never see them.
+inline constexpr int DefaultPasswordRounds = 600000;
+
+// A new stored text for `password` with a fresh salt.
+QString encodePassword(const QString &password, int rounds = DefaultPasswordRounds);
+
+// Whether `password` matches `stored`, in the current form or the older
+// unsalted 64-hex-digit one.
+bool checkPassword(const QString &password, const QString &stored);
+
+// True when `stored` should be replaced at the next successful sign-in: the
+// older form, or fewer rounds than the server now uses.
+bool passwordNeedsUpgrade(const QString &stored, int rounds);
+
+// The older form (fixed salt, 4,096 rounds), still accepted at sign-in.
+QString legacyPasswordHash(const QString &password);

@@ -20,6 +20,8 @@ public:
     void connectToServer(const QString &host, quint16 port);
     void disconnectFromServer();
     bool isConnected() const;
+    // The server's address as connected; null when not connected.
+    QHostAddress peerAddress() const { return m_socket.peerAddress(); }
 
     ResultSet open(const QString &provider, const QString &sql);
     qint64 exec(const QString &provider, const QString &sql);

@@ -62,26 +62,41 @@ struct Entry
 {
     qsizetype argumentCount;
     Method method;
+    // What a connection may call before it signs in.
+    bool anonymous = false;
 };
+
+constexpr bool Anonymous = true;
 
 const QHash<QString, Entry> &methods()
 {
     static const QHash<QString, Entry> table = {
-        {QStringLiteral("SetZT"), {1, [](TFWQ &f, const Arguments &a) { f.SetZT(a.text(0)); return QCborValue(nullptr); }}},
+        {QStringLiteral("SetZT"), {1, [](TFWQ &f, const Arguments &a) { f.SetZT(a.text(0)); return QCborValue(nullptr); }, Anonymous}},
+        {QStringLiteral("SignIn"), {3, [](TFWQ &f, const Arguments &a) {
+             return QCborValue(f.SignIn(a.text(0), a.text(1), a.text(2)));
+         }, Anonymous}},
+        {QStringLiteral("ChangePassword"), {2, [](TFWQ &f, const Arguments &a) {
+             return QCborValue(f.ChangePassword(a.text(0), a.text(1)));
+         }}},
+        {QStringLiteral("SetUserPassword"), {2, [](TFWQ &f, const Arguments &a) {
+             f.SetUserPassword(a.text(0), a.text(1));
+             return QCborValue(nullptr);
+         }}},
+        {QStringLiteral("SignedInUser"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.SignedInUser()); }}},
         {QStringLiteral("Sting"), {1, [](TFWQ &f, const Arguments &a) { f.Sting(a.text(0)); return QCborValue(nullptr); }}},
-        {QStringLiteral("GetTime"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetTime()); }}},
+        {QStringLiteral("GetTime"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetTime()); }, Anonymous}},
         {QStringLiteral("GetClient"), {2, [](TFWQ &f, const Arguments &a) {
              f.GetClient(a.text(0), a.text(1));
              return QCborValue(nullptr);
-         }}},
+         }, Anonymous}},
         {QStringLiteral("DelZT"), {1, [](TFWQ &f, const Arguments &a) { f.DelZT(a.text(0)); return QCborValue(nullptr); }}},
-        {QStringLiteral("IsTimeOver"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.IsTimeOver()); }}},
+        {QStringLiteral("IsTimeOver"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.IsTimeOver()); }, Anonymous}},
         {QStringLiteral("ZTInUse"), {1, [](TFWQ &f, const Arguments &a) { return QCborValue(f.ZTInUse(a.text(0))); }}},
-        {QStringLiteral("GetWinVserion"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetWinVserion()); }}},
+        {QStringLiteral("GetWinVserion"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetWinVserion()); }, Anonymous}},
         {QStringLiteral("ConnectZT0"), {0, [](TFWQ &f, const Arguments &) { f.ConnectZT0(); return QCborValue(nullptr); }}},
         {QStringLiteral("FreeZT0"), {0, [](TFWQ &f, const Arguments &) { f.FreeZT0(); return QCborValue(nullptr); }}},
         {QStringLiteral("StingZT0"), {1, [](TFWQ &f, const Arguments &a) { f.StingZT0(a.text(0)); return QCborValue(nullptr); }}},
-        {QStringLiteral("GetCompanyName"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetCompanyName()); }}},
+        {QStringLiteral("GetCompanyName"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetCompanyName()); }, Anonymous}},
         {QStringLiteral("CreateZT"), {1, [](TFWQ &f, const Arguments &a) { f.CreateZT(a.text(0)); return QCborValue(nullptr); }}},
         {QStringLiteral("SavePictrue"), {5, [](TFWQ &f, const Arguments &a) {
              f.SavePictrue(a.bytes(0), a.text(1), a.text(2), a.text(3), int(a.integer(4)));
@@ -118,6 +133,8 @@ QCborValue callMethod(TFWQ &fwq, const QString &name, const QCborArray &args)
     const auto it = methods().constFind(name);
     if (it == methods().constEnd())
         throw MethodError(QStringLiteral("没有这个远程方法: %1").arg(quoted(name)));
+    if (!it->anonymous)
+        fwq.requireSignedIn(name);
     const Arguments arguments(name, args, it->argumentCount);
     return it->method(fwq, arguments);
 }

@@ -108,7 +108,8 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     SignalWatcher watcher;
 
     try {
-        const QStringList created = context.folder.prepare(encodePassword(QString::fromLatin1(DefaultAdminPassword)));
+        const QString adminPassword = encodePassword(QString::fromLatin1(DefaultAdminPassword), context.limits.passwordRounds);
+        const QStringList created = context.folder.prepare(adminPassword);
         for (const QString &file : created)
             serverLog(QStringLiteral("created %1").arg(file));
     } catch (const storage::DatabaseError &failure) {

@@ -30,4 +30,10 @@ struct ServerLimits
     // Page cap on client database connections; 0 leaves the engine's own
     // (hidden option: tests make a full disk with it).
     qint64 maxDatabasePages = 0;
+    // PBKDF2 rounds of a newly stored password (tests make it small).
+    int passwordRounds = 600000;
+    // After this many failed sign-ins from one address the next must wait.
+    int signInFailuresAllowed = 5;
+    // The first wait; it doubles with each further failure.
+    int signInWaitSeconds = 30;
 };

@@ -55,7 +55,8 @@ void SessionConnection::start()
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
     m_socket->setReadBufferSize(ReadChunk);
-    m_handler = std::make_unique<RequestHandler>(m_context, SessionInfo{m_id, [this] { return stopReason(); }});
+    m_handler = std::make_unique<RequestHandler>(
+        m_context, SessionInfo{m_id, [this] { return stopReason(); }, m_socket->peerAddress().toString()});
 
     const ServerLimits &limits = m_context.limits;
     m_greetingTimer = singleShotTimer(this, limits.greetingTimeoutMs);

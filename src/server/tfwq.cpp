@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include "datetext.h"
+#include "password.h"
+#include "sqltext.h"
 #include "methoderror.h"
 #include "schema.h"
 #include "servercontext.h"
@@ -20,6 +22,26 @@ QString unquoteIdentifier(const QString &name)
     if (name.size() >= 2 && ((name.front() == u'[' && name.back() == u']') || (name.front() == u'"' && name.back() == u'"')))
         return name.mid(1, name.size() - 2);
     return name;
+}
+
+// Rights numbers of the screens whose methods the server guards.
+constexpr int AccountSetsRight = 44;   // 帐套设置
+constexpr int BackupRight = 45;        // 数据备份
+constexpr int RestoreRight = 46;       // 数据恢复
+constexpr int UsersRight = 47;         // 用户及权限
+
+QString noRightText()
+{
+    return QStringLiteral("您的权限不够，请与管理员联系！");
+}
+
+// As the client reads YHQX: "0" refuses, any other character grants, and a
+// position past the text grants only to admin.
+bool holdsRight(const QString &rights, const QString &userName, int position)
+{
+    if (position <= rights.size())
+        return rights.at(position - 1) != u'0';
+    return userName.compare(u"admin", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -73,6 +95,8 @@ TFWQ::~TFWQ()
 
 storage::Connection &TFWQ::provider(const QString &name)
 {
+    if (name != u"DataSetProvider1")
+        requireSignedIn(name);
     const auto require = [&name](OpenFile &file, const char *closedWhy) -> storage::Connection & {
         if (!file)
             throw MethodError(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(closedWhy)));
@@ -105,6 +129,9 @@ TFWQ::OpenFile TFWQ::connectDataFile(const QString &path)
     policy.finished = [&context, session](const QString &sql, qint64 elapsedMs) {
         context.statements.record(session.connection, sql, elapsedMs);
     };
+    policy.anonymous = !m_user && path != m_context.folder.logFile();
+    policy.hidePasswords = true;
+    policy.protectUsers = !(m_user && m_user->managesUsers);
     file.connection->setPolicy(policy);
     if (m_context.limits.maxDatabasePages > 0)
         file.connection->limitPageCount(m_context.limits.maxDatabasePages);
@@ -143,9 +170,158 @@ int TFWQ::accountSetNumber(const QString &text, bool allowMaster) const
     return *number;
 }
 
+storage::Connection &TFWQ::providerForWrite(const QString &name)
+{
+    storage::Connection &connection = provider(name);
+    if (name == u"DataSetProviderSetZT")
+        requireRight(AccountSetsRight);
+    return connection;
+}
+
+TFWQ::OpenFile TFWQ::serverFile(const QString &path)
+{
+    OpenFile file;
+    file.lease = m_context.files.acquire(path);
+    file.connection = storage::openDatabase(path, storage::OpenMode::Existing);
+    file.path = path;
+    return file;
+}
+
+void TFWQ::requireSignedIn(const QString &what) const
+{
+    if (!m_user)
+        throw MethodError(QStringLiteral("请先登录（SignIn）: %1").arg(quoted(what)));
+}
+
+void TFWQ::requireRight(int position)
+{
+    requireSignedIn(QStringLiteral("权限 %1").arg(position));
+    if (!holdsRightNow(position))
+        throw MethodError(noRightText());
+}
+
+bool TFWQ::holdsRightNow(int position)
+{
+    OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
+    const ResultSet result = users.connection->query(
+        QStringLiteral("select YHMC, YHQX from YH where YHCODE = %1").arg(m_user->code));
+    // Rights are read afresh: a change in 用户及权限 counts at once.
+    return !result.rows.isEmpty()
+           && holdsRight(result.rows.first().value(1).toString(), result.rows.first().value(0).toString(), position);
+}
+
+QList<QVariantList> TFWQ::usersNamed(OpenFile &file, const QString &user)
+{
+    return file.connection->query(QStringLiteral("select YHCODE, YHMM from YH where YHMC = '") + sqlEscape(user)
+                                  + u'\'').rows;
+}
+
+void TFWQ::logFailedSignIn(const QString &user, const QString &accountSet, const QString &why)
+{
+    try {
+        OpenFile log = serverFile(m_context.folder.logFile());
+        log.connection->execute(
+            QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values('")
+            + sqlEscape(datetext::dateTime(QDateTime::currentDateTime())) + QStringLiteral("','系统功能','")
+            + sqlEscape(user.left(100)) + QStringLiteral("','") + sqlEscape(why) + QStringLiteral("','")
+            + sqlEscape(m_session.peerAddress) + QStringLiteral("','帐套：") + sqlEscape(accountSet.left(20))
+            + QStringLiteral("')"));
+    } catch (const DatabaseError &) {
+        // The sign-in is refused all the same.
+    }
+}
+
+bool TFWQ::SignIn(const QString &id, const QString &user, const QString &password)
+{
+    const int number = accountSetNumber(id, false);
+    const QString address = m_session.peerAddress;
+    if (m_context.signIns.secondsToWait(address) > 0) {
+        logFailedSignIn(user, id, QStringLiteral("登录被推迟（多次失败）"));
+        return false;
+    }
+    const QString path = m_context.folder.accountSetFile(number);
+    std::optional<qint64> match;
+    QString stored;
+    {
+        OpenFile users = serverFile(path);
+        int matches = 0;
+        for (const QVariantList &row : usersNamed(users, user)) {
+            if (checkPassword(password, row.value(1).toString())) {
+                ++matches;
+                match = row.value(0).toLongLong();
+                stored = row.value(1).toString();
+            }
+        }
+        // Two users with the same name and password cannot be told apart.
+        if (matches != 1)
+            match.reset();
+        if (match && passwordNeedsUpgrade(stored, m_context.limits.passwordRounds)) {
+            try {
+                users.connection->execute(QStringLiteral("update YH set YHMM = '%1' where YHCODE = %2")
+                                              .arg(sqlEscape(encodePassword(password, m_context.limits.passwordRounds)))
+                                              .arg(*match));
+            } catch (const DatabaseError &) {
+                // Busy: the next sign-in tries again.
+            }
+        }
+    }
+    if (!match) {
+        m_context.signIns.failed(address);
+        logFailedSignIn(user, id, QStringLiteral("登录失败"));
+        return false;
+    }
+    m_context.signIns.succeeded(address);
+    m_user = User{number, *match};
+    m_user->managesUsers = holdsRightNow(UsersRight);
+    SetZT(id);
+    return true;
+}
+
+qint64 TFWQ::SignedInUser() const
+{
+    requireSignedIn(QStringLiteral("SignedInUser"));
+    return m_user->code;
+}
+
+bool TFWQ::ChangePassword(const QString &oldPassword, const QString &newPassword)
+{
+    requireSignedIn(QStringLiteral("ChangePassword"));
+    OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
+    const ResultSet result = users.connection->query(
+        QStringLiteral("select YHMM from YH where YHCODE = %1").arg(m_user->code));
+    if (result.rows.isEmpty() || !checkPassword(oldPassword, result.rows.first().value(0).toString()))
+        return false;
+    users.connection->execute(QStringLiteral("update YH set YHMM = '%1' where YHCODE = %2")
+                                  .arg(sqlEscape(encodePassword(newPassword, m_context.limits.passwordRounds)))
+                                  .arg(m_user->code));
+    return true;
+}
+
+void TFWQ::SetUserPassword(const QString &code, const QString &password)
+{
+    // The administrator (user 1) sets others' passwords in 修改密码 too.
+    requireSignedIn(QStringLiteral("SetUserPassword"));
+    if (m_user->code != 1)
+        requireRight(UsersRight);
+    bool ok = false;
+    const qint64 number = code.toLongLong(&ok);
+    if (!ok)
+        throw MethodError(QStringLiteral("用户编号无效: \"%1\"").arg(quoted(code)));
+    OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
+    const qint64 changed = users.connection->execute(
+        QStringLiteral("update YH set YHMM = '%1' where YHCODE = %2")
+            .arg(sqlEscape(encodePassword(password, m_context.limits.passwordRounds)))
+            .arg(number));
+    if (changed == 0)
+        throw MethodError(QStringLiteral("没有编号为 %1 的用户").arg(number));
+}
+
 void TFWQ::SetZT(const QString &id)
 {
-    const QString path = m_context.folder.accountSetFile(accountSetNumber(id, true));
+    const int number = accountSetNumber(id, true);
+    if (m_user && number != m_user->accountSet)
+        throw MethodError(QStringLiteral("本连接已登录帐套 %1，不能打开帐套 %2（请重新登录）").arg(m_user->accountSet).arg(id));
+    const QString path = m_context.folder.accountSetFile(number);
     m_accountSet = {};
     m_accountSet = connectDataFile(path);
     upgrade(m_accountSet);
@@ -201,6 +377,7 @@ void TFWQ::GetClient(const QString &name, const QString &inOut)
 
 void TFWQ::DelZT(const QString &ztName)
 {
+    requireRight(AccountSetsRight);
     const QString path = m_context.folder.accountSetFile(accountSetNumber(ztName, false));
     // The master's transaction may be open: it removes the set's ZT row
     // together with the file, and this never touches the master connection.
@@ -241,12 +418,14 @@ void TFWQ::FreeZT0()
 
 void TFWQ::StingZT0(const QString &str)
 {
+    requireRight(AccountSetsRight);
     transaction(m_master, str, "主数据库没有打开（先调用 ConnectZT0）");
 }
 
 QString TFWQ::GetCompanyName()
 {
-    OpenFile master = connectDataFile(m_context.folder.masterFile());
+    // The server's own statement: anonymous sessions ask for it too.
+    OpenFile master = serverFile(m_context.folder.masterFile());
     const ResultSet result = master.connection->query(QStringLiteral("select * from COMPANY_INFO "));
     if (result.rows.isEmpty())
         throw MethodError(QStringLiteral("COMPANY_INFO 中没有记录"));
@@ -259,6 +438,7 @@ QString TFWQ::GetCompanyName()
 
 void TFWQ::CreateZT(const QString &id)
 {
+    requireRight(AccountSetsRight);
     const QString path = m_context.folder.accountSetFile(accountSetNumber(id, false));
     // As for DelZT: the master's transaction adds the ZT row with the file;
     // the copy reads the master through a connection of its own.
@@ -341,6 +521,7 @@ QString TFWQ::makeBackupCopy(int number)
 
 QByteArray TFWQ::BackUp_Data(const QString &dataNum)
 {
+    requireRight(BackupRight);
     const QString target = makeBackupCopy(accountSetNumber(dataNum, true));
     if (target.isEmpty())
         return {};
@@ -355,6 +536,7 @@ QByteArray TFWQ::BackUp_Data(const QString &dataNum)
 
 QCborValue TFWQ::BackUp_Open(const QString &dataNum)
 {
+    requireRight(BackupRight);
     const QString target = makeBackupCopy(accountSetNumber(dataNum, true));
     if (target.isEmpty())
         return QCborValue(nullptr);
@@ -373,6 +555,7 @@ void TFWQ::BackUp_Close()
 
 void TFWQ::Restore_Open(const QString &name)
 {
+    requireRight(RestoreRight);
     // A plain file name; the server's own backup copies are never replaced.
     static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral(R"([A-Za-z0-9_\-][A-Za-z0-9_.\-]{0,99})")));
     static const QRegularExpression ownCopy(QRegularExpression::anchoredPattern(QStringLiteral(R"(tvk_jxc\d+\.mdb)")),
@@ -422,6 +605,7 @@ QString TFWQ::restoreSource(const QString &filepart) const
 
 void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
 {
+    requireRight(RestoreRight);
     const QString target = m_context.folder.accountSetFile(accountSetNumber(dataNum, false));
     const QString source = restoreSource(filepart);
     refuseDuringTransaction("恢复", true);

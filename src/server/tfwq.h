@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "chunkedtransfer.h"
 #include "database.h"
@@ -19,6 +20,8 @@ struct SessionInfo
     quint64 connection = 0;
     // Why a running statement must stop (the client went), else empty.
     std::function<QString()> stopReason;
+    // The client's address: failed sign-ins are counted per address.
+    QString peerAddress;
 };
 
 // The server object of one client connection: its three database
@@ -35,7 +38,25 @@ public:
     // DataSetProvider1, DataSetProviderSetZT or DataSetProviderLogFile.
     storage::Connection &provider(const QString &name);
 
+    // Before SignIn a session may open any account set, but only to read
+    // its ZT list; afterwards only the set it signed in to.
     void SetZT(const QString &id);
+    // Signs in as `user` of account set `id` and opens that set; false when
+    // the name or the password is wrong, or the address must still wait
+    // after repeated failures. A failure keeps whoever was signed in.
+    bool SignIn(const QString &id, const QString &user, const QString &password);
+    // The signed-in user's own password; false when `oldPassword` is wrong.
+    bool ChangePassword(const QString &oldPassword, const QString &newPassword);
+    // Sets the password of user `code` in the signed-in account set.
+    void SetUserPassword(const QString &code, const QString &password);
+    // The YHCODE of the signed-in user.
+    qint64 SignedInUser() const;
+    bool signedIn() const { return m_user.has_value(); }
+    // Throws unless signed in.
+    void requireSignedIn(const QString &what) const;
+    // A provider for statements that may write: the master only for those
+    // who may set up account sets.
+    storage::Connection &providerForWrite(const QString &name);
     void Sting(const QString &str);
     QString GetTime() const;
     void GetClient(const QString &name, const QString &inOut);
@@ -88,7 +109,24 @@ private:
 
     class Reopen;
 
+    // Who signed in: a user of one account set.
+    struct User
+    {
+        int accountSet = 0;
+        qint64 code = 0;
+        // Held 用户及权限 at sign-in: may write table YH by SQL.
+        bool managesUsers = false;
+    };
+
     OpenFile connectDataFile(const QString &path);
+    // A connection for the server's own statements (passwords, rights).
+    OpenFile serverFile(const QString &path);
+    // Throws unless the signed-in user holds right `position` now.
+    void requireRight(int position);
+    bool holdsRightNow(int position);
+    // Rows of YH in account set `number` with this name: code, YHMM.
+    QList<QVariantList> usersNamed(OpenFile &file, const QString &user);
+    void logFailedSignIn(const QString &user, const QString &accountSet, const QString &why);
     // Brings an account set (or the master) up to the current tables.
     void upgrade(OpenFile &file);
     int accountSetNumber(const QString &text, bool allowMaster) const;
@@ -109,4 +147,5 @@ private:
     OpenFile m_accountSet;   // ADOConnectionComm
     OpenFile m_master;       // ADOConnectionZT0
     OpenFile m_log;          // ADOConnectionLog
+    std::optional<User> m_user;
 };

@@ -119,15 +119,28 @@ void TestProtocol::oversizedFrameIsRefused()
 
 void TestProtocol::passwordEncoding()
 {
-    const QString encoded = encodePassword(QStringLiteral("407259"));
-    QCOMPARE(encodePassword(QStringLiteral("407259")), encoded); // SQL compares stored texts
-    QCOMPARE(encoded.size(), 64);
+    const QString encoded = encodePassword(QStringLiteral("407259"), 1000);
+    QVERIFY(encoded.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
     QVERIFY(!encoded.contains(QStringLiteral("407259")));
-    QVERIFY(encodePassword(QStringLiteral("407258")) != encoded);
-    QVERIFY(encodePassword(QStringLiteral("密码")) != encodePassword(QStringLiteral("密")));
-    QCOMPARE(encodePassword(QString()).size(), 64);
-    // Only hex digits: the text goes into SQL literals unquoted-safe.
-    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(encoded).hasMatch());
+    // A salt of its own: the same password never gives the same text twice.
+    QVERIFY(encodePassword(QStringLiteral("407259"), 1000) != encoded);
+    QVERIFY(checkPassword(QStringLiteral("407259"), encoded));
+    QVERIFY(!checkPassword(QStringLiteral("407258"), encoded));
+    QVERIFY(!checkPassword(QString(), encoded));
+    QVERIFY(checkPassword(QStringLiteral("密码"), encodePassword(QStringLiteral("密码"), 10)));
+    QVERIFY(!checkPassword(QStringLiteral("密"), encodePassword(QStringLiteral("密码"), 10)));
+    // The older form is still accepted, and asks to be replaced.
+    const QString legacy = legacyPasswordHash(QStringLiteral("407259"));
+    QCOMPARE(legacy.size(), 64);
+    QVERIFY(checkPassword(QStringLiteral("407259"), legacy));
+    QVERIFY(!checkPassword(QStringLiteral("407258"), legacy));
+    QVERIFY(passwordNeedsUpgrade(legacy, 1000));
+    QVERIFY(!passwordNeedsUpgrade(encoded, 1000));
+    QVERIFY(passwordNeedsUpgrade(encoded, 2000)); // rounds raised later
+    // Broken or foreign texts never match.
+    QVERIFY(!checkPassword(QStringLiteral("407259"), QString()));
+    QVERIFY(!checkPassword(QStringLiteral("407259"), QStringLiteral("407259")));
+    QVERIFY(!checkPassword(QStringLiteral("407259"), QStringLiteral("pbkdf2-sha256$999999999999$AA==$AA==")));
 }
 
 void TestProtocol::serverTimeText_data()

@@ -173,6 +173,7 @@ void TestLimits::oversizedReply(TestServer &server)
 {
     RawClient client(server.port());
     client.hello();
+    QVERIFY(client.signIn());
     client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"),
                                 QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 1000) "
                                                "select x, zeroblob(1000) from c")));
@@ -189,6 +190,7 @@ void TestLimits::runawayStoppedByDisconnect(TestServer &server)
     {
         RawClient client(server.port());
         client.hello();
+    QVERIFY(client.signIn());
         client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
         client.socket().waitForBytesWritten(5000);
     } // gone without waiting for the reply
@@ -199,6 +201,7 @@ void TestLimits::runawayStoppedByTimeLimit(TestServer &server)
 {
     RawClient client(server.port());
     client.hello();
+    QVERIFY(client.signIn());
     client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
     QVERIFY(errorOf(client.reply(30000)).contains(QStringLiteral("语句执行超过 1 秒")));
 }
@@ -207,6 +210,7 @@ void TestLimits::unreadReplies(TestServer &server)
 {
     RawClient client(server.port());
     client.hello();
+    QVERIFY(client.signIn());
     const qint64 before = residentBytes(server.process().processId());
     // 200 MB of replies asked for, none read.
     constexpr int Requests = 200;
@@ -304,6 +308,7 @@ void TestLimits::runawayStoppedByShutdown()
     QVERIFY(server.start());
     RawClient client(server.port());
     client.hello();
+    QVERIFY(client.signIn());
     client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"), Runaway));
     QTest::qWait(300); // let the statement get going
 

@@ -78,12 +78,14 @@ void TestRemoteMethods::cleanup()
 
 void TestRemoteMethods::firstStartCreatesTheSite()
 {
-    auto client = m_server->connectToAccountSet(QStringLiteral("0"));
-    // The login screen reads the account sets from the master this way.
+    auto client = m_server->connect();
+    // The login screen reads the account sets from the master this way,
+    // before anyone signs in.
+    client->call(QStringLiteral("SetZT"), {QStringLiteral("0")});
     const ResultSet sets = client->open(Account, QStringLiteral("select ZTBH, ZTMC from ZT"));
     QCOMPARE(sets.rows.size(), 1);
     QCOMPARE(sets.rows.first().first().toInt(), 1);
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    TestServer::signInAsAdmin(*client);
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH where YHCODE = 1 and YHMC = 'admin'")), 1);
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from T_DIC_M where N_KEY_FK = '26'")), 3);
     QCOMPARE(count(*client, Log, QStringLiteral("select count(*) from LogFile")), 0);
@@ -103,7 +105,9 @@ void TestRemoteMethods::providersNeedTheirConnection()
     QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from YH")); }).isEmpty());
     QVERIFY(!remoteError([&] { client->open(Master, QStringLiteral("select * from ZT")); }).isEmpty());
     QVERIFY(!remoteError([&] { client->open(QStringLiteral("NoSuchProvider"), QStringLiteral("select 1")); }).isEmpty());
-    // The log provider works from the start.
+    // The log provider works from the sign-in.
+    QVERIFY(!remoteError([&] { client->open(Log, QStringLiteral("select 1")); }).isEmpty());
+    TestServer::signInAsAdmin(*client);
     client->exec(Log, QStringLiteral("insert into LogFile (Time_CZ, Table_CZ, Person, Ting, Computer, Remark) "
                                      "values ('2026-12-12 10:00:00', '系统功能', 'admin', '登陆系统', 'pc1', '')"));
 
@@ -119,11 +123,11 @@ void TestRemoteMethods::providersNeedTheirConnection()
 
 void TestRemoteMethods::setZtToMissingFileLeavesConnectionClosed()
 {
-    auto client = m_server->connectToAccountSet();
+    auto client = m_server->connect();
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetZT"), {QStringLiteral("5")}); }).isEmpty());
-    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from YH")); }).isEmpty());
+    QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from ZT")); }).isEmpty());
     QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc5.mdb"))));
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    TestServer::signInAsAdmin(*client);
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
 }
 
@@ -199,7 +203,7 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile()
                + QDir(m_server->root() + QStringLiteral("/data")).entryList({QStringLiteral("*.mdb")}, QDir::Files);
     };
     const QStringList before = files();
-    auto client = m_server->connect();
+    auto client = m_server->connectToAccountSet();
     QVERIFY(!remoteError([&] { client->call(method, {number}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), number}); }).isEmpty());
     QCOMPARE(files(), before);
@@ -209,21 +213,21 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile()
 
 void TestRemoteMethods::createZtReplacesWithFreshCopy()
 {
-    auto client = m_server->connect();
+    auto client = m_server->connectToAccountSet();
     client->call(QStringLiteral("CreateZT"), {QStringLiteral("3")});
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("3")});
-    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('T_ZC_JC', '00000009')"));
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    m_server->connectToAccountSet(QStringLiteral("3"))
+        ->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('T_ZC_JC', '00000009')"));
 
-    client->call(QStringLiteral("CreateZT"), {QStringLiteral("3")});
-    client->call(QStringLiteral("SetZT"), {QStringLiteral("3")});
-    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 0);
-    QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
+    // That session lets the file go once its connection has ended.
+    QTRY_VERIFY(remoteError([&] { client->call(QStringLiteral("CreateZT"), {QStringLiteral("3")}); }).isEmpty());
+    auto third = m_server->connectToAccountSet(QStringLiteral("3"));
+    QCOMPARE(count(*third, Account, QStringLiteral("select count(*) from DH")), 0);
+    QCOMPARE(count(*third, Account, QStringLiteral("select count(*) from YH")), 1);
 }
 
 void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
 {
-    auto admin = m_server->connect();
+    auto admin = m_server->connectToAccountSet();
     admin->call(QStringLiteral("CreateZT"), {QStringLiteral("4")});
     auto user = m_server->connectToAccountSet(QStringLiteral("4"));
 
@@ -242,7 +246,7 @@ void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
 
 void TestRemoteMethods::backupOfMissingSetIsEmpty()
 {
-    auto client = m_server->connect();
+    auto client = m_server->connectToAccountSet();
     QVERIFY(!QFileInfo::exists(m_server->root() + QStringLiteral("/DataBack")));
     const QCborValue copy = client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("7")});
     QVERIFY(copy.isNull());
@@ -484,7 +488,7 @@ void TestRemoteMethods::pictureStatementsAreOnlyPictureUpdates()
     QFETCH(QString, sql);
     QFETCH(QString, column);
     QFETCH(int, flag);
-    auto client = m_server->connect();
+    auto client = m_server->connectToAccountSet();
     client->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
     client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
     client->exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID) values ('ZC1')"));

@@ -71,7 +71,7 @@ void TestSessions::interleavedTransactionsBothLand()
         try {
             RemoteClient client;
             client.connectToServer(QStringLiteral("127.0.0.1"), port);
-            client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+            TestServer::signInAsAdmin(client);
             client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
             insertKey(client, QStringLiteral("b1"));
             client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
@@ -132,7 +132,7 @@ void TestSessions::killedServerKeepsEveryCommittedRow()
             try {
                 RemoteClient client(5000);
                 client.connectToServer(QStringLiteral("127.0.0.1"), port);
-                client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+                TestServer::signInAsAdmin(client);
                 for (int i = 0; !stop; ++i) {
                     const QString key = QStringLiteral("w%1-%2").arg(w).arg(i);
                     if (i % 2) {

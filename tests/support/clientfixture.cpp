@@ -38,8 +38,9 @@ bool ClientFixture::start()
 void ClientFixture::logInAsAdmin()
 {
     data->connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    data->SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    TestServer::signInAsAdmin(data->SocketConnection1);
     LoginValues &login = loginValues();
+    login.CurPassword = QStringLiteral("407259");
     login.LocalComputer = environment::computerName();
     login.CurZtNo = QStringLiteral("1");
     login.CurZtText = QStringLiteral("1.基础帐套");

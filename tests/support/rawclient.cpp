@@ -31,6 +31,12 @@ void RawClient::hello()
     reply();
 }
 
+bool RawClient::signIn()
+{
+    send(call(QStringLiteral("SignIn"), {QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("407259")}, 1));
+    return reply().value(QStringLiteral("result")).toBool();
+}
+
 QCborMap RawClient::reply(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

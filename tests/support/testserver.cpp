@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include "remoteerror.h"
+
 #include <csignal>
 
 #include <sys/resource.h>
@@ -38,6 +40,9 @@ bool TestServer::start(const QStringList &extraArguments)
     // clients' 60 seconds.
     if (!extraArguments.contains(QStringLiteral("--shutdown-wait")))
         arguments << QStringLiteral("--shutdown-wait") << QStringLiteral("0");
+    // Full-strength password hashing would cost half a second per sign-in.
+    if (!extraArguments.contains(QStringLiteral("--password-rounds")))
+        arguments << QStringLiteral("--password-rounds") << QString::number(TestPasswordRounds);
     const int descriptorLimit = m_descriptorLimit;
     m_process.setChildProcessModifier([descriptorLimit] {
         if (descriptorLimit > 0) {
@@ -121,6 +126,12 @@ std::unique_ptr<RemoteClient> TestServer::connect(int timeoutMs) const
 std::unique_ptr<RemoteClient> TestServer::connectToAccountSet(const QString &number) const
 {
     auto client = connect();
-    client->call(QStringLiteral("SetZT"), {number});
+    signInAsAdmin(*client, number);
     return client;
+}
+
+void TestServer::signInAsAdmin(RemoteClient &client, const QString &number)
+{
+    if (!client.call(QStringLiteral("SignIn"), {number, QStringLiteral("admin"), QStringLiteral("407259")}).toBool())
+        throw RemoteError(QStringLiteral("admin could not sign in to account set %1").arg(number));
 }

@@ -46,8 +46,12 @@ public:
 
     // A connected client, greeted; logged in to nothing yet.
     std::unique_ptr<RemoteClient> connect(int timeoutMs = 20000) const;
-    // A connected client on account set `number` (SetZT done).
+    // A connected client signed in as admin (default password) to account
+    // set `number`.
     std::unique_ptr<RemoteClient> connectToAccountSet(const QString &number = QStringLiteral("1")) const;
+    static void signInAsAdmin(RemoteClient &client, const QString &number = QStringLiteral("1"));
+    // The servers of the tests hash new passwords with this few rounds.
+    static constexpr int TestPasswordRounds = 1000;
 
 private:
     QTemporaryDir m_root;

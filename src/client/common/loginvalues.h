@@ -9,6 +9,8 @@ struct LoginValues
     QString CurUserName;
     QString CurUserCode;
     QString CurUserRights;   // 110 characters after login
+    // As typed at login: further connections of this client sign in with it.
+    QString CurPassword;
     QString CurZtNo;
     QString CurZtText;       // number, full stop, name
     QString CurProvider = QStringLiteral("DataSetProvider1");

@@ -2,10 +2,11 @@
 
 #include "remoteclient.h"
 #include "remoteerror.h"
+#include "sessionsignin.h"
 
-ContactImportJob::ContactImportJob(const QString &host, quint16 port, const QString &accountSet,
+ContactImportJob::ContactImportJob(const QString &host, quint16 port, Credentials credentials,
                                    ResultSet sheet)
-    : m_host(host), m_port(port), m_accountSet(accountSet), m_sheet(std::move(sheet))
+    : m_host(host), m_port(port), m_credentials(std::move(credentials)), m_sheet(std::move(sheet))
 {
 }
 
@@ -14,7 +15,7 @@ ContactImportResult ContactImportJob::run() const
     RemoteClient connection;
     try {
         connection.connectToServer(m_host, m_port);
-        connection.call(QStringLiteral("SetZT"), {m_accountSet});
+        signInAsCurrentUser(connection, m_credentials);
     } catch (const RemoteError &) {
         return {QString(), QStringLiteral("无法连接服务器，档案导入中止！")};
     }

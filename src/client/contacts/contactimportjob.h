@@ -4,6 +4,7 @@
 
 #include "contactimporter.h"
 #include "resultset.h"
+#include "sessionsignin.h"
 
 // One import as the worker thread runs it: its own connection to the
 // server, opened and closed on the calling thread, and nothing that
@@ -11,13 +12,13 @@
 class ContactImportJob
 {
 public:
-    ContactImportJob(const QString &host, quint16 port, const QString &accountSet, ResultSet sheet);
+    ContactImportJob(const QString &host, quint16 port, Credentials credentials, ResultSet sheet);
 
     ContactImportResult run() const;
 
 private:
     QString m_host;
     quint16 m_port;
-    QString m_accountSet;
+    Credentials m_credentials;
     ResultSet m_sheet;
 };

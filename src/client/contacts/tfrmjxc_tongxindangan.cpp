@@ -27,6 +27,7 @@
 #include "contactchoicecombo.h"
 #include "contactcode.h"
 #include "contactimportjob.h"
+#include "sessionsignin.h"
 #include "contactkeyfilter.h"
 #include "contactpanel.h"
 #include "contactsheet.h"
@@ -117,7 +118,7 @@ TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
             &TfrmJXC_Tongxindangan::categoryChanged);
 
     m_connection.connectToServer(serverHost(), serverPort());
-    m_connection.call(QStringLiteral("SetZT"), {loginValues().CurZtNo});
+    signInAsCurrentUser(m_connection);
     m_categories->open();
     showContact();
 }
@@ -509,7 +510,7 @@ void TfrmJXC_Tongxindangan::importContacts()
     if (!ImportExcelSheet(file, sheet, ContactSheetName, this))
         return;
     // The worker gets its own copy; nothing it reads is shared.
-    const ContactImportJob job(serverHost(), serverPort(), loginValues().CurZtNo, sheet.toResultSet());
+    const ContactImportJob job(serverHost(), serverPort(), currentCredentials(), sheet.toResultSet());
     sheet.close();
 
     ContactImportResult result{QString(), QStringLiteral("通信档案导入成功！")};

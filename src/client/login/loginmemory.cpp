@@ -4,10 +4,12 @@
 
 #include "clientdataset.h"
 #include "loginvalues.h"
-#include "password.h"
+#include "remoteclient.h"
 #include "rights.h"
 #include "serverini.h"
+#include "sessionsignin.h"
 #include "sqlroutines.h"
+#include "tfrmdatamodule.h"
 
 RememberedLogin rememberedLogin()
 {
@@ -41,10 +43,15 @@ void listAccountSets(ClientDataSet &accountSets, QComboBox *list)
         list->addItem(accountSets.text(QStringLiteral("ZTBH")) + u'.' + accountSets.text(QStringLiteral("ZTMC")));
 }
 
-QString userLookupSql(const QString &user, const QString &password)
+bool signInAndReadUser(ClientDataSet &user, const QString &accountSet, const QString &name, const QString &password)
 {
-    return QStringLiteral("select * FROM YH where YHMC='") + sqlEscape(user) + QStringLiteral("' and YHMM='")
-           + sqlEscape(encodePassword(password)) + u'\'';
+    RemoteClient &connection = dataModule().SocketConnection1;
+    if (!signIn(connection, {accountSet, name, password}))
+        return false;
+    const qint64 code = connection.call(QStringLiteral("SignedInUser")).toInteger();
+    OpenSql(user, QStringLiteral("select * FROM YH where YHCODE = %1").arg(code));
+    loginValues().CurPassword = password;
+    return true;
 }
 
 void takeUser(const ClientDataSet &user, const QString &accountSetEntry)

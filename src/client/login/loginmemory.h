@@ -19,7 +19,9 @@ void rememberLogin(const QString &user, int accountSet, const QString &password,
 // The steps the login and the user switch share.
 // Lists the account sets of a ZT result as "number.name".
 void listAccountSets(ClientDataSet &accountSets, QComboBox *list);
-// The query that finds a user by name and password (encoded here, as typed).
-QString userLookupSql(const QString &user, const QString &password);
+// Signs the main connection in (the password as typed: no trimming) and
+// reads the signed-in user's YH row into `user`; false when the server
+// refuses the name or password.
+bool signInAndReadUser(ClientDataSet &user, const QString &accountSet, const QString &name, const QString &password);
 // Takes the user of the current row as the logged-in one.
 void takeUser(const ClientDataSet &user, const QString &accountSetEntry);

@@ -152,15 +152,16 @@ bool TfrmLogin::logIn()
     }
     login.CurZtNo = number;
     login.CurProvider = QStringLiteral("DataSetProvider1");
+    bool signedIn = false;
     try {
-        OpenSql(data.ADOQryComm, userLookupSql(m_userName->text(), m_password->text())); // as typed: no trimming
+        signedIn = signInAndReadUser(data.ADOQryComm, number, m_userName->text(), m_password->text());
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
         inform(this, QStringLiteral("数据库文件损坏，请登录其它帐套进行恢复！"));
         return false;
     }
-    if (data.ADOQryComm.isEmpty()) {
+    if (!signedIn || data.ADOQryComm.isEmpty()) {
         inform(this, QStringLiteral("用户名或密码有误，请确认！"));
         m_password->clear();
         m_password->setFocus();

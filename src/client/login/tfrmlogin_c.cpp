@@ -105,8 +105,11 @@ void TfrmLogin_c::confirm()
 bool TfrmLogin_c::switchTo(const QString &number)
 {
     TfrmDataModule &data = dataModule();
+    // The server signs the connection in anew; a refusal keeps the user
+    // who was signed in.
+    bool signedIn = false;
     try {
-        data.SocketConnection1.call(QStringLiteral("SetZT"), {number});
+        signedIn = signInAndReadUser(data.ADOQryComm, number, m_userName->text(), m_password->text());
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
@@ -114,17 +117,7 @@ bool TfrmLogin_c::switchTo(const QString &number)
         returnToAccountSet();
         return false;
     }
-    try {
-        OpenSql(data.ADOQryComm, userLookupSql(m_userName->text(), m_password->text()));
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const RemoteError &) {
-        inform(this, QStringLiteral("数据库文件损坏，请登录其它帐套进行恢复！"));
-        returnToAccountSet();
-        return false;
-    }
-    // Two users with the same name and password cannot be told apart.
-    if (data.ADOQryComm.recordCount() != 1) {
+    if (!signedIn || data.ADOQryComm.recordCount() != 1) {
         inform(this, QStringLiteral("用户名或密码有误，请确认！"));
         m_password->clear();
         m_password->setFocus();

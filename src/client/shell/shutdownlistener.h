@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 // The main window's line to the server console's notification channel:
@@ -13,7 +14,9 @@ class ShutdownListener : public QObject
 public:
     explicit ShutdownListener(QObject *parent = nullptr);
 
-    void connectTo(const QString &host, quint16 port);
+    // `server`: the address of the server the client is signed in to; a
+    // "Stop" from any other address is ignored (null: no check).
+    void connectTo(const QString &host, quint16 port, const QHostAddress &server = {});
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
 signals:
@@ -23,4 +26,5 @@ private:
     void read();
 
     QTcpSocket m_socket;
+    QHostAddress m_server;
 };

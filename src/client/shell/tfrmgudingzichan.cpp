@@ -280,7 +280,7 @@ void Tfrmgudingzichan::openScreen(const QString &target)
 
 void Tfrmgudingzichan::listenForShutdown(const QString &host, quint16 port)
 {
-    m_listener->connectTo(host, port);
+    m_listener->connectTo(host, port, dataModule().SocketConnection1.peerAddress());
 }
 
 void Tfrmgudingzichan::showShutdownNotice()

@@ -43,6 +43,13 @@ struct StatementPolicy
     qint64 timeLimitMs = 0;
     // Told after each client statement, with its text and how long it ran.
     std::function<void(const QString &sql, qint64 elapsedMs)> finished;
+    // A session not signed in: it may only read table ZT.
+    bool anonymous = false;
+    // YH.YHMM (the stored passwords) reads as null and is never written.
+    bool hidePasswords = false;
+    // Table YH (users and their rights) is read-only: the session's user
+    // may not manage users.
+    bool protectUsers = false;
 };
 
 enum class OpenMode {

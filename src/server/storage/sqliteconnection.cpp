@@ -164,13 +164,54 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(m_db);
 }
 
+namespace {
+
+bool isPasswordColumn(const char *table, const char *column)
+{
+    return table && column && qstricmp(table, "YH") == 0 && qstricmp(column, "YHMM") == 0;
+}
+
+bool isUsersWrite(int action, const char *table)
+{
+    return (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table
+           && qstricmp(table, "YH") == 0;
+}
+
+bool anonymousMayDo(int action, const char *first)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+        return true;
+    case SQLITE_READ:
+        return first && qstricmp(first, "ZT") == 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int SqliteConnection::authorize(void *self, int action, const char *first, const char *second,
                                 const char *, const char *)
 {
     auto *connection = static_cast<SqliteConnection *>(self);
     if (connection->m_trusted)
         return SQLITE_OK;
+    const StatementPolicy &policy = connection->m_policy;
+    if (policy.hidePasswords && isPasswordColumn(first, second)) {
+        if (action == SQLITE_READ)
+            return SQLITE_IGNORE;
+        if (action == SQLITE_UPDATE) {
+            connection->m_refusal = QStringLiteral("写入 YH.YHMM（请用修改密码）");
+            return SQLITE_DENY;
+        }
+    }
     QString refusal;
+    if (policy.protectUsers && isUsersWrite(action, first))
+        refusal = QStringLiteral("写入 YH（需要用户及权限）");
+    if (policy.anonymous && !anonymousMayDo(action, first))
+        refusal = QStringLiteral("未登录的连接只能读取帐套列表");
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:

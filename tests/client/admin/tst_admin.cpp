@@ -66,7 +66,11 @@ void TestAdmin::initTestCase()
 {
     QVERIFY(m_fixture.start());
     m_fixture.logInAsAdmin();
-    m_master = m_fixture.server.connect();
+    // The master's own connection works from account set 10, so it never
+    // counts as another workstation in account set 1.
+    m_master = m_fixture.server.connectToAccountSet();
+    m_master->call(u"CreateZT"_s, {u"10"_s});
+    TestServer::signInAsAdmin(*m_master, u"10"_s);
     m_master->call(u"ConnectZT0"_s);
     environment::setProgramEnd([this](int code) { m_ended = code; });
 }
@@ -85,7 +89,8 @@ void TestAdmin::cleanup()
     for (const QString &number : masterNumbers()) {
         if (number != u"1") {
             master(u"delete from ZT where ZTBH = "_s + number);
-            QVERIFY(removeFile(number));
+            if (number != u"10") // the master connection's own
+                QVERIFY(removeFile(number));
         }
     }
     loginValues().CurZtNo = u"1"_s;

@@ -156,7 +156,7 @@ void TestCommonServices::nextDocNoWaitsForAnotherWorkstation()
     std::thread other([&] {
         RemoteClient client;
         client.connectToServer(QStringLiteral("127.0.0.1"), port);
-        client.call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+        TestServer::signInAsAdmin(client);
         client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
         client.exec(QStringLiteral("DataSetProvider1"), QStringLiteral("update DH set dh = '00000005' where tableName = 'T_ZC_JC'"));
         holding = true;

@@ -77,7 +77,7 @@ void TestFileTransfer::backupLargerThanAReplyComesWhole()
 
 void TestFileTransfer::backupOfMissingSetWritesNothing()
 {
-    auto client = m_server->connect();
+    auto client = m_server->connectToAccountSet();
     const QString target = m_local->filePath(QStringLiteral("old.bak"));
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -119,7 +119,7 @@ void TestFileTransfer::uploadNamesArePlainAndNotTheServersCopies_data()
 void TestFileTransfer::uploadNamesArePlainAndNotTheServersCopies()
 {
     QFETCH(QString, name);
-    auto client = m_server->connect();
+    auto client = m_server->connectToAccountSet();
     const QString local = m_local->filePath(QStringLiteral("file.bak"));
     QFile file(local);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -133,7 +133,7 @@ void TestFileTransfer::unfinishedUploadLeavesNothing()
 {
     const QString backDir = m_server->root() + QStringLiteral("/DataBack");
     {
-        auto client = m_server->connect();
+        auto client = m_server->connectToAccountSet();
         client->call(QStringLiteral("Restore_Open"), {QStringLiteral("cancelled.bak")});
         client->call(QStringLiteral("Restore_Write"), {0, QByteArray("first chunk")});
         // A chunk out of order is refused, not written.

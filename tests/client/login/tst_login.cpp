@@ -10,7 +10,6 @@
 #include "environment.h"
 #include "inifile.h"
 #include "loginvalues.h"
-#include "password.h"
 #include "serverini.h"
 #include "singleinstance.h"
 #include "sqlroutines.h"
@@ -67,7 +66,7 @@ void TestLogin::cleanup()
 
 int TestLogin::logRows(const QString &action)
 {
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     return client->open(QStringLiteral("DataSetProviderLogFile"),
                         QStringLiteral("select count(*) from LogFile where Ting = '%1'").arg(action))
         .rows.first().first().toInt();
@@ -125,8 +124,9 @@ void TestLogin::refusals()
     QFETCH(int, accountSet);
     QFETCH(QString, message);
     {
-        auto admin = m_fixture->server.connectToAccountSet(QStringLiteral("0"));
-        admin->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (2, '无文件', '', '2026-01-01')"));
+        auto admin = m_fixture->server.connectToAccountSet();
+        admin->call(QStringLiteral("ConnectZT0"));
+        admin->exec(QStringLiteral("DataSetProviderSetZT"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (2, '无文件', '', '2026-01-01')"));
     }
     TfrmLogin login;
     QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
@@ -301,13 +301,14 @@ void TestLogin::addressDialogResolvesNames()
 void TestLogin::switchUserSucceeds()
 {
     m_fixture->logInAsAdmin();
-    auto admin = m_fixture->server.connectToAccountSet(QStringLiteral("0"));
-    admin->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (2, '分公司', '', '2026-01-01')"));
+    auto admin = m_fixture->server.connectToAccountSet();
+    admin->call(QStringLiteral("ConnectZT0"));
+    admin->exec(QStringLiteral("DataSetProviderSetZT"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (2, '分公司', '', '2026-01-01')"));
     admin->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
-    admin->call(QStringLiteral("SetZT"), {QStringLiteral("2")});
+    admin = m_fixture->server.connectToAccountSet(QStringLiteral("2"));
     admin->exec(QStringLiteral("DataSetProvider1"),
-                QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (2, '张三', '%1', '0101', '')")
-                    .arg(encodePassword(QStringLiteral("abc"))));
+                QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, '张三', '0101', '')"));
+    admin->call(QStringLiteral("SetUserPassword"), {QStringLiteral("2"), QStringLiteral("abc")});
 
     TfrmLogin_c dialog;
     QSignalSpy changed(&dialog, &TfrmLogin_c::currentUserChanged);
@@ -352,13 +353,14 @@ void TestLogin::switchUserRefusals()
     QFETCH(QString, message);
     m_fixture->logInAsAdmin();
     {
-        auto admin = m_fixture->server.connectToAccountSet(QStringLiteral("0"));
-        admin->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (3, '已删除', '', '2026-01-01')"));
-        admin->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
-        for (int code : {5, 6})
+        auto admin = m_fixture->server.connectToAccountSet();
+        admin->call(QStringLiteral("ConnectZT0"));
+        admin->exec(QStringLiteral("DataSetProviderSetZT"), QStringLiteral("insert into ZT (ZTBH, ZTMC, BZ, CJSJ) values (3, '已删除', '', '2026-01-01')"));
+        for (int code : {5, 6}) {
             admin->exec(QStringLiteral("DataSetProvider1"),
-                        QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (%1, 'twin', '%2', '', '')")
-                            .arg(code).arg(encodePassword(QStringLiteral("407259"))));
+                        QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (%1, 'twin', '', '')").arg(code));
+            admin->call(QStringLiteral("SetUserPassword"), {QString::number(code), QStringLiteral("407259")});
+        }
     }
     TfrmLogin_c dialog;
     QVERIFY(dialog.load());

@@ -199,7 +199,7 @@ void TestFramework::cleanup()
 
 int TestFramework::count(const QString &sql)
 {
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     client->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
     return client->open(QStringLiteral("DataSetProvider1"), sql).rows.first().first().toInt();
 }
@@ -244,7 +244,7 @@ void TestFramework::savesInOneTransactionWithItsLogRow()
     QCOMPARE(screen.key->text(), QStringLiteral("FS1"));
     QCOMPARE(screen.name->text(), QStringLiteral("O'Brien 显示器"));
     QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_FS where N_NAME = 'O''Brien 显示器'")), 1);
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select Table_CZ, Ting, Remark from LogFile"));
     QCOMPARE(log.rows.size(), 1);
     QCOMPARE(log.rows.first(), QVariantList({QStringLiteral("固定资产"), QStringLiteral("新增"), QStringLiteral("新增附属设备FS1")}));
@@ -292,7 +292,7 @@ void TestFramework::documentChangedMeanwhileKeepsTheInput()
     QCOMPARE(screen.EditMode, 0);
     QVERIFY(screen.ToolBtnSave->isEnabled());
     QCOMPARE(screen.name->text(), QStringLiteral("乙"));
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select count(*) from LogFile"));
     QCOMPARE(log.rows.first().first().toInt(), 0); // no log row for a save that failed
 }

@@ -68,6 +68,7 @@ private slots:
     void categoriesShowOnePanel();
     void statusBarShowsTheLogin();
     void shutdownNoticeCountsDownAndEnds();
+    void stopFromAnotherAddressIsIgnored();
     void lostConnectionIsReportedOnce();
     void otherErrorsStopOnlyTheAction();
     void closingSignsOffAndLogs();
@@ -210,6 +211,26 @@ void TestMainWindow::shutdownNoticeCountsDownAndEnds()
     QTRY_COMPARE(m_endCodes, QList<int>{0});
 }
 
+void TestMainWindow::stopFromAnotherAddressIsIgnored()
+{
+    // The channel is plain: a "Stop" from an address other than the
+    // server's (here 127.0.0.2, the server being 127.0.0.1) is not obeyed.
+    QTcpServer channel;
+    QVERIFY(channel.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(dataModule().SocketConnection1.peerAddress().isEqual(QHostAddress(QHostAddress::LocalHost)));
+    Tfrmgudingzichan window;
+    window.listenForShutdown(QStringLiteral("127.0.0.2"), channel.serverPort());
+    QVERIFY(channel.waitForNewConnection(5000));
+    QTcpSocket *client = channel.nextPendingConnection();
+    QTRY_VERIFY(client->bytesAvailable() >= 4 || client->waitForReadyRead(10));
+    QCOMPARE(client->readAll(), QByteArray("IMOK"));
+    client->write("Stop");
+    client->flush();
+    QTest::qWait(200);
+    QVERIFY(!window.closeMessage());
+    QVERIFY(m_endCodes.isEmpty());
+}
+
 void TestMainWindow::lostConnectionIsReportedOnce()
 {
     Tfrmgudingzichan window;
@@ -241,7 +262,7 @@ void TestMainWindow::closingSignsOffAndLogs()
         window.show();
         QVERIFY(window.close());
     }
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
                                        QStringLiteral("select Remark, Person from LogFile where Ting = '退出系统'"));
     QCOMPARE(log.rows.size(), 1);
@@ -342,7 +363,7 @@ void TestMainWindow::systemEndSignsOff()
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
-    auto client = m_fixture->server.connect();
+    auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"),
                                        QStringLiteral("select Remark from LogFile where Ting = '退出系统'"));
     QCOMPARE(log.rows.size(), 1);

@@ -13,7 +13,6 @@
 #include "clientfixture.h"
 #include "datagrid.h"
 #include "loginvalues.h"
-#include "password.h"
 #include "rights.h"
 #include "rightstree.h"
 #include "rightstreewidget.h"
@@ -57,6 +56,8 @@ private:
     QVariantMap user(int code);
     QStringList logRemarks(const QString &action);
     void logInAs(int code);
+    // Whether user `code` of account set 1 signs in with `password`.
+    bool signsInWith(int code, const QString &password);
     static void clickIcon(RightsTreeWidget *tree, int position);
     static void selectUser(TFrmsetUserRights &screen, int code);
 
@@ -96,9 +97,18 @@ void TestUserRights::addUser(int code, const QString &name, const QString &right
 {
     m_fixture->server.connectToAccountSet()->exec(
         QStringLiteral("DataSetProvider1"),
-        QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (%1, '%2', '%3', '%4', '')")
+        QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (%1, '%2', '%3', '')")
             .arg(code)
-            .arg(name, encodePassword(QStringLiteral("407259")), rights));
+            .arg(name, rights));
+    m_fixture->server.connectToAccountSet()->call(QStringLiteral("SetUserPassword"),
+                                                  {QString::number(code), QStringLiteral("407259")});
+}
+
+bool TestUserRights::signsInWith(int code, const QString &password)
+{
+    auto client = m_fixture->server.connect();
+    const QString name = user(code).value(QStringLiteral("YHMC")).toString();
+    return client->call(QStringLiteral("SignIn"), {QStringLiteral("1"), name, password}).toBool();
 }
 
 QVariantMap TestUserRights::user(int code)
@@ -115,7 +125,7 @@ QVariantMap TestUserRights::user(int code)
 
 QStringList TestUserRights::logRemarks(const QString &action)
 {
-    const ResultSet result = m_fixture->server.connect()->open(
+    const ResultSet result = m_fixture->server.connectToAccountSet()->open(
         QStringLiteral("DataSetProviderLogFile"),
         QStringLiteral("select Remark from LogFile where Ting = '%1' and Table_CZ = '系统功能'").arg(action));
     QStringList remarks;
@@ -131,6 +141,8 @@ void TestUserRights::logInAs(int code)
     login.CurUserName = row.value(QStringLiteral("YHMC")).toString();
     login.CurUserCode = QString::number(code);
     login.CurUserRights = padRights(row.value(QStringLiteral("YHQX")).toString(), login.CurUserName);
+    login.CurPassword = QStringLiteral("407259");
+    QVERIFY(dataModule().SocketConnection1.call(QStringLiteral("SignIn"), {QStringLiteral("1"), login.CurUserName, login.CurPassword}).toBool());
 }
 
 void TestUserRights::clickIcon(RightsTreeWidget *tree, int position)
@@ -292,7 +304,7 @@ void TestUserRights::addingTakesTheFirstFreeCode()
     const QVariantMap row = user(expected);
     QCOMPARE(row.value(QStringLiteral("YHMC")).toString(), QStringLiteral("新用户"));
     QCOMPARE(row.value(QStringLiteral("BZ")).toString(), QStringLiteral("仓库"));
-    QCOMPARE(row.value(QStringLiteral("YHMM")).toString(), encodePassword(QStringLiteral("407259")));
+    QVERIFY(signsInWith(expected, QStringLiteral("407259")));
     QCOMPARE(row.value(QStringLiteral("YHQX")).toString(),
              expectedRights(QString(), QStringLiteral("20:1,21:1,22:1,23:1,24:1,25:1,26:1,27:1,28:1,29:1,30:1,31:1,1:2,"
                                                       "49:1,42:2")));
@@ -544,8 +556,9 @@ void TestUserRights::administratorSetsAnotherUsersPassword()
         QCOMPARE(message.buttons, QMessageBox::Ok);
     }
     QCOMPARE(screen.result(), int(QDialog::Accepted));
-    QCOMPARE(user(2).value(QStringLiteral("YHMM")).toString(), encodePassword(QStringLiteral("s3cret")));
-    QCOMPARE(user(1).value(QStringLiteral("YHMM")).toString(), encodePassword(QStringLiteral("407259")));
+    QVERIFY(signsInWith(2, QStringLiteral("s3cret")));
+    QVERIFY(!signsInWith(2, QStringLiteral("407259")));
+    QVERIFY(signsInWith(1, QStringLiteral("407259")));
     QCOMPARE(logRemarks(QStringLiteral("修改")), QStringList{QStringLiteral("修改用户：bob密码")});
 
     // Back on the own name, the old password is asked again.
@@ -596,7 +609,7 @@ void TestUserRights::ownPasswordRefusals()
     QCOMPARE(screen.confirmPassword()->text(), confirmationAfter);
     QCOMPARE(screen.oldPassword()->text(), oldPassword);
     QCOMPARE(screen.result(), int(QDialog::Rejected));
-    QCOMPARE(user(2).value(QStringLiteral("YHMM")).toString(), encodePassword(QStringLiteral("407259")));
+    QVERIFY(signsInWith(2, QStringLiteral("407259")));
 }
 
 void TestUserRights::quotedNameEndToEnd()
@@ -607,6 +620,7 @@ void TestUserRights::quotedNameEndToEnd()
     screen.nameEdit()->setText(QStringLiteral("O'Brien"));
     screen.remarkEdit()->setText(QStringLiteral("it's me"));
     clickIcon(screen.rightsTree(), 49);
+    clickIcon(screen.rightsTree(), 47); // renames itself below in 用户及权限
     screen.saveButton()->trigger();
     QVERIFY(m_fixture->prompt.messages.isEmpty());
     QCOMPARE(user(2).value(QStringLiteral("YHMC")).toString(), QStringLiteral("O'Brien"));
@@ -631,7 +645,7 @@ void TestUserRights::quotedNameEndToEnd()
         password.confirmPassword()->setText(QStringLiteral("it's"));
         password.okButton()->click();
         QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("用户O'Brien的密码成功修改!")});
-        QCOMPARE(user(2).value(QStringLiteral("YHMM")).toString(), encodePassword(QStringLiteral("it's")));
+        QVERIFY(signsInWith(2, QStringLiteral("it's")));
     }
 
     // Renamed by itself, then deleted.

@@ -11,7 +11,6 @@
 
 #include "loginvalues.h"
 #include "operationlog.h"
-#include "password.h"
 #include "prompt.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -91,24 +90,26 @@ void TfrmModPwd::confirm()
             return refuse(QStringLiteral("请输入新密码!"), m_new);
         if (m_confirm->text().isEmpty())
             return refuse(QStringLiteral("请再次确认新密码!"), m_confirm);
-        OpenSql(query, QStringLiteral("select * from YH where YHMC = '") + sqlEscape(user) + QStringLiteral("' and YHMM= '")
-                           + sqlEscape(encodePassword(m_old->text())) + QStringLiteral("' "));
-        if (query.isEmpty()) {
-            refuse(QStringLiteral("原密码错误,请重新输入!"), m_old);
-            m_new->clear();
-            m_confirm->clear();
-            return;
-        }
         if (m_new->text() != m_confirm->text()) {
             refuse(QStringLiteral("两次输入的新密码不一致，请重新输入!"), m_new);
             m_confirm->clear();
             return;
         }
+        // The server checks the old password and stores the new one.
+        if (!dataModule().SocketConnection1.call(QStringLiteral("ChangePassword"), {m_old->text(), m_new->text()}).toBool()) {
+            refuse(QStringLiteral("原密码错误,请重新输入!"), m_old);
+            m_new->clear();
+            m_confirm->clear();
+            return;
+        }
+        loginValues().CurPassword = m_new->text();
     } else if (m_new->text().isEmpty()) {
         return refuse(QStringLiteral("请输入新密码!"), m_new);
+    } else {
+        OpenSql(query, QStringLiteral("select YHCODE from YH where YHMC = '") + sqlEscape(user) + u'\'');
+        for (query.first(); !query.eof(); query.next())
+            dataModule().SocketConnection1.call(QStringLiteral("SetUserPassword"), {query.text(QStringLiteral("YHCODE")), m_new->text()});
     }
-    ExecSql(query, QStringLiteral("update YH set YHMM='") + sqlEscape(encodePassword(m_new->text()))
-                       + QStringLiteral("' where YHMC ='") + sqlEscape(user) + QStringLiteral("' "));
     loginValues().LogRemark = QStringLiteral("修改用户：") + user + QStringLiteral("密码");
     WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("修改"));
     prompt().message(this, QString(), QStringLiteral("用户") + user + QStringLiteral("的密码成功修改!"), QMessageBox::Ok,

@@ -14,7 +14,6 @@
 #include "help.h"
 #include "loginvalues.h"
 #include "operationlog.h"
-#include "password.h"
 #include "prompt.h"
 #include "rights.h"
 #include "rightstreewidget.h"
@@ -216,10 +215,11 @@ void TFrmsetUserRights::save()
     LoginValues &login = loginValues();
     ClientDataSet &query = dataModule().ADOQryComm;
     if (adding) {
-        ExecSql(query, QStringLiteral("INSERT INTO YH(YHQX, YHCODE, YHMC, BZ, YHMM) VALUES( '") + rights
+        ExecSql(query, QStringLiteral("INSERT INTO YH(YHQX, YHCODE, YHMC, BZ) VALUES( '") + rights
                            + QStringLiteral("', '") + code + QStringLiteral("', '") + sqlEscape(name)
-                           + QStringLiteral("' , '") + sqlEscape(remark) + QStringLiteral("' , '")
-                           + sqlEscape(encodePassword(DefaultPassword)) + QStringLiteral("')"));
+                           + QStringLiteral("' , '") + sqlEscape(remark) + QStringLiteral("')"));
+        // The server makes the stored form of the password.
+        dataModule().SocketConnection1.call(QStringLiteral("SetUserPassword"), {code, DefaultPassword});
         login.LogRemark = QStringLiteral("新增用户：") + name;
         WriteLog(QStringLiteral("系统功能"), login.LogRemark, QStringLiteral("新增"));
     } else {
