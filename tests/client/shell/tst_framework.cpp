@@ -44,6 +44,7 @@ public:
     QLineEdit *name = new QLineEdit(this);
     DateBox *date = new DateBox(this);
     bool failAfterWriting = false;
+    bool lostTransaction = false; // the transaction ends before its commit
     int nextKey = 1;
 
 protected:
@@ -63,6 +64,8 @@ protected:
             ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from T_ZC_FS where N_ID = '%1'").arg(id));
         if (failAfterWriting)
             ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into NO_SUCH_TABLE values (1)"));
+        if (lostTransaction)
+            dataModule().SocketConnection1.call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
     }
 
     void ToolBtnNewClick() override
@@ -167,6 +170,7 @@ private slots:
     void missingRequiredFieldStaysInEdit();
     void documentChangedMeanwhileKeepsTheInput();
     void openingAtAKeyThatIsGone();
+    void failedCommitWritesNoLogRow();
     void cancellingAModificationShowsTheStoredDocument();
     void deleteShowsTheFirstRemainingDocument();
     void failedDeleteKeepsTheDocument();
@@ -295,6 +299,20 @@ void TestFramework::documentChangedMeanwhileKeepsTheInput()
     auto client = m_fixture->server.connectToAccountSet();
     const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select count(*) from LogFile"));
     QCOMPARE(log.rows.first().first().toInt(), 0); // no log row for a save that failed
+}
+
+void TestFramework::failedCommitWritesNoLogRow()
+{
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    screen.lostTransaction = true;
+    screen.name->setText(QStringLiteral("打印机"));
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("保存失败!")});
+    QVERIFY(screen.ToolBtnSave->isEnabled());
+    auto client = m_fixture->server.connectToAccountSet();
+    const ResultSet log = client->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select count(*) from LogFile"));
+    QCOMPARE(log.rows.first().first().toInt(), 0);
 }
 
 void TestFramework::openingAtAKeyThatIsGone()

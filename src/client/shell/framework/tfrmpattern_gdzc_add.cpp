@@ -255,10 +255,7 @@ bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAct
     try {
         Transaction transaction;
         WriteRecord(action);
-        // The log lives in its own database, outside the transaction.
-        WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
         transaction.commit();
-        return true;
     } catch (const ConnectionLost &) {
         throw;
     } catch (const lifecycle::StaleState &stale) {
@@ -269,6 +266,9 @@ bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAct
         inform(this, failure);
         return false;
     }
+    // The log lives in its own database; only a committed change is logged.
+    WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
+    return true;
 }
 
 bool Tfrmpattern_GDZC_Add::amountsAreValid()
