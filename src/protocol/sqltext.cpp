@@ -6,3 +6,8 @@ QString sqlEscape(const QString &value)
     escaped.replace(u'\'', QStringLiteral("''"));
     return escaped;
 }
+
+QString sqlQuoted(const QString &value)
+{
+    return u'\'' + sqlEscape(value) + u'\'';
+}

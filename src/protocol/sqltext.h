@@ -6,3 +6,6 @@
 // quote doubled, so a name like O'Brien is stored as typed. Every statement
 // that splices text, on either side, goes through this.
 QString sqlEscape(const QString &value);
+
+// The value as a SQL text literal: escaped and between single quotes.
+QString sqlQuoted(const QString &value);

@@ -44,7 +44,7 @@ QString fieldText(double value)
 QString sqlLiteral(const QString &column, const QString &value)
 {
     if (!column.startsWith(QStringLiteral("F_"), Qt::CaseInsensitive))
-        return u'\'' + sqlEscape(value) + u'\'';
+        return sqlQuoted(value);
     // Figures computed by the program may be negative or large; typed
     // amounts are cleaned as in the fields.
     bool isNumber = false;

@@ -8,11 +8,6 @@ namespace lifecycle {
 
 namespace {
 
-QString quoted(const QString &value)
-{
-    return u'\'' + sqlEscape(value) + u'\'';
-}
-
 QString stateCondition(const Guard &guard)
 {
     if (guard.stateColumn.isEmpty())
@@ -23,7 +18,7 @@ QString stateCondition(const Guard &guard)
         if (state.isEmpty())
             alternatives << guard.stateColumn + QStringLiteral(" is null") << guard.stateColumn + QStringLiteral(" = ''");
         else
-            values << quoted(state);
+            values << sqlQuoted(state);
     }
     if (values.size() == 1)
         alternatives << guard.stateColumn + QStringLiteral(" = ") + values.first();
@@ -73,10 +68,10 @@ QString statement(const Transition &transition, const QString &key, const Assign
     if (assignments.isEmpty())
         assignments << transition.keyColumn + QStringLiteral(" = ") + transition.keyColumn;
     QString sql = QStringLiteral("update ") + transition.table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
-                  + QStringLiteral(" where ") + transition.keyColumn + QStringLiteral(" = ") + quoted(key)
+                  + QStringLiteral(" where ") + transition.keyColumn + QStringLiteral(" = ") + sqlQuoted(key)
                   + stateCondition(transition.guard);
     if (!transition.guard.lendingColumn.isEmpty())
-        sql += QStringLiteral(" and ") + transition.guard.lendingColumn + QStringLiteral(" = ") + quoted(transition.guard.lending);
+        sql += QStringLiteral(" and ") + transition.guard.lendingColumn + QStringLiteral(" = ") + sqlQuoted(transition.guard.lending);
     return sql;
 }
 

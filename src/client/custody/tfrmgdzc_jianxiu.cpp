@@ -8,7 +8,6 @@
 
 #include "amountedit.h"
 #include "assetfields.h"
-#include "assetlookup.h"
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "datebox.h"
@@ -234,8 +233,6 @@ void TfrmGdZc_JianXiu::ToolBtnDelClick()
 
 void TfrmGdZc_JianXiu::ToolBtnSaveClick()
 {
-    // A bar code typed just before "保存" is looked up like one left by Tab.
-    assets()->lookup()->settle();
     if (!require(assets()->EditCode, QStringLiteral("资产编号不能为空！"))
         || !require(EditWXDanWei, QStringLiteral("维修承办单位不能为空！"))
         || !require(DateTimePickerPG, QStringLiteral("报告日期不能为空！"))

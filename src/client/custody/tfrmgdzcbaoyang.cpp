@@ -6,7 +6,6 @@
 
 #include "amountedit.h"
 #include "assetfields.h"
-#include "assetlookup.h"
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "datebox.h"
@@ -122,8 +121,6 @@ void TfrmGDZCBaoYang::ToolBtnDelClick()
 
 void TfrmGDZCBaoYang::ToolBtnSaveClick()
 {
-    // A bar code typed just before "保存" is looked up like one left by Tab.
-    assets()->lookup()->settle();
     if (!require(assets()->EditCode, QStringLiteral("资产编号不能为空！"))
         || !require(EditFZRen->edit(), QStringLiteral("保养负责人名称不能为空！"))
         || !require(DateTimePickerQY, QStringLiteral("启用日期不能为空！"))

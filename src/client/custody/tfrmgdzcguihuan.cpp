@@ -199,7 +199,6 @@ void TfrmGDZCGuiHuan::ToolBtnDelClick()
 
 void TfrmGDZCGuiHuan::ToolBtnSaveClick()
 {
-    m_lookup->settle();
     if (!require(EditZCBH, QStringLiteral("资产编号不能为空！"))
         || !require(DateTimePickerGH, QStringLiteral("归还日期不能为空！")))
         return;

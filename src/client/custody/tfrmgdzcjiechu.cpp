@@ -220,7 +220,6 @@ void TfrmGDZCJieChu::ToolBtnDelClick()
 
 void TfrmGDZCJieChu::ToolBtnSaveClick()
 {
-    m_lookup->settle();
     if (!require(EditZCBH, QStringLiteral("资产编号不能为空！"))
         || !require(EditJingShou->edit(), QStringLiteral("经手人名称不能为空！"))
         || !require(EditJieGei->edit(), QStringLiteral("借给人名称不能为空！")))

@@ -8,7 +8,6 @@
 
 #include "amountedit.h"
 #include "assetfields.h"
-#include "assetlookup.h"
 #include "clientdataset.h"
 #include "datebox.h"
 #include "docnumber.h"
@@ -147,8 +146,6 @@ void TfrmGDZCWeiXiu::ToolBtnDelClick()
 
 void TfrmGDZCWeiXiu::ToolBtnSaveClick()
 {
-    // A bar code typed just before "保存" is looked up like one left by Tab.
-    assets()->lookup()->settle();
     if (!require(assets()->EditCode, QStringLiteral("资产编号不能为空！"))
         || !require(EditFZRen->edit(), QStringLiteral("负责人名称不能为空！"))
         || !require(EditBuMen->edit(), QStringLiteral("请修部门不能为空！"))

@@ -133,9 +133,6 @@ void AssetRequestDocument::takeAsset(const QVariantMap &asset)
 
 bool AssetRequestDocument::requireAsset(const QString &emptyMessage)
 {
-    // A text typed just before "保存" is looked up like one left by Tab.
-    m_numberLookup->settle();
-    m_barcodeLookup->settle();
     if (!require(m_number, emptyMessage))
         return false;
     if (!m_currentAsset.isEmpty())

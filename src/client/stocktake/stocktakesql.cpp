@@ -7,11 +7,6 @@ namespace stocktakesql {
 
 namespace {
 
-QString quoted(const QString &value)
-{
-    return u'\'' + sqlEscape(value) + u'\'';
-}
-
 // Counts go into REAL columns as numbers; an empty count stays NULL.
 QString count(const QVariant &value)
 {
@@ -24,7 +19,7 @@ QString condition(const QString &column, const QString &value)
 {
     if (value.trimmed().isEmpty())
         return {};
-    return QStringLiteral(" AND ") + column + QStringLiteral(" = ") + quoted(value.trimmed());
+    return QStringLiteral(" AND ") + column + QStringLiteral(" = ") + sqlQuoted(value.trimmed());
 }
 
 } // namespace
@@ -37,20 +32,20 @@ QString headersSql()
 QString linesSql(const QString &key)
 {
     // Line numbers are text: order "2" before "10".
-    return QStringLiteral("select * from T_ZC_PD_DATA where N_PD_ID_FK = ") + quoted(key)
+    return QStringLiteral("select * from T_ZC_PD_DATA where N_PD_ID_FK = ") + sqlQuoted(key)
            + QStringLiteral(" order by length(N_PD_DATA_ID), N_PD_DATA_ID");
 }
 
 QString scansSql(const QString &key)
 {
-    return QStringLiteral("select * from T_ZC_PD_SCAN where N_PD_ID_FK = ") + quoted(key)
+    return QStringLiteral("select * from T_ZC_PD_SCAN where N_PD_ID_FK = ") + sqlQuoted(key)
            + QStringLiteral(" order by I_SCAN_NO");
 }
 
 QString groupCountSql(const Scope &scope)
 {
     return QStringLiteral("SELECT N_LB_ID,N_ZL_ID,N_XL_ID,N_BUMEN,count(1) as num FROM T_ENTERPRISE where N_STATE <> ")
-           + quoted(assetstate::Disposed) + QStringLiteral(" and N_STATE <> ") + quoted(assetstate::Deleted) + u' '
+           + sqlQuoted(assetstate::Disposed) + QStringLiteral(" and N_STATE <> ") + sqlQuoted(assetstate::Deleted) + u' '
            + condition(QStringLiteral("N_LB_ID"), scope.top) + condition(QStringLiteral("N_ZL_ID"), scope.second)
            + condition(QStringLiteral("N_XL_ID"), scope.third) + condition(QStringLiteral("N_BUMEN"), scope.department)
            + QStringLiteral(" group by N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN");
@@ -60,32 +55,32 @@ QString insertHeaderSql(const Header &h)
 {
     return QStringLiteral("insert into T_ZC_PD(N_PD_ID,N_PD_M_ID,N_TYPE_ID,N_TYPE_ID2,N_TYPE_ID3,N_BUMEN,N_BD_REN,"
                           "N_REG_REMARK,N_REG_NAME,D_REG_DATE) values(")
-           + QStringList{quoted(h.key), quoted(h.number), quoted(h.scope.top), quoted(h.scope.second),
-                         quoted(h.scope.third), quoted(h.scope.department), quoted(h.counter), quoted(h.remark),
-                         quoted(h.userName), quoted(h.date)}
+           + QStringList{sqlQuoted(h.key), sqlQuoted(h.number), sqlQuoted(h.scope.top), sqlQuoted(h.scope.second),
+                         sqlQuoted(h.scope.third), sqlQuoted(h.scope.department), sqlQuoted(h.counter), sqlQuoted(h.remark),
+                         sqlQuoted(h.userName), sqlQuoted(h.date)}
                  .join(QStringLiteral(", "))
            + u')';
 }
 
 QString updateHeaderSql(const Header &h)
 {
-    return QStringLiteral("update T_ZC_PD set N_PD_M_ID = ") + quoted(h.number) + QStringLiteral(", N_TYPE_ID = ")
-           + quoted(h.scope.top) + QStringLiteral(", N_TYPE_ID2 = ") + quoted(h.scope.second)
-           + QStringLiteral(", N_TYPE_ID3 = ") + quoted(h.scope.third) + QStringLiteral(", N_BUMEN = ")
-           + quoted(h.scope.department) + QStringLiteral(", N_BD_REN = ") + quoted(h.counter)
-           + QStringLiteral(", N_REG_REMARK = ") + quoted(h.remark) + QStringLiteral(", N_REG_NAME = ")
-           + quoted(h.userName) + QStringLiteral(", D_REG_DATE = ") + quoted(h.date)
-           + QStringLiteral(" where N_PD_ID = ") + quoted(h.key);
+    return QStringLiteral("update T_ZC_PD set N_PD_M_ID = ") + sqlQuoted(h.number) + QStringLiteral(", N_TYPE_ID = ")
+           + sqlQuoted(h.scope.top) + QStringLiteral(", N_TYPE_ID2 = ") + sqlQuoted(h.scope.second)
+           + QStringLiteral(", N_TYPE_ID3 = ") + sqlQuoted(h.scope.third) + QStringLiteral(", N_BUMEN = ")
+           + sqlQuoted(h.scope.department) + QStringLiteral(", N_BD_REN = ") + sqlQuoted(h.counter)
+           + QStringLiteral(", N_REG_REMARK = ") + sqlQuoted(h.remark) + QStringLiteral(", N_REG_NAME = ")
+           + sqlQuoted(h.userName) + QStringLiteral(", D_REG_DATE = ") + sqlQuoted(h.date)
+           + QStringLiteral(" where N_PD_ID = ") + sqlQuoted(h.key);
 }
 
 QString deleteHeaderSql(const QString &key)
 {
-    return QStringLiteral("delete from T_ZC_PD where N_PD_ID = ") + quoted(key);
+    return QStringLiteral("delete from T_ZC_PD where N_PD_ID = ") + sqlQuoted(key);
 }
 
 QString deleteLinesSql(const QString &key)
 {
-    return QStringLiteral("delete from T_ZC_PD_DATA where N_PD_ID_FK = ") + quoted(key);
+    return QStringLiteral("delete from T_ZC_PD_DATA where N_PD_ID_FK = ") + sqlQuoted(key);
 }
 
 namespace {
@@ -108,10 +103,10 @@ QStringList insertLinesSql(const QString &key, const QList<Line> &lines, const Q
     QStringList rows;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line &line = lines[i];
-        rows.append(u'(' + QStringList{quoted(QString::number(i + 1)), quoted(key), quoted(line.top), quoted(line.second),
-                                       quoted(line.third), quoted(line.department), count(line.book), count(line.actual),
-                                       quoted(line.remark), QString::number(difference(line.actual, line.book)),
-                                       quoted(date)}
+        rows.append(u'(' + QStringList{sqlQuoted(QString::number(i + 1)), sqlQuoted(key), sqlQuoted(line.top), sqlQuoted(line.second),
+                                       sqlQuoted(line.third), sqlQuoted(line.department), count(line.book), count(line.actual),
+                                       sqlQuoted(line.remark), QString::number(difference(line.actual, line.book)),
+                                       sqlQuoted(date)}
                                .join(QStringLiteral(", "))
                     + u')');
     }
@@ -122,7 +117,7 @@ QStringList insertLinesSql(const QString &key, const QList<Line> &lines, const Q
 
 QString deleteScansSql(const QString &key)
 {
-    return QStringLiteral("delete from T_ZC_PD_SCAN where N_PD_ID_FK = ") + quoted(key);
+    return QStringLiteral("delete from T_ZC_PD_SCAN where N_PD_ID_FK = ") + sqlQuoted(key);
 }
 
 QStringList insertScansSql(const QString &key, const QList<Scan> &scans, const QString &date)
@@ -130,9 +125,9 @@ QStringList insertScansSql(const QString &key, const QList<Scan> &scans, const Q
     QStringList rows;
     for (qsizetype i = 0; i < scans.size(); ++i) {
         const Scan &scan = scans[i];
-        rows.append(u'(' + QStringList{quoted(key), QString::number(i + 1), quoted(scan.code), quoted(scan.assetKey),
-                                       quoted(scan.assetNumber), quoted(scan.assetName), quoted(scan.department),
-                                       quoted(scan.result), quoted(date)}
+        rows.append(u'(' + QStringList{sqlQuoted(key), QString::number(i + 1), sqlQuoted(scan.code), sqlQuoted(scan.assetKey),
+                                       sqlQuoted(scan.assetNumber), sqlQuoted(scan.assetName), sqlQuoted(scan.department),
+                                       sqlQuoted(scan.result), sqlQuoted(date)}
                                .join(QStringLiteral(", "))
                     + u')');
     }

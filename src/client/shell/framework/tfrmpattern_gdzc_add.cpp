@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "amountedit.h"
+#include "assetlookup.h"
 #include "clientdataset.h"
 #include "help.h"
 #include "lifecycle.h"
@@ -68,7 +69,12 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
     connect(ToolBtnIn, &QToolButton::clicked, this, [this] { ToolBtnInClick(); });
     connect(ToolBtnMod, &QToolButton::clicked, this, [this] { ToolBtnModClick(); });
     connect(ToolBtnDel, &QToolButton::clicked, this, [this] { ToolBtnDelClick(); });
-    connect(ToolBtnSave, &QToolButton::clicked, this, [this] { ToolBtnSaveClick(); });
+    connect(ToolBtnSave, &QToolButton::clicked, this, [this] {
+        // A bar code typed just before "保存" is looked up as if the field had been left.
+        for (AssetLookup *lookup : findChildren<AssetLookup *>())
+            lookup->settle();
+        ToolBtnSaveClick();
+    });
     connect(ToolBtnCancel, &QToolButton::clicked, this, [this] { ToolBtnCancelClick(); });
     connect(ToolBtnPrint, &QToolButton::clicked, this, [this] { printPreview(); });
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolBtnHelpClick(); });
