@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "assetlookup.h"
+#include "fieldgrid.h"
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "pickers.h"
@@ -45,22 +46,11 @@ AssetFields::AssetFields(QWidget *panel, bool withSupplier)
     setEditing(false);
 }
 
-QWidget *AssetFields::withButton(QLineEdit *edit, QToolButton *button) const
-{
-    auto *box = new QWidget(m_panel);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
-    return box;
-}
-
 QList<QPair<QString, QWidget *>> AssetFields::cells(const QString &codeCaption) const
 {
     QList<QPair<QString, QWidget *>> list = {
         {QStringLiteral("条形码："), EditTiaoXingMa},
-        {codeCaption, withButton(EditCode, BtnAsset)},
+        {codeCaption, fieldWithButton(m_panel, EditCode, BtnAsset)},
         {QStringLiteral("类别名称："), EditLB},
         {QStringLiteral("子类名称："), EditZL},
         {QStringLiteral("小类名称："), EditXL},

@@ -48,7 +48,6 @@ signals:
     void cleared();
 
 private:
-    QWidget *withButton(QLineEdit *edit, QToolButton *button) const;
     void forget();
 
     QWidget *m_panel;

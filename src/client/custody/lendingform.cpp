@@ -1,4 +1,5 @@
 #include "lendingform.h"
+#include "fieldgrid.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -9,12 +10,7 @@ namespace lendingform {
 QGridLayout *fieldGrid(QWidget *parent, const QList<QPair<QString, QWidget *>> &cells, int perRow)
 {
     auto *grid = new QGridLayout;
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, parent), i / perRow, (i % perRow) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / perRow, (i % perRow) * 2 + 1);
-    }
-    for (int c = 1; c < perRow * 2; c += 2)
-        grid->setColumnStretch(c, 1);
+    addLabelledCells(grid, parent, cells, perRow);
     return grid;
 }
 

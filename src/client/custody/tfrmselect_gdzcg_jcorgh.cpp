@@ -9,6 +9,7 @@
 
 #include "datagrid.h"
 #include "datebox.h"
+#include "fieldgrid.h"
 #include "lendingsql.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
@@ -78,10 +79,7 @@ Tfrmselect_GDZCG_JCorGH::Tfrmselect_GDZCG_JCorGH(Mode mode, QWidget *parent)
         {QStringLiteral("小类名称："), ComboBoxXL}, {QStringLiteral("供应商："), EditGYS},
         {QStringLiteral("所属部门："), EditBM},
     };
-    for (int i = 0; i < cells.size(); ++i) {
-        filters->addWidget(new QLabel(cells[i].first, this), i / 3, (i % 3) * 2, Qt::AlignRight);
-        filters->addWidget(cells[i].second, i / 3, (i % 3) * 2 + 1);
-    }
+    addLabelledCells(filters, this, cells, 3);
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("借出时间：从"), this));
     dates->addWidget(DateFrom);

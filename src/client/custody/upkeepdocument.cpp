@@ -9,6 +9,7 @@
 
 #include "assetfields.h"
 #include "clientdataset.h"
+#include "fieldgrid.h"
 #include "lifecycle.h"
 #include "printmenu.h"
 #include "prompt.h"
@@ -50,13 +51,7 @@ QGridLayout *UpkeepDocument::layOut(const QString &codeCaption, const QList<QPai
 
     auto *grid = new QGridLayout;
     constexpr int PerRow = 2;
-    const auto all = m_assets->cells(codeCaption) + cells;
-    for (int i = 0; i < all.size(); ++i) {
-        grid->addWidget(new QLabel(all[i].first, panel), i / PerRow, (i % PerRow) * 2, Qt::AlignRight);
-        grid->addWidget(all[i].second, i / PerRow, (i % PerRow) * 2 + 1);
-    }
-    for (int c = 1; c < PerRow * 2; c += 2)
-        grid->setColumnStretch(c, 1);
+    addLabelledCells(grid, panel, m_assets->cells(codeCaption) + cells, PerRow);
     layout->addLayout(grid);
     layout->addStretch();
     resize(820, 620);

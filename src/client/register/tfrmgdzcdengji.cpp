@@ -25,6 +25,7 @@
 #include "depreciationtab.h"
 #include "docnumber.h"
 #include "environment.h"
+#include "fieldgrid.h"
 #include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
@@ -135,14 +136,7 @@ void TfrmGDZCDengJi::buildFields()
     EditSYMonth->setValidator(whole);
     EditSupplier->setReadOnly(true);
 
-    const auto withButton = [panel](QLineEdit *edit, QToolButton *button) {
-        auto *box = new QWidget(panel);
-        auto *layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(edit, 1);
-        layout->addWidget(button);
-        return box;
-    };
+    const auto withButton = [panel](QLineEdit *edit, QToolButton *button) { return fieldWithButton(panel, edit, button); };
     const QList<QPair<QString, QWidget *>> cells = {
         {QStringLiteral("*资产编码："), EditCode},
         {QStringLiteral("资产类别："), ComboBoxLB},
@@ -170,15 +164,9 @@ void TfrmGDZCDengJi::buildFields()
     };
     auto *grid = new QGridLayout;
     constexpr int PerRow = 3;
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, panel), i / PerRow, (i % PerRow) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / PerRow, (i % PerRow) * 2 + 1);
-    }
-    const int memoRow = int(cells.size() + PerRow - 1) / PerRow;
+    const int memoRow = addLabelledCells(grid, panel, cells, PerRow);
     grid->addWidget(new QLabel(QStringLiteral("资产备注："), panel), memoRow, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(MemoBeiZhu, memoRow, 1, 1, PerRow * 2 - 1);
-    for (int c = 1; c < PerRow * 2; c += 2)
-        grid->setColumnStretch(c, 1);
 
     auto *layout = new QVBoxLayout(panel);
     layout->addLayout(grid);

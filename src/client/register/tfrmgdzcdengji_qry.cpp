@@ -10,6 +10,7 @@
 #include "assetlabelentry.h"
 #include "clientdataset.h"
 #include "datagrid.h"
+#include "fieldgrid.h"
 #include "pickeredit.h"
 #include "pickers.h"
 #include "registerlists.h"
@@ -65,10 +66,7 @@ TfrmGDZCDengJi_Qry::TfrmGDZCDengJi_Qry(QWidget *parent)
         {QStringLiteral("资产类别："), ComboBoxLB}, {QStringLiteral("子类名："), ComboBoxZL},
         {QStringLiteral("小类名："), ComboBoxXL},
     };
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, this), i / 4, (i % 4) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / 4, (i % 4) * 2 + 1);
-    }
+    addLabelledCells(grid, this, cells, 4);
     for (QComboBox *box : {ComboBoxLB, ComboBoxZL, ComboBoxXL}) {
         box->setEditable(true);
         box->setMinimumWidth(110);

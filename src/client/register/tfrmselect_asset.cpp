@@ -10,6 +10,7 @@
 
 #include "assetstates.h"
 #include "datagrid.h"
+#include "fieldgrid.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
 #include "pickers.h"
@@ -68,10 +69,7 @@ Tfrmselect_Asset::Tfrmselect_Asset(Mode mode, QWidget *parent)
         {QStringLiteral("小类名："), ComboBoxXL},   {QStringLiteral("所属设备："), EditSB},
         {QStringLiteral("所属部门："), EditBM},     {QStringLiteral("供应商："), EditGYS},
     };
-    for (int i = 0; i < cells.size(); ++i) {
-        filters->addWidget(new QLabel(cells[i].first, this), i / 3, (i % 3) * 2, Qt::AlignRight);
-        filters->addWidget(cells[i].second, i / 3, (i % 3) * 2 + 1);
-    }
+    addLabelledCells(filters, this, cells, 3);
     for (QComboBox *box : {ComboBoxLB, ComboBoxZL, ComboBoxXL})
         box->setEditable(true);
 

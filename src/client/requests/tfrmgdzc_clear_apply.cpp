@@ -14,6 +14,7 @@
 #include "datebox.h"
 #include "disposalsql.h"
 #include "docnumber.h"
+#include "fieldgrid.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
 #include "pickers.h"
@@ -85,11 +86,7 @@ void TfrmGdZc_clear_Apply::buildFields()
         {QStringLiteral("评估价值："), Edit9},
     };
     auto *grid = new QGridLayout;
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, panel), i / 2, (i % 2) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / 2, (i % 2) * 2 + 1);
-    }
-    int row = int(cells.size() + 1) / 2;
+    int row = addLabelledCells(grid, panel, cells, 2);
     const QList<QPair<QString, QWidget *>> wide = {
         {QStringLiteral("报废原因："), Memo1}, {QStringLiteral("处理建议："), Memo2}, {QString(), CheckBoxSH},
         {QStringLiteral("审核人："), LabeledEditPiZR}, {QStringLiteral("审核回复："), LabeledEditPiZHiuF},

@@ -14,6 +14,7 @@
 #include "clientdataset.h"
 #include "datebox.h"
 #include "docnumber.h"
+#include "fieldgrid.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
 #include "pickers.h"
@@ -26,25 +27,6 @@
 namespace {
 
 constexpr int ChangeApprovalRight = 67;
-
-QWidget *withButton(QWidget *parent, QLineEdit *edit, QToolButton *button)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
-    return box;
-}
-
-void addCells(QGridLayout *grid, QWidget *parent, const QList<QPair<QString, QWidget *>> &cells, int perRow)
-{
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, parent), i / perRow, (i % perRow) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / perRow, (i % perRow) * 2 + 1);
-    }
-}
 
 } // namespace
 
@@ -93,8 +75,8 @@ void TfrmGDZCBianGengDJi::buildFields()
     MemoBeiZhu->setMaximumHeight(70);
 
     auto *assetGrid = new QGridLayout;
-    addCells(assetGrid, panel,
-             {{QStringLiteral("*资产编号："), withButton(panel, LabeledEditBH, BitBtnBM)},
+    addLabelledCells(assetGrid, panel,
+             {{QStringLiteral("*资产编号："), fieldWithButton(panel, LabeledEditBH, BitBtnBM)},
               {QStringLiteral("条形码："), LabeledEditTXM},
               {QStringLiteral("资产类别："), LabeledEditDaLB},
               {QStringLiteral("子类名称："), LabeledEditZiLB},
@@ -103,14 +85,14 @@ void TfrmGDZCBianGengDJi::buildFields()
              2);
     auto *oldBox = new QGroupBox(QStringLiteral("原资料"), panel);
     auto *oldGrid = new QGridLayout(oldBox);
-    addCells(oldGrid, oldBox,
+    addLabelledCells(oldGrid, oldBox,
              {{QStringLiteral("原部门："), LabeledEditOldBM},
               {QStringLiteral("原位置："), LabeledEditOldWZ},
               {QStringLiteral("保管员："), LabeledEditOldBaoGY}},
              1);
     auto *newBox = new QGroupBox(QStringLiteral("变更后"), panel);
     auto *newGrid = new QGridLayout(newBox);
-    addCells(newGrid, newBox,
+    addLabelledCells(newGrid, newBox,
              {{QStringLiteral("*变更部门："), LabeledEditNewBM},
               {QStringLiteral("变更位置："), LabeledEditNewWZ},
               {QStringLiteral("*保管员："), EditBaoGY}},
@@ -119,7 +101,7 @@ void TfrmGDZCBianGengDJi::buildFields()
     groups->addWidget(oldBox);
     groups->addWidget(newBox);
     auto *lower = new QGridLayout;
-    addCells(lower, panel,
+    addLabelledCells(lower, panel,
              {{QStringLiteral("*申请人："), LabeledEditCZR},
               {QStringLiteral("申请日期："), DateTimePickerBianG},
               {QStringLiteral("    备注："), MemoBeiZhu},

@@ -12,6 +12,7 @@
 #include "amountedit.h"
 #include "clientdataset.h"
 #include "docnumber.h"
+#include "fieldgrid.h"
 #include "insertstatement.h"
 #include "loginvalues.h"
 #include "operationlog.h"
@@ -81,11 +82,7 @@ void TfrmGDZCShenGouDJi::buildFields()
         {QStringLiteral("申购部门："), LabeledEditBM},    {QStringLiteral("*申 购 人："), LabeledEditSGZ},
     };
     auto *grid = new QGridLayout;
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, panel), i / 2, (i % 2) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / 2, (i % 2) * 2 + 1);
-    }
-    int row = int(cells.size() + 1) / 2;
+    int row = addLabelledCells(grid, panel, cells, 2);
     grid->addWidget(new QLabel(QStringLiteral("申请理由："), panel), row, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(MemoBZ, row++, 1, 1, 3);
     grid->addWidget(CheckBoxSH, row++, 1);

@@ -18,6 +18,7 @@
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "docnumber.h"
+#include "fieldgrid.h"
 #include "help.h"
 #include "lifecycle.h"
 #include "linedelegate.h"
@@ -178,11 +179,7 @@ void TFrmGDZCPanDian::buildFields(QWidget *panel)
         {QStringLiteral("子 类 名："), ComboBoxZLei}, {QStringLiteral("小 类 名："), ComboBoxXLei},
         {QStringLiteral("部门名称："), EditBM},      {QStringLiteral("盘 点 人："), EditPDR},
     };
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, panel), i / 3, (i % 3) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / 3, (i % 3) * 2 + 1);
-        grid->setColumnStretch((i % 3) * 2 + 1, 1);
-    }
+    addLabelledCells(grid, panel, cells, 3);
     grid->addWidget(new QLabel(QStringLiteral("备    注："), panel), 2, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(MemoBZ, 2, 1, 1, 5);
 

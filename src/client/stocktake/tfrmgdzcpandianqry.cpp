@@ -8,6 +8,7 @@
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "excelexport.h"
+#include "fieldgrid.h"
 #include "lifecycle.h"
 #include "pickeredit.h"
 #include "pickers.h"
@@ -68,11 +69,9 @@ TFrmGDZCPanDianQry::TFrmGDZCPanDianQry(QWidget *parent)
         {QStringLiteral("小 类 名："), ComboBoxXLei}, {QStringLiteral("部门名称："), EditBM},
         {QStringLiteral("盘 点 人："), EditPDR},
     };
-    for (int i = 0; i < cells.size(); ++i) {
-        grid->addWidget(new QLabel(cells[i].first, this), i / 3, (i % 3) * 2, Qt::AlignRight);
-        grid->addWidget(cells[i].second, i / 3, (i % 3) * 2 + 1);
-        cells[i].second->setMinimumWidth(110);
-    }
+    addLabelledCells(grid, this, cells, 3);
+    for (const auto &cell : cells)
+        cell.second->setMinimumWidth(110);
     filterRow()->addLayout(grid);
     resize(1100, 640);
 }
