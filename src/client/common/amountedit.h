@@ -13,7 +13,6 @@ public:
     // `caption` names the field in the message about a malformed amount.
     explicit AmountEdit(const QString &caption, QWidget *parent = nullptr);
 
-    QString caption() const { return m_caption; }
     bool isValid() const;
     double value() const; // 0 when empty or malformed
     // The value as a SQL number literal; empty counts as 0.

@@ -22,8 +22,6 @@ inline const QString Deleted = QStringLiteral("已删除");
 inline const QStringList Available = {Unused, InUse};
 // States that only the document which set them can end.
 inline const QStringList Transitional = {Changing, Disposing, Repairing, Maintaining, Overhauling};
-// States in which the asset is no longer on the card.
-inline const QStringList Gone = {Disposed, Deleted};
 
 // T_ENTERPRISE.N_JIECHU
 inline const QString NotLent = QStringLiteral("未借出");

@@ -1,5 +1,7 @@
 #include "transaction.h"
 
+#include "lifecycle.h"
+#include "prompt.h"
 #include "remoteerror.h"
 #include "tfrmdatamodule.h"
 
@@ -36,4 +38,22 @@ void Transaction::commit()
     sting("CommitTrans");
     m_open = false;
     --s_active;
+}
+
+bool writeInTransaction(QWidget *parent, const std::function<void()> &write, const QString &failure)
+{
+    try {
+        Transaction transaction;
+        write();
+        transaction.commit();
+        return true;
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const lifecycle::StaleState &stale) {
+        // Another workstation got there first: say so, not just "failed".
+        inform(parent, QString::fromStdString(stale.what()));
+    } catch (const std::exception &) {
+        inform(parent, failure);
+    }
+    return false;
 }

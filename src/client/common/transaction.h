@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+
+class QString;
+class QWidget;
+
 // A server transaction on the current account set ("BeginTrans"), rolled
 // back when it goes out of scope without commit(), so no path can leave a
 // transaction open.
@@ -19,3 +24,8 @@ private:
     bool m_open = false;
     static inline int s_active = 0;
 };
+
+// Runs `write` inside one Transaction. On failure the user is told why (a
+// stale state's own message, otherwise `failure`) and false comes back; a
+// lost connection goes on to the caller.
+bool writeInTransaction(QWidget *parent, const std::function<void()> &write, const QString &failure);

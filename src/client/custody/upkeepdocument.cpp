@@ -13,7 +13,6 @@
 #include "lifecycle.h"
 #include "printmenu.h"
 #include "prompt.h"
-#include "remoteerror.h"
 #include "sqlroutines.h"
 #include "reportdata.h"
 #include "tfrmdatamodule.h"
@@ -104,19 +103,8 @@ bool UpkeepDocument::complete(const QString &keyColumn, const std::function<void
     if (prompt().message(this, QString(), CompleteQuestion, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question)
         != QMessageBox::Yes)
         return false;
-    try {
-        Transaction transaction;
-        statements(dataModule().ADOQryComm);
-        transaction.commit();
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        inform(this, QString::fromStdString(stale.what()));
+    if (!writeInTransaction(this, [&statements] { statements(dataModule().ADOQryComm); }, CompleteFailed))
         return false;
-    } catch (const std::exception &) {
-        inform(this, CompleteFailed);
-        return false;
-    }
     reopenAt(keyColumn, m_number);
     return true;
 }

@@ -28,7 +28,6 @@
 #include "pickers.h"
 #include "printmenu.h"
 #include "prompt.h"
-#include "remoteerror.h"
 #include "reportdata.h"
 #include "scancounter.h"
 #include "sqlroutines.h"
@@ -472,8 +471,7 @@ bool TFrmGDZCPanDian::writeStockTake(const QString &kind)
         failure = SaveFailedOnUpdate;
         logAction = QStringLiteral("修改");
     }
-    try {
-        Transaction transaction;
+    const bool written = writeInTransaction(this, [&] {
         ClientDataSet &comm = dataModule().ADOQryComm;
         if (kind == u"insert") {
             ExecSql(comm, stocktakesql::insertHeaderSql(header));
@@ -489,16 +487,9 @@ bool TFrmGDZCPanDian::writeStockTake(const QString &kind)
             ExecSql(comm, stocktakesql::deleteScansSql(m_key));
             lifecycle::expectOneRow(comm, stocktakesql::deleteHeaderSql(m_key), lifecycle::DocumentGoneMessage);
         }
-        transaction.commit();
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        inform(this, QString::fromStdString(stale.what()));
+    }, failure);
+    if (!written)
         return false;
-    } catch (const std::exception &) {
-        inform(this, failure);
-        return false;
-    }
     // The log row only for what was written.
     WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
     return true;

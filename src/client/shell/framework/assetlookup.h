@@ -45,8 +45,6 @@ public:
     void markSettled() { m_pending = false; }
     // Looks up a pending change now, as leaving the field does.
     void settle();
-    // Looks the field's text up now, changed or not.
-    void lookUp();
 
 signals:
     void found(const QVariantMap &row);
@@ -54,6 +52,7 @@ signals:
     void notFound(const QString &text);
 
 private:
+    void lookUp();
     std::optional<QVariantMap> findAsset(const QString &text) const;
 
     QLineEdit *m_field;

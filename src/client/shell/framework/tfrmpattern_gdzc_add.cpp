@@ -258,20 +258,8 @@ void Tfrmpattern_GDZC_Add::ToolBtnHelpClick()
 
 bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAction, const QString &failure)
 {
-    try {
-        Transaction transaction;
-        WriteRecord(action);
-        transaction.commit();
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        // Another workstation got there first: say so, not just "failed".
-        inform(this, QString::fromStdString(stale.what()));
+    if (!writeInTransaction(this, [this, &action] { WriteRecord(action); }, failure))
         return false;
-    } catch (const std::exception &) {
-        inform(this, failure);
-        return false;
-    }
     // The log lives in its own database; only a committed change is logged.
     WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
     return true;
