@@ -17,6 +17,7 @@
 #include "registerlists.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "tfrmpattern_gdzc_qry.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ QList<GridColumn> columns(bool lendingColumns)
         lending("D_GH_DATE", "预还日期").withFormat(QStringLiteral("YYYY-MM-DD")), lending("N_JC_MONEY", "预收费用"),
         col("N_GYS_NAME", "供应商", 120),
     };
-}
-
-QString exactCondition(const QString &column, const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" = '") + sqlEscape(trimmed) + QStringLiteral("' ");
 }
 
 } // namespace
@@ -120,13 +113,11 @@ QString Tfrmselect_GDZCG_JCorGH::querySql() const
         if (DateTo->hasValue())
             sql += QStringLiteral(" AND datediff('d',D_JC_DATE,'") + DateTo->text() + QStringLiteral("') >= 0");
     }
-    sql += exactCondition(QStringLiteral("N_LB_ID"), ComboBoxLB->currentText());
-    sql += exactCondition(QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText());
-    sql += exactCondition(QStringLiteral("N_XL_ID"), ComboBoxXL->currentText());
-    const QString supplier = EditGYS->text().trimmed();
-    if (!supplier.isEmpty())
-        sql += QStringLiteral(" and N_GYS_NAME like '%") + sqlEscape(supplier) + QStringLiteral("%' ");
-    sql += exactCondition(QStringLiteral("N_BUMEN"), EditBM->text());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_LB_ID"), ComboBoxLB->currentText().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_XL_ID"), ComboBoxXL->currentText().trimmed());
+    sql += TfrmPattern_GDZC_Qry::likeCondition(QStringLiteral("N_GYS_NAME"), EditGYS->text().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_BUMEN"), EditBM->text().trimmed());
     return sql;
 }
 

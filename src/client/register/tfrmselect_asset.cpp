@@ -17,6 +17,7 @@
 #include "registerlists.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "tfrmpattern_gdzc_qry.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ QList<GridColumn> columns()
         col("N_PEIZHIE", "配置", 120), col("N_DANWEI", "单位", 50),
         col("F_PRICE", "成本").withFormat(QStringLiteral("0.00")), col("N_GYS_NAME", "供应商", 120),
     };
-}
-
-QString exactCondition(const QString &column, const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" = '") + sqlEscape(trimmed) + QStringLiteral("' ");
 }
 
 } // namespace
@@ -99,12 +92,12 @@ QString Tfrmselect_Asset::querySql() const
         sql += QStringLiteral("where (T_ENTERPRISE.N_STATE = '") + assetstate::Unused
                + QStringLiteral("' or T_ENTERPRISE.N_STATE = '") + assetstate::InUse + QStringLiteral("') and N_JIECHU = '")
                + assetstate::NotLent + QStringLiteral("' ");
-    sql += exactCondition(QStringLiteral("N_LB_ID"), ComboBoxLB->currentText());
-    sql += exactCondition(QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText());
-    sql += exactCondition(QStringLiteral("N_XL_ID"), ComboBoxXL->currentText());
-    sql += exactCondition(QStringLiteral("T_ZC_GONGYINGS.N_GYS_NAME"), EditGYS->text());
-    sql += exactCondition(QStringLiteral("N_SB_ID"), EditSB->text());
-    sql += exactCondition(QStringLiteral("N_BUMEN"), EditBM->text());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_LB_ID"), ComboBoxLB->currentText().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_XL_ID"), ComboBoxXL->currentText().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("T_ZC_GONGYINGS.N_GYS_NAME"), EditGYS->text().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_SB_ID"), EditSB->text().trimmed());
+    sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_BUMEN"), EditBM->text().trimmed());
     return sql;
 }
 

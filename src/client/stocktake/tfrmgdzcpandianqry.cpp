@@ -42,13 +42,6 @@ QList<GridColumn> columns()
 }
 
 // " and column = 'value'" for a value that is set.
-QString exactCondition(const QString &column, const QString &value)
-{
-    if (value.isEmpty())
-        return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" = '") + sqlEscape(value) + u'\'';
-}
-
 } // namespace
 
 TFrmGDZCPanDianQry::TFrmGDZCPanDianQry(QWidget *parent)
@@ -86,11 +79,11 @@ QString TFrmGDZCPanDianQry::querySql() const
     return QStringLiteral("select T_ZC_PD_DATA.*,N_REG_NAME,D_REG_DATE,N_BD_REN,N_PD_ID from T_ZC_PD_DATA inner join T_ZC_PD "
                           "on T_ZC_PD.N_PD_ID = T_ZC_PD_DATA.N_PD_ID_FK where N_PD_ID is not null")
            + dateConditions(QStringLiteral("T_ZC_PD_DATA.D_PD_DATE"))
-           + exactCondition(QStringLiteral("T_ZC_PD_DATA.N_TYPE_ID"), m_types->topText())
-           + exactCondition(QStringLiteral("T_ZC_PD_DATA.N_TYPE_ID2"), m_types->secondText())
-           + exactCondition(QStringLiteral("T_ZC_PD_DATA.N_TYPE_ID3"), m_types->thirdText())
-           + exactCondition(QStringLiteral("T_ZC_PD_DATA.N_BUMEN"), EditBM->text().trimmed())
-           + exactCondition(QStringLiteral("N_BD_REN"), EditPDR->text().trimmed());
+           + equalsCondition(QStringLiteral("T_ZC_PD_DATA.N_TYPE_ID"), m_types->topText())
+           + equalsCondition(QStringLiteral("T_ZC_PD_DATA.N_TYPE_ID2"), m_types->secondText())
+           + equalsCondition(QStringLiteral("T_ZC_PD_DATA.N_TYPE_ID3"), m_types->thirdText())
+           + equalsCondition(QStringLiteral("T_ZC_PD_DATA.N_BUMEN"), EditBM->text().trimmed())
+           + equalsCondition(QStringLiteral("N_BD_REN"), EditPDR->text().trimmed());
 }
 
 void TFrmGDZCPanDianQry::ToolBtnQryClick()

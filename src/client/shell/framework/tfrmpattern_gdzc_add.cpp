@@ -18,7 +18,6 @@
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
-#include "remoteerror.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "toolbuttons.h"

@@ -116,14 +116,14 @@ QString TfrmPattern_GDZC_Qry::likeCondition(const QString &column, const QString
 {
     if (value.isEmpty())
         return {};
-    return QStringLiteral("and ") + column + QStringLiteral(" like '%") + sqlEscape(value) + QStringLiteral("%' ");
+    return QStringLiteral(" and ") + column + QStringLiteral(" like '%") + sqlEscape(value) + QStringLiteral("%' ");
 }
 
 QString TfrmPattern_GDZC_Qry::equalsCondition(const QString &column, const QString &value)
 {
     if (value.isEmpty())
         return {};
-    return QStringLiteral("and ") + column + QStringLiteral(" = '") + sqlEscape(value) + QStringLiteral("' ");
+    return QStringLiteral(" and ") + column + QStringLiteral(" = '") + sqlEscape(value) + QStringLiteral("' ");
 }
 
 void TfrmPattern_GDZC_Qry::ToolBtnClearClick()

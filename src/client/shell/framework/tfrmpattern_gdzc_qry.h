@@ -40,7 +40,8 @@ public:
     // " AND datediff('d',column,'from') <= 0" and the to-date condition, for
     // the boxes that hold a value.
     QString dateConditions(const QString &column) const;
-    // "and column like '%value%' " (value escaped), or nothing for an empty value.
+    // " and column like '%value%' " and " and column = 'value' " (value
+    // escaped), or nothing for an empty value. Pickers use them too.
     static QString likeCondition(const QString &column, const QString &value);
     static QString equalsCondition(const QString &column, const QString &value);
 
