@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QSslConfiguration>
 #include <QThread>
 
 #include "remoteerror.h"
@@ -25,7 +26,7 @@ QList<Column> toColumns(const QCborValue &value)
 
 // Replies to small requests come back within tens of microseconds; asking
 // again for a moment costs less than being put to sleep and woken.
-bool awaitBytes(QTcpSocket &socket, const QDeadlineTimer &deadline)
+bool awaitBytes(QSslSocket &socket, const QDeadlineTimer &deadline)
 {
     QElapsedTimer spin;
     spin.start();
@@ -75,11 +76,7 @@ void RemoteClient::connectToServer(const QString &host, quint16 port)
 {
     m_socket.abort();
     m_reader = FrameReader(wire::MaxReplySize);
-    m_socket.connectToHost(host, port);
-    if (!m_socket.waitForConnected(m_timeoutMs))
-        throw ConnectionLost(QStringLiteral("无法连接服务器 %1:%2: %3")
-                                 .arg(host).arg(port).arg(m_socket.errorString()));
-    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    encrypt(host, port);
 
     QCborMap hello;
     hello.insert(key(wire::key::Op), key(wire::op::Hello));
@@ -90,6 +87,34 @@ void RemoteClient::connectToServer(const QString &host, quint16 port)
     if (!reply.fields.value(key(wire::key::Ok)).toBool(false)) {
         m_socket.abort();
         throw RemoteError(reply.fields.value(key(wire::key::Error)).toString());
+    }
+}
+
+void RemoteClient::encrypt(const QString &host, quint16 port)
+{
+    // Servers present their own self-made certificate: trust is the pin the
+    // caller's check holds, not a certificate authority.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    m_socket.setSslConfiguration(configuration);
+    m_socket.connectToHostEncrypted(host, port);
+    if (!m_socket.waitForConnected(m_timeoutMs))
+        throw ConnectionLost(QStringLiteral("无法连接服务器 %1:%2: %3")
+                                 .arg(host).arg(port).arg(m_socket.errorString()));
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_socket.waitForEncrypted(m_timeoutMs)) {
+        const QString why = m_socket.errorString();
+        m_socket.abort();
+        throw ConnectionLost(QStringLiteral("无法与服务器 %1:%2 建立加密连接: %3").arg(host).arg(port).arg(why));
+    }
+    if (m_certificateCheck) {
+        try {
+            m_certificateCheck(m_socket.peerCertificate());
+        } catch (...) {
+            m_socket.abort();
+            throw;
+        }
     }
 }
 

@@ -3,13 +3,15 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
-#include <QTcpSocket>
+#include <QSslSocket>
+
+#include <functional>
 
 #include "frame.h"
 #include "resultset.h"
 
-// Synchronous client of wire protocol v1. Failures throw RemoteError;
-// a lost, closed or silent connection throws ConnectionLost.
+// Synchronous client of wire protocol v1 over TLS. Failures throw
+// RemoteError; a lost, closed or silent connection throws ConnectionLost.
 // Use it from the thread that created it.
 class RemoteClient
 {
@@ -17,11 +19,18 @@ public:
     explicit RemoteClient(int timeoutMs = 60000);
     ~RemoteClient();
 
+    // Told the server's certificate once the connection is encrypted, before
+    // anything is sent; throwing refuses the server. Without a check any
+    // certificate is taken (the caller decides whom it trusts).
+    using CertificateCheck = std::function<void(const QSslCertificate &)>;
+    void setCertificateCheck(CertificateCheck check) { m_certificateCheck = std::move(check); }
+
     void connectToServer(const QString &host, quint16 port);
     void disconnectFromServer();
     bool isConnected() const;
     // The server's address as connected; null when not connected.
     QHostAddress peerAddress() const { return m_socket.peerAddress(); }
+    QSslCertificate peerCertificate() const { return m_socket.peerCertificate(); }
 
     ResultSet open(const QString &provider, const QString &sql);
     qint64 exec(const QString &provider, const QString &sql);
@@ -36,7 +45,10 @@ private:
     QByteArray readFrame();
     void send(const QCborMap &message);
 
-    QTcpSocket m_socket;
+    void encrypt(const QString &host, quint16 port);
+
+    QSslSocket m_socket;
+    CertificateCheck m_certificateCheck;
     FrameReader m_reader;
     int m_timeoutMs;
     quint64 m_nextId = 1;

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -19,6 +19,8 @@ namespace {
 constexpr uint SessionStackSize = 1024 * 1024;
 // Refusals being written at once; past this an extra connection is just closed.
 constexpr int MaxRefusing = 64;
+// How long a refused connection may take to say how it speaks and to read why.
+constexpr int RefusalTimeoutMs = 5000;
 }
 
 RemoteServer::RemoteServer(ServerContext &context, QObject *parent)
@@ -67,23 +69,47 @@ void RemoteServer::refuse(qintptr socketDescriptor)
         ::close(int(socketDescriptor));
         return;
     }
-    auto *socket = new QTcpSocket(this);
+    ++m_refusing;
+    serverLog(QStringLiteral("connection refused: %1 connections open").arg(m_context.limits.maxConnections));
+    // The refusal is told in the client's own transport, or it could not read it.
+    auto *detector = new TransportDetector(socketDescriptor, RefusalTimeoutMs, this);
+    connect(detector, &TransportDetector::detected, this, [this, detector, socketDescriptor](TransportDetector::Transport transport) {
+        detector->deleteLater();
+        tellRefusal(socketDescriptor, transport);
+    });
+}
+
+void RemoteServer::tellRefusal(qintptr socketDescriptor, TransportDetector::Transport transport)
+{
+    auto *socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         ::close(int(socketDescriptor));
+        --m_refusing;
         return;
     }
-    ++m_refusing;
-    serverLog(QStringLiteral("connection refused: %1 connections open").arg(m_context.limits.maxConnections));
-    socket->write(RequestHandler::frameError(
-        QStringLiteral("服务器连接数已达上限（%1），请稍后再试").arg(m_context.limits.maxConnections)));
-    socket->disconnectFromHost();
-    // A client that never reads its refusal does not keep the socket.
-    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
         --m_refusing;
         socket->deleteLater();
     });
+    // A client that never reads its refusal does not keep the socket.
+    QTimer::singleShot(RefusalTimeoutMs, socket, [socket] { socket->abort(); });
+    if (transport == TransportDetector::Transport::Closed || transport == TransportDetector::Transport::Silent) {
+        socket->abort();
+        return;
+    }
+    const auto tell = [this, socket] {
+        socket->write(RequestHandler::frameError(
+            QStringLiteral("服务器连接数已达上限（%1），请稍后再试").arg(m_context.limits.maxConnections)));
+        socket->disconnectFromHost();
+    };
+    if (transport == TransportDetector::Transport::Plain) {
+        tell();
+        return;
+    }
+    connect(socket, &QSslSocket::encrypted, this, tell);
+    socket->setSslConfiguration(m_context.tls);
+    socket->startServerEncryption();
 }
 
 void RemoteServer::stopSessions()

@@ -3,6 +3,8 @@
 #include <QAtomicInt>
 #include <QTcpServer>
 
+#include "transportdetector.h"
+
 struct ServerContext;
 
 // Accepts client connections and gives each its own session thread, up to
@@ -27,6 +29,7 @@ protected:
 
 private:
     void refuse(qintptr socketDescriptor);
+    void tellRefusal(qintptr socketDescriptor, TransportDetector::Transport transport);
 
     ServerContext &m_context;
     QAtomicInt m_sessions;

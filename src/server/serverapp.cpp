@@ -10,12 +10,14 @@
 
 #include <sys/resource.h>
 
+#include "certificatefingerprint.h"
 #include "database.h"
 #include "firststart.h"
 #include "notificationchannel.h"
 #include "password.h"
 #include "remoteserver.h"
 #include "servercontext.h"
+#include "servercertificate.h"
 #include "serverlog.h"
 #include "serveroptions.h"
 #include "shutdowncontroller.h"
@@ -116,6 +118,21 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
         serverError(failure.message());
         return 1;
     }
+
+    const std::optional<ServerCertificate> certificate =
+        ServerCertificate::load(root, options.certificateFile, options.keyFile, &error);
+    if (!certificate) {
+        serverError(error);
+        return 1;
+    }
+    if (certificate->created())
+        serverLog(QStringLiteral("created %1 and %2").arg(ServerCertificate::defaultCertificateFile(root),
+                                                           ServerCertificate::defaultKeyFile(root)));
+    serverLog(QStringLiteral("TLS certificate SHA-256 fingerprint %1").arg(certificateFingerprint(certificate->certificate())));
+    context.tls = certificate->serverConfiguration();
+    context.allowPlain = options.allowPlain;
+    if (options.allowPlain)
+        serverLog(QStringLiteral("unencrypted clients are served too (--allow-plain)"));
 
     // The server goes on after a first start: nothing it did needs a
     // restart, and an operator should not have to start it twice.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSslConfiguration>
+
 #include <atomic>
 
 #include "clientlist.h"
@@ -24,6 +26,10 @@ struct ServerContext
     const ServerLimits limits;
     StatementLog statements;
     SignInThrottle signIns;
+    // The certificate and key every encrypted session presents.
+    QSslConfiguration tls;
+    // Unencrypted clients are served too (sites moving their workstations over).
+    bool allowPlain = false;
     // Set when the server stops its sessions: running statements end.
     std::atomic<bool> stopping = false;
 };

@@ -123,7 +123,16 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     const QCommandLineOption traceSql(QStringLiteral("trace-sql"),
                                       QStringLiteral("Append every statement executed to FILE (for diagnosis)."),
                                       QStringLiteral("FILE"));
-    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql});
+    const QCommandLineOption certificate(QStringLiteral("certificate"),
+                                         QStringLiteral("TLS certificate to present, PEM (default: server.crt in the root folder, made at the first start)."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption privateKey(QStringLiteral("private-key"),
+                                        QStringLiteral("Unencrypted PEM key of --certificate (default: server.key in the root folder)."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption allowPlain(QStringLiteral("allow-plain"),
+                                        QStringLiteral("Also serve clients that do not encrypt (while a site moves its workstations over)."));
+    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql, certificate, privateKey,
+                       allowPlain});
     const QList<LimitOption> limits = limitOptions();
     for (const LimitOption &limit : limits)
         parser.addOption(limit.option);
@@ -154,6 +163,11 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     if (!waitOk || parsed.shutdownWaitSeconds < 0)
         return fail(QStringLiteral("Invalid --shutdown-wait: %1").arg(parser.value(shutdownWait)));
     parsed.headless = parser.isSet(headless);
+    parsed.certificateFile = parser.value(certificate);
+    parsed.keyFile = parser.value(privateKey);
+    if (parsed.certificateFile.isEmpty() != parsed.keyFile.isEmpty())
+        return fail(QStringLiteral("--certificate and --private-key go together"));
+    parsed.allowPlain = parser.isSet(allowPlain);
     for (const LimitOption &limit : limits) {
         const QString name = limit.option.names().first();
         if (parser.isSet(limit.option) && !limit.apply(parser.value(limit.option), &parsed.limits))

@@ -14,6 +14,12 @@ struct ServerOptions
     QHostAddress listen = QHostAddress::Any;
     quint16 notifyPort = 7477;
     bool headless = false;
+    // The site's own TLS certificate (PEM, leaf first) and its key; empty:
+    // the pair the server makes in its root folder.
+    QString certificateFile;
+    QString keyFile;
+    // Serve unencrypted clients too.
+    bool allowPlain = false;
     // How long an orderly shutdown waits for listed clients (hidden option).
     int shutdownWaitSeconds = 60;
     ServerLimits limits;

@@ -1,6 +1,9 @@
 #include "sessionconnection.h"
 
-#include <QTcpSocket>
+#include <QScopedValueRollback>
+#include <QSslSocket>
+
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -40,9 +43,44 @@ SessionConnection::~SessionConnection() = default;
 
 void SessionConnection::start()
 {
-    m_socket = new QTcpSocket(this);
+    const ServerLimits &limits = m_context.limits;
+    m_greetingTimer = singleShotTimer(this, limits.greetingTimeoutMs);
+    m_frameTimer = singleShotTimer(this, limits.frameTimeoutMs);
+    m_idleTimer = singleShotTimer(this, limits.idleTransactionMs);
+    // The greeting's time includes the handshake and waiting for the first byte.
+    connect(m_greetingTimer, &QTimer::timeout, this, [this, limits] {
+        closeFor(QStringLiteral("no greeting within %1 s").arg(limits.greetingTimeoutMs / 1000));
+    });
+    connect(m_frameTimer, &QTimer::timeout, this, [this, limits] {
+        closeFor(QStringLiteral("frame not complete within %1 s").arg(limits.frameTimeoutMs / 1000));
+    });
+    connect(m_idleTimer, &QTimer::timeout, this, &SessionConnection::rollBackIdleTransaction);
+    m_greetingTimer->start();
+
+    auto *detector = new TransportDetector(m_descriptor, 0, this);
+    connect(detector, &TransportDetector::detected, this, [this, detector](TransportDetector::Transport transport) {
+        detector->deleteLater();
+        open(transport);
+    });
+}
+
+void SessionConnection::open(TransportDetector::Transport transport)
+{
+    if (m_ended)
+        return;
+    m_socket = new QSslSocket(this);
     if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        ::close(int(m_descriptor));
         end();
+        return;
+    }
+    if (transport != TransportDetector::Transport::Tls && transport != TransportDetector::Transport::Plain) {
+        m_socket->abort();
+        end();
+        return;
+    }
+    if (transport == TransportDetector::Transport::Plain && !m_context.allowPlain) {
+        refusePlain();
         return;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -58,38 +96,59 @@ void SessionConnection::start()
     m_handler = std::make_unique<RequestHandler>(
         m_context, SessionInfo{m_id, [this] { return stopReason(); }, m_socket->peerAddress().toString()});
 
-    const ServerLimits &limits = m_context.limits;
-    m_greetingTimer = singleShotTimer(this, limits.greetingTimeoutMs);
-    m_frameTimer = singleShotTimer(this, limits.frameTimeoutMs);
-    m_idleTimer = singleShotTimer(this, limits.idleTransactionMs);
-    connect(m_greetingTimer, &QTimer::timeout, this, [this, limits] {
-        closeFor(QStringLiteral("no greeting within %1 s").arg(limits.greetingTimeoutMs / 1000));
-    });
-    connect(m_frameTimer, &QTimer::timeout, this, [this, limits] {
-        closeFor(QStringLiteral("frame not complete within %1 s").arg(limits.frameTimeoutMs / 1000));
-    });
-    connect(m_idleTimer, &QTimer::timeout, this, &SessionConnection::rollBackIdleTransaction);
-    m_greetingTimer->start();
-
-    connect(m_socket, &QTcpSocket::readyRead, this, &SessionConnection::readRequests);
+    connect(m_socket, &QSslSocket::readyRead, this, &SessionConnection::readRequests);
     // Requests held back for unsent replies go on once the client reads.
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &SessionConnection::readRequests);
-    connect(m_socket, &QTcpSocket::disconnected, this, &SessionConnection::end);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &SessionConnection::end);
+    connect(m_socket, &QSslSocket::bytesWritten, this, &SessionConnection::readRequests);
+    connect(m_socket, &QSslSocket::disconnected, this, &SessionConnection::end);
+    connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::SslHandshakeFailedError)
+            serverLog(QStringLiteral("connection %1: TLS handshake failed: %2").arg(m_id).arg(m_socket->errorString()));
+        end();
+    });
+    if (transport == TransportDetector::Transport::Tls) {
+        m_socket->setSslConfiguration(m_context.tls);
+        m_socket->startServerEncryption();
+    }
     readRequests();
+}
+
+void SessionConnection::refusePlain()
+{
+    serverLog(QStringLiteral("connection %1 refused: not encrypted (the server runs without --allow-plain)").arg(m_id));
+    m_socket->write(RequestHandler::frameError(QStringLiteral("服务器只接受加密连接，请升级客户端程序")));
+    m_socket->flush();
+    m_socket->disconnectFromHost();
+    end();
 }
 
 void SessionConnection::stop()
 {
     if (m_socket)
         m_socket->abort();
+    else if (!m_ended)
+        ::close(int(m_descriptor)); // not taken over yet
     end();
 }
 
 void SessionConnection::readRequests()
 {
-    if (m_ended)
+    if (m_ended || !m_handler)
         return;
+    // Writing a reply can tell readyRead and bytesWritten at once (TLS
+    // does): the loop must not run inside itself, but runs again after.
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    const QScopedValueRollback<bool> reading(m_reading, true);
+    do {
+        m_readAgain = false;
+        readAvailable();
+    } while (m_readAgain && !m_ended);
+}
+
+void SessionConnection::readAvailable()
+{
     if (m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes) {
         // The client is not reading its replies: wait for it. Its next
         // frame cannot complete meanwhile, through no fault of its own.
@@ -180,7 +239,10 @@ void SessionConnection::closeFor(const QString &why)
     if (m_ended)
         return;
     serverLog(QStringLiteral("connection %1 closed: %2").arg(m_id).arg(why));
-    m_socket->abort();
+    if (m_socket)
+        m_socket->abort();
+    else
+        ::close(int(m_descriptor)); // not taken over yet
     end();
 }
 

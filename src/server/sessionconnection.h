@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "frame.h"
+#include "transportdetector.h"
 
-class QTcpSocket;
+class QSslSocket;
 class RequestHandler;
 struct ServerContext;
 
-// One client connection, living on a thread of its own: reads framed
+// One client connection, living on a thread of its own: encrypts it (plain
+// only where the server allows it), reads framed
 // requests, answers each in order, and ends the server object (rolling
 // back what it left open) when the client goes. Bounds what the connection
 // may cost: time to greet, size and time of a frame, unsent replies, and
@@ -33,7 +35,11 @@ signals:
     void finished();
 
 private:
+    // Takes the connection over once its first byte tells how it speaks.
+    void open(TransportDetector::Transport transport);
+    void refusePlain();
     void readRequests();
+    void readAvailable();
     // Handles the frames already received; false when the connection ended.
     bool handleFrames();
     void closeFor(const QString &why);
@@ -47,7 +53,7 @@ private:
     qintptr m_descriptor;
     quint64 m_id;
     ServerContext &m_context;
-    QTcpSocket *m_socket = nullptr;
+    QSslSocket *m_socket = nullptr;
     std::unique_ptr<RequestHandler> m_handler;
     FrameReader m_reader;
     // Created on the session's thread.
@@ -59,4 +65,6 @@ private:
     bool m_holding = false;
     bool m_heldBefore = false;
     bool m_ended = false;
+    bool m_reading = false;
+    bool m_readAgain = false;
 };

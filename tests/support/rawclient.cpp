@@ -5,11 +5,17 @@
 
 #include "wire.h"
 
-RawClient::RawClient(quint16 port)
+RawClient::RawClient(quint16 port, Transport transport)
     : m_reader(wire::MaxReplySize)
 {
-    m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    m_socket.waitForConnected(5000);
+    if (transport == Transport::Plain) {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        m_socket.waitForConnected(5000);
+        return;
+    }
+    m_socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    m_socket.waitForEncrypted(5000);
 }
 
 void RawClient::sendBytes(const QByteArray &bytes)

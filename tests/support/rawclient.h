@@ -2,15 +2,17 @@
 
 #include <QCborArray>
 #include <QCborMap>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 #include "frame.h"
 
-// A client that speaks raw frames, to send what RemoteClient never would.
+// A client that speaks raw frames, to send what RemoteClient never would;
+// encrypted as RemoteClient is, or plain as an old client.
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port);
+    enum class Transport { Tls, Plain };
+    explicit RawClient(quint16 port, Transport transport = Transport::Tls);
 
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void sendBytes(const QByteArray &bytes);
@@ -25,12 +27,12 @@ public:
     // True when the server closes the connection within `timeoutMs`.
     bool closedByServer(int timeoutMs = 5000);
     void abort() { m_socket.abort(); }
-    QTcpSocket &socket() { return m_socket; }
+    QSslSocket &socket() { return m_socket; }
 
     static QCborMap call(const QString &method, const QCborArray &args, qint64 id = 7);
     static QCborMap open(const QString &provider, const QString &sql, qint64 id = 7);
 
 private:
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     FrameReader m_reader;
 };
