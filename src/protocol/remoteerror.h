@@ -22,3 +22,11 @@ class ConnectionLost : public RemoteError
 public:
     using RemoteError::RemoteError;
 };
+
+// The server presented another certificate than the one this workstation
+// trusts for it: someone may stand between them.
+class CertificateChanged : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};

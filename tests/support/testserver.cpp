@@ -73,6 +73,12 @@ bool TestServer::start(const QStringList &extraArguments)
     return false;
 }
 
+QString TestServer::certificateFingerprint() const
+{
+    static const QRegularExpression logged(QStringLiteral(R"(TLS certificate SHA-256 fingerprint (\S+))"));
+    return logged.match(m_output).captured(1);
+}
+
 void TestServer::kill()
 {
     m_process.kill();

@@ -42,6 +42,8 @@ public:
     QString root() const { return m_root.path(); }
     QString dataFile(const QString &name) const { return root() + QStringLiteral("/data/") + name; }
     QString output() const { return m_output; }
+    // The fingerprint of the certificate the server presents, from its log.
+    QString certificateFingerprint() const;
     QProcess &process() { return m_process; }
 
     // A connected client, greeted; logged in to nothing yet.

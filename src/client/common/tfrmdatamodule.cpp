@@ -1,5 +1,7 @@
 #include "tfrmdatamodule.h"
 
+#include "certificatepins.h"
+
 namespace {
 TfrmDataModule *g_instance = nullptr;
 }
@@ -23,7 +25,7 @@ TfrmDataModule::~TfrmDataModule()
 
 void TfrmDataModule::connectToServer(const QString &host, quint16 port)
 {
-    SocketConnection1.connectToServer(host, port);
+    connectToSiteServer(SocketConnection1, host, port);
 }
 
 TfrmDataModule &dataModule()

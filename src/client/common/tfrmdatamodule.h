@@ -15,7 +15,8 @@ public:
     explicit TfrmDataModule(QObject *parent = nullptr);
     ~TfrmDataModule() override;
 
-    // Opens the connection (host name or address) and greets the server.
+    // Opens the connection (host name or address), checks the server's
+    // certificate against the pinned one and greets the server.
     void connectToServer(const QString &host, quint16 port);
 
     RemoteClient SocketConnection1;

@@ -1,5 +1,6 @@
 #include "contactimportjob.h"
 
+#include "certificatepins.h"
 #include "remoteclient.h"
 #include "remoteerror.h"
 #include "sessionsignin.h"
@@ -14,7 +15,7 @@ ContactImportResult ContactImportJob::run() const
 {
     RemoteClient connection;
     try {
-        connection.connectToServer(m_host, m_port);
+        connectToSiteServer(connection, m_host, m_port);
         signInAsCurrentUser(connection, m_credentials);
     } catch (const RemoteError &) {
         return {QString(), QStringLiteral("无法连接服务器，档案导入中止！")};

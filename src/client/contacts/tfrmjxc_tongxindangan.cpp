@@ -23,6 +23,7 @@
 
 #include <memory>
 
+#include "certificatepins.h"
 #include "contactcategorylist.h"
 #include "contactchoicecombo.h"
 #include "contactcode.h"
@@ -117,7 +118,7 @@ TfrmJXC_Tongxindangan::TfrmJXC_Tongxindangan(QWidget *parent)
     connect(&m_categories->dataSet(), &ClientDataSet::currentChanged, this,
             &TfrmJXC_Tongxindangan::categoryChanged);
 
-    m_connection.connectToServer(serverHost(), serverPort());
+    connectToSiteServer(m_connection, serverHost(), serverPort());
     signInAsCurrentUser(m_connection);
     m_categories->open();
     showContact();

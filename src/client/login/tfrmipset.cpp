@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "certificatepins.h"
 #include "environment.h"
 #include "help.h"
 #include "operationlog.h"
@@ -44,7 +45,8 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
       m_byName(new QRadioButton(QStringLiteral("电脑名称连接："), this)),
       m_byAddress(new QRadioButton(QStringLiteral("内网或固定IP："), this)),
       m_computer(new QLineEdit(this)),
-      m_ip(new QLineEdit(this))
+      m_ip(new QLineEdit(this)),
+      m_fingerprint(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("数据库连接设置"));
 
@@ -54,6 +56,15 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
     wayLayout->addWidget(m_computer, 0, 1);
     wayLayout->addWidget(m_byAddress, 1, 0);
     wayLayout->addWidget(m_ip, 1, 1);
+
+    auto *certificate = new QGroupBox(QStringLiteral(" 服务器证书 "), this);
+    auto *certificateLayout = new QHBoxLayout(certificate);
+    m_fingerprint->setWordWrap(true);
+    m_fingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *forget = new QPushButton(QStringLiteral("忘记证书"), certificate);
+    forget->setToolTip(QStringLiteral("服务器更换证书后，忘记原证书，下次连接时记录新证书"));
+    certificateLayout->addWidget(m_fingerprint, 1);
+    certificateLayout->addWidget(forget);
 
     auto *notes = new QGroupBox(QStringLiteral("使用说明-解决故障"), this);
     auto *notesLayout = new QVBoxLayout(notes);
@@ -76,6 +87,7 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(way);
+    layout->addWidget(certificate);
     layout->addWidget(notes);
     layout->addLayout(buttons);
     setFixedWidth(520);
@@ -83,6 +95,9 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
     connect(m_byName, &QRadioButton::toggled, this, &TFrmIpSet::chooseWay);
     connect(m_computer, &QLineEdit::textChanged, this, &TFrmIpSet::resolveName);
     connect(ok, &QPushButton::clicked, this, &TFrmIpSet::confirm);
+    connect(forget, &QPushButton::clicked, this, &TFrmIpSet::forgetCertificate);
+    connect(m_computer, &QLineEdit::textChanged, this, &TFrmIpSet::showFingerprint);
+    connect(m_ip, &QLineEdit::textChanged, this, &TFrmIpSet::showFingerprint);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpTopic, this); });
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -90,6 +105,7 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
 
     m_byName->setChecked(true);
     chooseWay();
+    showFingerprint();
 }
 
 TFrmIpSet::~TFrmIpSet()
@@ -101,6 +117,7 @@ TFrmIpSet::~TFrmIpSet()
 void TFrmIpSet::chooseWay()
 {
     const bool byName = m_byName->isChecked();
+    showFingerprint();
     m_computer->setReadOnly(!byName);
     m_ip->setReadOnly(byName);
     // Shaded like a disabled field, but the text stays selectable.
@@ -134,14 +151,48 @@ void TFrmIpSet::resolveName(const QString &name)
     });
 }
 
+QString TFrmIpSet::chosenServer() const
+{
+    // Until another is typed: the server of the settings.
+    const QString typed = (m_byName->isChecked() ? m_computer : m_ip)->text().trimmed();
+    return typed.isEmpty() ? serverHost() : typed;
+}
+
+void TFrmIpSet::showFingerprint()
+{
+    const QString server = chosenServer();
+    const QString pinned = server.isEmpty() ? QString() : CertificatePins::ofThisWorkstation().pinned(server, serverPort());
+    m_fingerprint->setText(pinned.isEmpty() ? QStringLiteral("尚未记录该服务器的证书，首次连接时记录。")
+                                            : QStringLiteral("证书指纹(SHA-256)：") + pinned);
+}
+
+void TFrmIpSet::forgetCertificate()
+{
+    const QString server = chosenServer();
+    if (server.isEmpty() || CertificatePins::ofThisWorkstation().pinned(server, serverPort()).isEmpty()) {
+        inform(this, QStringLiteral("没有记录该服务器的证书！"));
+        return;
+    }
+    if (!askYesNo(this, QStringLiteral("只有确知服务器已更换证书时才应忘记原证书。确定要忘记服务器 %1 的证书吗？").arg(server)))
+        return;
+    CertificatePins::ofThisWorkstation().forget(server, serverPort());
+    WriteLog(QStringLiteral("系统功能"), QStringLiteral("忘记服务器证书：") + server, QStringLiteral("数据库链接设置"));
+    showFingerprint();
+}
+
 bool TFrmIpSet::testConnection(const QString &host)
 {
     RemoteClient test(TestTimeoutMs); // SocketConnectionSetIP: only for this test
     try {
-        test.connectToServer(host, serverPort());
+        connectToSiteServer(test, host, serverPort());
         test.disconnectFromServer();
+        showFingerprint();
         return true;
+    } catch (const CertificateChanged &refused) {
+        warn(this, refused.message(), QStringLiteral("警告"));
+        return false;
     } catch (const RemoteError &) {
+        inform(this, QStringLiteral("数据库连接有误,请重新连接!"));
         return false;
     }
 }
@@ -154,10 +205,8 @@ void TFrmIpSet::confirm()
     }
     const bool byName = m_byName->isChecked();
     const QString value = (byName ? m_computer : m_ip)->text().trimmed();
-    if (!testConnection(value)) {
-        inform(this, QStringLiteral("数据库连接有误,请重新连接!"));
+    if (!testConnection(value))
         return;
-    }
     IniFile &ini = serverIni();
     ini.remove(QStringLiteral("server"), QStringLiteral("computer"));
     if (byName)

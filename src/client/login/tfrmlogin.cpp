@@ -73,6 +73,9 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
             return Setup::NoServer;
         data.connectToServer(host, serverPort());
         data.SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("0")});
+    } catch (const CertificateChanged &refused) {
+        warn(this, refused.message(), QStringLiteral("警告"));
+        return Setup::NoServer;
     } catch (const RemoteError &) {
         return Setup::NoServer;
     }

@@ -3,9 +3,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "certificatepins.h"
 #include "clientfixture.h"
 #include "environment.h"
 #include "inifile.h"
@@ -42,6 +44,7 @@ private slots:
     void addressDialogStoresAWorkingServer();
     void addressDialogRefusesAnUnreachableServer();
     void addressDialogResolvesNames();
+    void changedCertificateIsRefusedUntilForgotten();
 
     void switchUserSucceeds();
     void switchUserRefusals_data();
@@ -296,6 +299,46 @@ void TestLogin::addressDialogResolvesNames()
     QTRY_COMPARE(dialog.ipAddress()->text(), QStringLiteral("127.0.0.1"));
     dialog.computerName()->setText(QStringLiteral("no-such-host.invalid"));
     QTRY_COMPARE_WITH_TIMEOUT(dialog.ipAddress()->text(), QString(), 10000);
+}
+
+void TestLogin::changedCertificateIsRefusedUntilForgotten()
+{
+    TestServer &server = m_fixture->server;
+    const quint16 port = server.port();
+    const QString first = server.certificateFingerprint();
+    {
+        TfrmLogin login;
+        QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    }
+    QCOMPARE(CertificatePins::ofThisWorkstation().pinned(QStringLiteral("127.0.0.1"), port), first);
+
+    // Another certificate at the same address, as a server standing in would present.
+    QCOMPARE(server.terminate(), 0);
+    QVERIFY(QFile::remove(server.root() + QStringLiteral("/server.crt")));
+    QVERIFY(QFile::remove(server.root() + QStringLiteral("/server.key")));
+    QVERIFY(server.start({QStringLiteral("--port"), QString::number(port)}));
+    const QString second = server.certificateFingerprint();
+    QVERIFY(second != first);
+    {
+        TfrmLogin login;
+        QCOMPARE(login.connectToServer(), TfrmLogin::Setup::NoServer);
+    }
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
+    QVERIFY(m_fixture->prompt.lastText().contains(first));
+    QVERIFY(m_fixture->prompt.lastText().contains(second));
+    QCOMPARE(CertificatePins::ofThisWorkstation().pinned(QStringLiteral("127.0.0.1"), port), first);
+
+    // 数据库连接设置 shows the trusted certificate and forgets it on request.
+    TFrmIpSet dialog;
+    QVERIFY(dialog.fingerprint()->text().contains(first));
+    m_fixture->prompt.answers = {QMessageBox::Yes};
+    dialog.forgetCertificate();
+    QVERIFY(!dialog.fingerprint()->text().contains(first));
+    {
+        TfrmLogin login;
+        QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    }
+    QCOMPARE(CertificatePins::ofThisWorkstation().pinned(QStringLiteral("127.0.0.1"), port), second);
 }
 
 void TestLogin::switchUserSucceeds()
