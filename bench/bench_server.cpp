@@ -49,7 +49,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     TestServer server;
-    if (!server.start()) {
+    // The point load speaks plain frames, as pgbench reaches a cluster
+    // without TLS; the 100,000-row open goes through RemoteClient's TLS.
+    if (!server.start({QStringLiteral("--allow-plain")})) {
         print(QStringLiteral("server did not start"));
         return 1;
     }
