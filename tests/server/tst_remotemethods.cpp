@@ -126,7 +126,7 @@ void TestRemoteMethods::setZtToMissingFileLeavesConnectionClosed()
     auto client = m_server->connect();
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetZT"), {QStringLiteral("5")}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from ZT")); }).isEmpty());
-    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc5.mdb"))));
+    QVERIFY(!m_server->hasDatabase(5));
     TestServer::signInAsAdmin(*client);
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
 }
@@ -207,8 +207,8 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile()
     QVERIFY(!remoteError([&] { client->call(method, {number}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), number}); }).isEmpty());
     QCOMPARE(files(), before);
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"))));
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+    QVERIFY(m_server->hasDatabase(0));
+    QVERIFY(m_server->hasDatabase(1));
 }
 
 void TestRemoteMethods::createZtReplacesWithFreshCopy()
@@ -239,7 +239,7 @@ void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
 
     user.reset(); // the user's session ends with its connection
     QTRY_VERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
-    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc4.mdb"))));
+    QVERIFY(!m_server->hasDatabase(4));
     // Deleting what is already gone is what was asked for.
     QVERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
 }
@@ -435,7 +435,7 @@ void TestRemoteMethods::fileMethodsKeepTheCallersTransaction()
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('more', '1')"));
     client->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 2);
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc2.mdb"))));
+    QVERIFY(m_server->hasDatabase(2));
 
     client->call(QStringLiteral("ConnectZT0"));
     client->call(QStringLiteral("StingZT0"), {QStringLiteral("BeginTrans")});
@@ -458,7 +458,7 @@ void TestRemoteMethods::fileMethodsKeepTheCallersConnection()
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/none.bak"), QStringLiteral("1")}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("CreateZT"), {QStringLiteral("1;")}); }).isEmpty());
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 1);
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+    QVERIFY(m_server->hasDatabase(1));
 
     // Replaced under the caller: it holds the new file at once.
     client->call(QStringLiteral("CreateZT"), {QStringLiteral("1")});

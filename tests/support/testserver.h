@@ -41,6 +41,15 @@ public:
     quint16 notifyPort() const { return m_notifyPort; }
     QString root() const { return m_root.path(); }
     QString dataFile(const QString &name) const { return root() + QStringLiteral("/data/") + name; }
+    // The PostgreSQL database this server keeps its data in (--database),
+    // empty when it uses the SQLite files under root()/data.
+    QString databaseUrl() const { return m_databaseUrl; }
+    // Whether the tests run against PostgreSQL (ASSET_TEST_POSTGRESQL names
+    // the file holding the throw-away cluster's URL).
+    static bool onPostgres();
+    // Whether the store holds database `number` (0 the master, 1-10 the
+    // account sets, -1 the log), whichever backend keeps it.
+    bool hasDatabase(int number) const;
     QString output() const { return m_output; }
     QProcess &process() { return m_process; }
 
@@ -60,4 +69,5 @@ private:
     quint16 m_port = 0;
     quint16 m_notifyPort = 0;
     int m_descriptorLimit = 0;
+    QString m_databaseUrl;
 };

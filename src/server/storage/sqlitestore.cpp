@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "postgresstore.h"
 #include "schema.h"
 
 namespace storage {
@@ -111,7 +112,7 @@ std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl
 {
     if (databaseUrl.isEmpty())
         return std::make_unique<SqliteStore>(root);
-    throw DatabaseError(QStringLiteral("不支持的数据库: %1").arg(databaseUrl));
+    return std::make_unique<PostgresStore>(databaseUrl);
 }
 
 } // namespace storage

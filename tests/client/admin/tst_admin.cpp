@@ -158,7 +158,7 @@ void TestAdmin::addTakesTheSmallestFreeNumber()
     screen.saveAccountSet();
     QCOMPARE(m_fixture.prompt.texts(), QStringList());
     QCOMPARE(masterNumbers(), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
-    QVERIFY(QFileInfo::exists(m_fixture.server.dataFile(u"tvk_jxc3.mdb"_s)));
+    QVERIFY(m_fixture.server.hasDatabase(3));
     QCOMPARE(screen.grid()->dataSet()->text(u"ZTMC"_s), u"第三套"_s);
     QCOMPARE(logRows(u"新增帐套：第三套"_s), 1);
     // The new set is a working copy of the template.
