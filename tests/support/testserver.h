@@ -47,6 +47,9 @@ public:
     // Whether the tests run against PostgreSQL (ASSET_TEST_POSTGRESQL names
     // the file holding the throw-away cluster's URL).
     static bool onPostgres();
+    // Before start(): keep the data in this PostgreSQL database (another
+    // server's databaseUrl() shares it), or in SQLite files when empty.
+    void setDatabaseUrl(const QString &url) { m_databaseUrl = url; }
     // Whether the store holds database `number` (0 the master, 1-10 the
     // account sets, -1 the log), whichever backend keeps it.
     bool hasDatabase(int number) const;

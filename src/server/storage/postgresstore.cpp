@@ -17,6 +17,8 @@ namespace {
 // Advisory lock of the schema installation: one server at a time.
 constexpr char InstallLock[] = "SELECT pg_advisory_lock(727100)";
 constexpr char InstallUnlock[] = "SELECT pg_advisory_unlock(727100)";
+// Advisory locks (this class, database number) of the databases in use.
+const QByteArray UsageLockClass = "727101";
 
 QString schemaBase(int database)
 {
@@ -260,29 +262,85 @@ std::unique_ptr<Connection> PostgresStore::open(int database)
     return std::make_unique<PostgresConnection>(m_conninfo, database, schema);
 }
 
-QString PostgresStore::usageKey(int database)
+PostgresConnection &PostgresStore::locks()
 {
-    return QStringLiteral("postgresql-database-") + QString::number(database);
+    if (!m_locks)
+        m_locks = connect();
+    return *m_locks;
 }
 
 Store::Claim PostgresStore::use(int database)
 {
-    auto lease = std::make_shared<FileUsage::Lease>(m_usage.acquire(usageKey(database)));
-    return Claim([lease] { *lease = {}; });
+    QMutexLocker lock(&m_usageMutex);
+    for (;;) {
+        while (m_exclusive.contains(database))
+            m_released.wait(&m_usageMutex);
+        if (m_users.value(database) > 0)
+            break;
+        // The first use on this server: a shared lock, which waits while
+        // another server replaces the set.
+        if (locks().rows("select pg_try_advisory_lock_shared($1, $2)", {UsageLockClass, number(database)})
+                .value(0).value(0) == u"t")
+            break;
+        m_released.wait(&m_usageMutex, 50);
+    }
+    ++m_users[database];
+    return Claim([this, database] { release(database); });
+}
+
+void PostgresStore::release(int database)
+{
+    QMutexLocker lock(&m_usageMutex);
+    if (--m_users[database] > 0)
+        return;
+    m_users.remove(database);
+    try {
+        locks().rows("select pg_advisory_unlock_shared($1, $2)", {UsageLockClass, number(database)});
+    } catch (const DatabaseError &) {
+        // A lost session has let go of its locks already.
+    }
 }
 
 int PostgresStore::users(int database)
 {
-    return m_usage.holders(usageKey(database));
+    QMutexLocker lock(&m_usageMutex);
+    const int here = m_users.value(database);
+    // Every other server using the set counts as one.
+    int elsewhere = 0;
+    try {
+        elsewhere = locks()
+                        .rows("select count(distinct pid) from pg_locks where locktype = 'advisory' and classid = $1"
+                              " and objid = $2 and objsubid = 2 and granted and pid <> pg_backend_pid()",
+                              {UsageLockClass, number(database)})
+                        .value(0)
+                        .value(0)
+                        .toInt();
+    } catch (const DatabaseError &) {
+    }
+    return here + elsewhere;
 }
 
 bool PostgresStore::tryExclusive(int database, Claim *claim)
 {
-    auto exclusive = std::make_shared<std::optional<FileUsage::Exclusive>>();
-    if (!m_usage.tryExclusive(usageKey(database), exclusive.get()))
+    QMutexLocker lock(&m_usageMutex);
+    if (m_users.value(database) > 0 || m_exclusive.contains(database))
         return false;
-    *claim = Claim([exclusive] { exclusive->reset(); });
+    if (locks().rows("select pg_try_advisory_lock($1, $2)", {UsageLockClass, number(database)}).value(0).value(0) != u"t")
+        return false;
+    m_exclusive.insert(database);
+    *claim = Claim([this, database] { endExclusive(database); });
     return true;
+}
+
+void PostgresStore::endExclusive(int database)
+{
+    QMutexLocker lock(&m_usageMutex);
+    m_exclusive.remove(database);
+    try {
+        locks().rows("select pg_advisory_unlock($1, $2)", {UsageLockClass, number(database)});
+    } catch (const DatabaseError &) {
+    }
+    m_released.wakeAll();
 }
 
 void PostgresStore::replace(int database, const std::function<void(PostgresConnection &, const QString &)> &fill)

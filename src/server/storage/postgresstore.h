@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
 
-#include "fileusage.h"
 #include "store.h"
 
 namespace storage {
@@ -14,6 +16,11 @@ class PostgresConnection;
 // (set3_g17); table asset_store maps each number to its schema. Replacing a
 // set builds a new generation and switches the row in the same
 // transaction, so a set is always the old or the new one whole.
+//
+// Use is counted across every server of the cluster: while any session of
+// this server uses a database, the server holds a shared advisory lock on
+// it; deleting, creating over or restoring a set takes the exclusive one,
+// and only when no server holds it.
 class PostgresStore : public Store
 {
 public:
@@ -40,14 +47,21 @@ private:
     // Builds a new generation of `database` with `fill` and switches to it,
     // dropping the old one, all in one transaction.
     void replace(int database, const std::function<void(PostgresConnection &, const QString &schema)> &fill);
-    static QString usageKey(int database);
+    void release(int database);
+    void endExclusive(int database);
+    PostgresConnection &locks();
 
     QString m_url;
     QByteArray m_conninfo;
     QString m_databaseName;
-    FileUsage m_usage;
     QMutex m_mutex;
     std::unique_ptr<PostgresConnection> m_control;
+    // The session holding this server's advisory locks, and what it holds.
+    QMutex m_usageMutex;
+    QWaitCondition m_released;
+    std::unique_ptr<PostgresConnection> m_locks;
+    QHash<int, int> m_users;
+    QSet<int> m_exclusive;
 };
 
 } // namespace storage
