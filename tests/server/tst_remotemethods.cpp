@@ -3,6 +3,7 @@
 
 #include "database.h"
 #include "remoteerror.h"
+#include "schema.h"
 #include "testserver.h"
 
 namespace {
@@ -310,7 +311,16 @@ void TestRemoteMethods::restoreRefusesBadSources()
     QFETCH(QString, error);
     const QString backDir = m_server->root() + QStringLiteral("/DataBack");
     QVERIFY(QDir().mkpath(backDir));
-    const QString soundCopy = m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"));
+    QString soundCopy = m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"));
+    QString logFile = m_server->dataFile(QStringLiteral("LogFile.mdb"));
+    // On PostgreSQL the server keeps no files: sound files of the same kinds stand in.
+    QTemporaryDir made;
+    if (TestServer::onPostgres()) {
+        soundCopy = made.filePath(QStringLiteral("tvk_jxc0.mdb"));
+        storage::schema::createMaster(soundCopy, QStringLiteral("x"));
+        logFile = made.filePath(QStringLiteral("LogFile.mdb"));
+        storage::schema::createLog(logFile);
+    }
     QTemporaryDir elsewhere;
     QString source = QStringLiteral("DataBack/restore.bak");
     if (kind == u"garbage") {
@@ -318,7 +328,7 @@ void TestRemoteMethods::restoreRefusesBadSources()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(10000, 'z'));
     } else if (kind == u"log") {
-        QVERIFY(QFile::copy(m_server->dataFile(QStringLiteral("LogFile.mdb")), backDir + QStringLiteral("/restore.bak")));
+        QVERIFY(QFile::copy(logFile, backDir + QStringLiteral("/restore.bak")));
     } else if (kind == u"outside") {
         source = elsewhere.filePath(QStringLiteral("restore.bak"));
         QVERIFY(QFile::copy(soundCopy, source));
@@ -511,7 +521,7 @@ void TestRemoteMethods::statementsAreTracedAndSlowOnesLogged()
     QVERIFY(m_server->start({QStringLiteral("--trace-sql"), trace, QStringLiteral("--slow-statement"), QStringLiteral("1")}));
     auto client = m_server->connectToAccountSet();
     client->open(Account, QStringLiteral("select count(*) from YH"));
-    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 3000000) select count(*) from c");
+    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select count(*) from c");
     client->open(Account, slow);
     QVERIFY(m_server->waitForOutput(QStringLiteral("slow statement: ")));
     QVERIFY(m_server->output().contains(QStringLiteral("connection 1: ") + slow));

@@ -155,7 +155,8 @@ void TestSessions::killedServerKeepsEveryCommittedRow()
     for (std::thread &writer : writers)
         writer.join();
 
-    QCOMPARE(storage::integrityCheck(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))), QStringLiteral("ok"));
+    if (!TestServer::onPostgres())
+        QCOMPARE(storage::integrityCheck(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))), QStringLiteral("ok"));
     QVERIFY(m_server->start());
     auto client = m_server->connectToAccountSet();
     const QStringList stored = keys(*client);
@@ -184,6 +185,9 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued_data()
 
 void TestSessions::transactionRolledBackByTheEngineIsNotContinued()
 {
+    if (TestServer::onPostgres())
+        QSKIP("on PostgreSQL a failed statement is undone alone (a savepoint each); the engine never rolls back "
+              "the client's transaction by itself, and there is no page cap");
     QFETCH(QStringList, arguments);
     QFETCH(QString, statement);
     QFETCH(QString, error);

@@ -42,6 +42,28 @@ bool TestServer::hasDatabase(int number) const
     return found;
 }
 
+bool TestServer::runAsOwner(int number, const QString &sql) const
+{
+    if (m_databaseUrl.isEmpty())
+        return false;
+    PGconn *connection = PQconnectdb(m_databaseUrl.toUtf8().constData());
+    const QByteArray text = QByteArray::number(number);
+    const char *values[] = {text.constData()};
+    PGresult *schema = PQexecParams(connection, "select schema_name from public.asset_store where number = $1", 1,
+                                    nullptr, values, nullptr, nullptr, 0);
+    bool done = false;
+    if (PQresultStatus(schema) == PGRES_TUPLES_OK && PQntuples(schema) == 1) {
+        const QByteArray script = "set search_path = \"" + QByteArray(PQgetvalue(schema, 0, 0)) + "\", public; "
+                                  + sql.toUtf8();
+        PGresult *result = PQexec(connection, script.constData());
+        done = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+    }
+    PQclear(schema);
+    PQfinish(connection);
+    return done;
+}
+
 TestServer::TestServer()
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);

@@ -53,6 +53,10 @@ public:
     // Whether the store holds database `number` (0 the master, 1-10 the
     // account sets, -1 the log), whichever backend keeps it.
     bool hasDatabase(int number) const;
+    // Runs `sql` on PostgreSQL as the database's owner, past every rule for
+    // client statements, in the schema of database `number`; false when
+    // this server keeps SQLite files or the statement fails.
+    bool runAsOwner(int number, const QString &sql) const;
     QString output() const { return m_output; }
     QProcess &process() { return m_process; }
 

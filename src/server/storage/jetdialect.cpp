@@ -179,6 +179,7 @@ bool isAllowedFunction(const std::string &name)
         "count", "sum", "max", "min", "avg", "coalesce", "nullif", "datediff", "abs", "round", "length",
         "lower", "upper", "trim", "ltrim", "rtrim", "replace", "substr", "substring", "left", "right",
         "cast", "greatest", "least", "position", "floor", "ceil", "ceiling", "trunc", "to_char", "concat",
+        "typeof", "zeroblob",
     };
     for (const char *candidate : allowed) {
         if (name == candidate)
@@ -394,14 +395,20 @@ private:
             return;
         if (t.kind == Kind::Word && isKeywordBeforeParenthesis(name))
             return;
-        // insert into T (columns)
-        if (isKeyword(m_prev1, "into") || isKeyword(m_prev1, "table"))
+        // insert into T (columns); with [recursive] name (columns) as (...)
+        if (isKeyword(m_prev1, "into") || isKeyword(m_prev1, "table") || isKeyword(m_prev1, "with")
+            || isKeyword(m_prev1, "recursive"))
             return;
         refuse(name + "()");
     }
 
     bool rewriteForPostgres(const Token &t)
     {
+        // citext compares without regard to case already.
+        if (isKeyword(&t, "collate") && isKeyword(at(nextSignificant(m_pos + 1)), "nocase")) {
+            m_pos = nextSignificant(m_pos + 1);
+            return true;
+        }
         if (t.kind == Kind::Quoted && (t.text[0] == '[' || t.text[0] == '`' || t.text[0] == '"')) {
             std::string name(t.text.substr(1, t.text.size() >= 2 ? t.text.size() - 2 : 0));
             std::string quoted = "\"";

@@ -48,6 +48,23 @@ END $$;
 GRANT asset_client, asset_usermanager, asset_anonymous TO CURRENT_USER;
 GRANT EXECUTE ON FUNCTION public.asset_lock_writer(integer) TO asset_client, asset_usermanager, asset_anonymous;
 
+-- SQLite's typeof(): how a value is stored.
+CREATE OR REPLACE FUNCTION public.typeof(v anyelement) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+        WHEN v IS NULL THEN 'null'
+        WHEN pg_typeof(v) IN ('bigint'::regtype, 'integer'::regtype, 'smallint'::regtype) THEN 'integer'
+        WHEN pg_typeof(v) IN ('double precision'::regtype, 'real'::regtype, 'numeric'::regtype) THEN 'real'
+        WHEN pg_typeof(v) = 'bytea'::regtype THEN 'blob'
+        ELSE 'text'
+    END $$;
+CREATE OR REPLACE FUNCTION public.typeof(v text) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 'null' ELSE 'text' END $$;
+
+-- SQLite's zeroblob(n): n zero bytes.
+CREATE OR REPLACE FUNCTION public.zeroblob(n bigint) RETURNS bytea
+    LANGUAGE sql IMMUTABLE AS $$ SELECT decode(repeat('00', greatest(n, 0)::int), 'hex') $$;
+
 -- Jet's date parts: "yyyy-mm-dd", "yyyy/m/d", each with an optional time.
 CREATE OR REPLACE FUNCTION public.jet_datetime(t text) RETURNS timestamp
     LANGUAGE plpgsql IMMUTABLE AS $$
