@@ -167,69 +167,16 @@ std::string lowerAscii(std::string_view text)
     return lower;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-// Functions a client statement may call on PostgreSQL.
-bool isAllowedFunction(const std::string &name)
-{
-    static const char *const allowed[] = {
-        "count", "sum", "max", "min", "avg", "coalesce", "nullif", "datediff", "abs", "round", "length",
-        "lower", "upper", "trim", "ltrim", "rtrim", "replace", "substr", "substring", "left", "right",
-        "cast", "greatest", "least", "position", "floor", "ceil", "ceiling", "trunc", "to_char", "concat",
-        "typeof", "zeroblob",
-    };
-    for (const char *candidate : allowed) {
-        if (name == candidate)
-            return true;
-    }
-    return false;
-}
-
-// Words before a parenthesis that are syntax, not a function call.
-bool isKeywordBeforeParenthesis(const std::string &word)
-{
-    static const char *const keywords[] = {
-        "in", "exists", "values", "select", "from", "where", "and", "or", "not", "on", "as", "join", "by",
-        "having", "any", "all", "some", "then", "else", "when", "case", "like", "ilike", "is", "between",
-        "union", "using", "except", "intersect", "distinct", "set", "into", "limit", "offset", "end",
-        "asc", "desc", "group", "order", "with",
-    };
-    for (const char *candidate : keywords) {
-        if (word == candidate)
-            return true;
-    }
-    return false;
-}
-
-// Names of the catalogs and of the installation's own schemas.
-bool isForeignName(const std::string &lower)
-{
-    if (startsWith(lower, "pg_") || startsWith(lower, "asset_") || lower == "information_schema" || lower == "public")
-        return true;
-    // set<N>_g<M>, master_g<M>, log_g<M> and their _c view schemas.
-    const size_t g = lower.find("_g");
-    if (g == std::string::npos)
-        return false;
-    const std::string head = lower.substr(0, g);
-    const bool setName = startsWith(head, "set") && head.size() > 3 && isDigits(head.substr(3));
-    return (setName || head == "master" || head == "log") && g + 2 < lower.size()
-           && lower[g + 2] >= '0' && lower[g + 2] <= '9';
-}
-
 class Translator {
 public:
     explicit Translator(std::string_view sql) : m_tokens(tokenize(sql)) { m_out.reserve(sql.size() + 16); }
 
-    // PostgreSQL output, checked; `parameter` is the one named parameter.
+    // PostgreSQL output; `parameter` is the one named parameter.
     void forPostgres(std::string_view parameter)
     {
         m_postgres = true;
         m_parameter = parameter;
     }
-    const std::string &refused() const { return m_refused; }
 
     std::string run()
     {
@@ -240,7 +187,7 @@ public:
                 m_out += t.text;
                 continue;
             }
-            if (m_postgres && (check(t), rewriteForPostgres(t)))
+            if (m_postgres && rewriteForPostgres(t))
                 continue;
             if (!rewrite(t))
                 emitSignificant(t);
@@ -361,47 +308,6 @@ private:
         return true;
     }
 
-    void refuse(std::string what)
-    {
-        if (m_refused.empty())
-            m_refused = std::move(what);
-    }
-
-    // The statement guard of PostgreSQL, one token at a time.
-    void check(const Token &t)
-    {
-        const bool first = m_prev1 == nullptr;
-        if (first) {
-            if (t.kind != Kind::Word
-                || !(iequals(t.text, "select") || iequals(t.text, "insert") || iequals(t.text, "update")
-                     || iequals(t.text, "delete") || iequals(t.text, "with")))
-                refuse(std::string(t.text.substr(0, 40)));
-            return;
-        }
-        if (isPunct(m_prev1, ';') && !isPunct(&t, ';'))
-            refuse("second statement");
-        std::string name;
-        if (t.kind == Kind::Word)
-            name = lowerAscii(t.text);
-        else if (t.kind == Kind::Quoted && t.text.size() >= 2 && t.text[0] != '\'')
-            name = lowerAscii(t.text.substr(1, t.text.size() - 2));
-        else
-            return;
-        if (isForeignName(name)) {
-            refuse(name);
-            return;
-        }
-        if (!isPunct(at(nextSignificant(m_pos + 1)), '(') || isAllowedFunction(name))
-            return;
-        if (t.kind == Kind::Word && isKeywordBeforeParenthesis(name))
-            return;
-        // insert into T (columns); with [recursive] name (columns) as (...)
-        if (isKeyword(m_prev1, "into") || isKeyword(m_prev1, "table") || isKeyword(m_prev1, "with")
-            || isKeyword(m_prev1, "recursive"))
-            return;
-        refuse(name + "()");
-    }
-
     bool rewriteForPostgres(const Token &t)
     {
         // citext compares without regard to case already.
@@ -439,7 +345,6 @@ private:
     std::string m_out;
     bool m_postgres = false;
     std::string_view m_parameter;
-    std::string m_refused;
     size_t m_pos = 0;
     const Token *m_prev1 = nullptr;
     const Token *m_prev2 = nullptr;
@@ -554,17 +459,11 @@ std::string translate(std::string_view sql)
     return Translator(sql).run();
 }
 
-std::optional<std::string> translateForPostgres(std::string_view sql, std::string_view parameter,
-                                                std::string *refused)
+std::string translateForPostgres(std::string_view sql, std::string_view parameter)
 {
     Translator translator(sql);
     translator.forPostgres(parameter);
-    std::string out = translator.run();
-    if (!translator.refused().empty()) {
-        *refused = translator.refused();
-        return std::nullopt;
-    }
-    return out;
+    return translator.run();
 }
 
 std::optional<long long> dayDiff(std::string_view from, std::string_view to)

@@ -16,12 +16,9 @@ std::string translate(std::string_view sql);
 
 // The same rewrites for PostgreSQL, where also bracketed and double-quoted
 // names become lower-case quoted names (the tables are made with unquoted,
-// so lower-case, names) and `:parameter` becomes $1. The text is checked on
-// the way: it must be one select, insert, update or delete that calls only
-// ordinary functions and names no catalog and no other schema. Returns
-// std::nullopt with what was refused in *refused otherwise.
-std::optional<std::string> translateForPostgres(std::string_view sql, std::string_view parameter,
-                                                std::string *refused);
+// so lower-case, names), "collate nocase" goes (citext compares so) and
+// `:parameter` becomes $1.
+std::string translateForPostgres(std::string_view sql, std::string_view parameter);
 
 // Jet's datediff('d', from, to): number of day boundaries crossed from `from`
 // to `to` (negative when `to` is earlier). Accepts "yyyy-mm-dd",

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "jetdialect.h"
+#include "postgresguard.h"
 #include "schema.h"
 
 namespace storage {
@@ -241,13 +242,15 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
         if (m_policy.finished)
             m_policy.finished(sql, elapsed);
     });
-    std::string refused;
-    const std::optional<std::string> translated
-        = jet::translateForPostgres(sql.toStdString(), parameter.toStdString(), &refused);
-    if (!translated) {
-        if (refused == "second statement")
-            throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
-        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(QString::fromStdString(refused)));
+    const std::string translated = jet::translateForPostgres(sql.toStdString(), parameter.toStdString());
+    QString refused;
+    switch (PostgresGuard::check(translated, &refused)) {
+    case PostgresGuard::Verdict::SecondStatement:
+        throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
+    case PostgresGuard::Verdict::Refused:
+        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(refused));
+    case PostgresGuard::Verdict::Allowed:
+        break;
     }
     // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
     const bool savepoint = m_explicitTransaction && inTransaction();
@@ -255,7 +258,7 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
         runTrusted("SAVEPOINT asset_statement");
     qint64 changed = 0;
     try {
-        changed = runChecked(*translated, sink, blob);
+        changed = runChecked(translated, sink, blob);
     } catch (...) {
         if (savepoint) {
             try {
