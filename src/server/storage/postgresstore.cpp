@@ -206,6 +206,11 @@ QStringList PostgresStore::prepare(const QString &encodedAdminPassword)
         }
     });
     control.runTrusted(schema::script(QStringLiteral("postgresql/install.sql")).toUtf8());
+    // Tables added since a set was made, while no other server starts.
+    const QByteArray upgrade = schema::script(QStringLiteral("postgresql/upgrade_accountset.sql")).toUtf8();
+    for (const QStringList &row : control.rows("select schema_name from public.asset_store where number >= 0"))
+        control.runTrusted("SET search_path = " + control.quotedIdentifier(row.value(0)) + ", public; " + upgrade);
+    control.runTrusted("SET search_path = public");
     lock.unlock();
 
     QStringList created;

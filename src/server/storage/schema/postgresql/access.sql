@@ -21,3 +21,6 @@ DO $$ BEGIN
         EXECUTE $q$GRANT SELECT ON {{SCHEMA}}.zt TO asset_anonymous$q$;
     END IF;
 END $$;
+-- Tables a later upgrade adds get the same rights.
+ALTER DEFAULT PRIVILEGES IN SCHEMA {{SCHEMA}} GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO asset_client, asset_usermanager;
+ALTER DEFAULT PRIVILEGES IN SCHEMA {{SCHEMA}} GRANT USAGE ON SEQUENCES TO asset_client, asset_usermanager;
