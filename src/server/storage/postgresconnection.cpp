@@ -575,6 +575,11 @@ void PostgresConnection::rollbackTransaction()
     runTrusted("ROLLBACK");
 }
 
+bool PostgresConnection::isLost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
+}
+
 bool PostgresConnection::inTransaction() const
 {
     return PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;

@@ -46,6 +46,8 @@ public:
     // The server's own query: the rows' values as text (null as a null string).
     QList<QStringList> rows(const QByteArray &sql, const QList<QByteArray> &parameters = {});
     pg_conn *handle() const { return m_conn; }
+    // The session to the server is gone (restart, network).
+    bool isLost() const;
 
     // The schema's name quoted for SQL.
     QByteArray quotedIdentifier(const QString &name) const;

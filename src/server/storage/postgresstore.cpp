@@ -247,7 +247,7 @@ QString PostgresStore::describe(int database) const
 QString PostgresStore::schemaOf(int database)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_control)
+    if (!m_control || m_control->isLost())
         m_control = connect();
     const QList<QStringList> found
         = m_control->rows("select schema_name from public.asset_store where number = $1", {number(database)});
@@ -269,8 +269,12 @@ std::unique_ptr<Connection> PostgresStore::open(int database)
 
 PostgresConnection &PostgresStore::locks()
 {
-    if (!m_locks)
-        m_locks = connect();
+    if (m_locks && !m_locks->isLost())
+        return *m_locks;
+    // A lost session lost its locks: take the shared ones in use again.
+    m_locks = connect();
+    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+        m_locks->rows("select pg_advisory_lock_shared($1, $2)", {UsageLockClass, number(it.key())});
     return *m_locks;
 }
 
@@ -315,7 +319,8 @@ int PostgresStore::users(int database)
     try {
         elsewhere = locks()
                         .rows("select count(distinct pid) from pg_locks where locktype = 'advisory' and classid = $1"
-                              " and objid = $2 and objsubid = 2 and granted and pid <> pg_backend_pid()",
+                              " and objid = $2 and objsubid = 2 and granted and pid <> pg_backend_pid()"
+                              " and database = (select oid from pg_database where datname = current_database())",
                               {UsageLockClass, number(database)})
                         .value(0)
                         .value(0)

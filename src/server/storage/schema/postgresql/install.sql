@@ -33,19 +33,29 @@ CREATE OR REPLACE FUNCTION public.asset_lock_writer(n integer) RETURNS void
     AS $$ SELECT 1 FROM public.asset_writer WHERE number = n FOR UPDATE $$;
 
 -- Roles of client statements: data only, no users' table writes unless the
--- user manages users, only the account-set list before signing in.
-DO $$ BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'asset_client') THEN
-        CREATE ROLE asset_client NOLOGIN;
-    END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'asset_usermanager') THEN
-        CREATE ROLE asset_usermanager NOLOGIN;
-    END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'asset_anonymous') THEN
-        CREATE ROLE asset_anonymous NOLOGIN;
-    END IF;
+-- user manages users, only the account-set list before signing in. Roles
+-- belong to the whole cluster, where other installations may be starting.
+DO $$
+DECLARE
+    role text;
+BEGIN
+    FOREACH role IN ARRAY ARRAY['asset_client', 'asset_usermanager', 'asset_anonymous'] LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = role) THEN
+            BEGIN
+                EXECUTE format('CREATE ROLE %I NOLOGIN', role);
+            EXCEPTION WHEN duplicate_object OR unique_violation THEN
+                NULL;
+            END;
+        END IF;
+        IF NOT pg_has_role(current_user, role, 'MEMBER') THEN
+            BEGIN
+                EXECUTE format('GRANT %I TO %I', role, current_user);
+            EXCEPTION WHEN duplicate_object OR unique_violation THEN
+                NULL;
+            END;
+        END IF;
+    END LOOP;
 END $$;
-GRANT asset_client, asset_usermanager, asset_anonymous TO CURRENT_USER;
 GRANT EXECUTE ON FUNCTION public.asset_lock_writer(integer) TO asset_client, asset_usermanager, asset_anonymous;
 
 -- SQLite's typeof(): how a value is stored.
