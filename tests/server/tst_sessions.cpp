@@ -37,6 +37,8 @@ private slots:
     void cleanup();
     void interleavedTransactionsBothLand();
     void uncommittedRowsStayInvisible();
+    void failedStatementLeavesTheTransactionGoing_data();
+    void failedStatementLeavesTheTransactionGoing();
     void vanishedClientLeavesNothingHalfWritten();
     void killedServerKeepsEveryCommittedRow();
     void transactionRolledBackByTheEngineIsNotContinued_data();
@@ -100,6 +102,28 @@ void TestSessions::uncommittedRowsStayInvisible()
     QCOMPARE(keys(*reader), QStringList());
     writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
     QCOMPARE(keys(*reader), QStringList({"pending"}));
+}
+
+void TestSessions::failedStatementLeavesTheTransactionGoing_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("duplicate key") << "insert into DH (tableName, dh) values ('first', '2')";
+    QTest::newRow("no such table") << "update NO_SUCH_TABLE set x = 1";
+    QTest::newRow("refused") << "update YH set YHMM = 'x'";
+}
+
+void TestSessions::failedStatementLeavesTheTransactionGoing()
+{
+    QFETCH(QString, failing);
+    auto writer = m_server->connectToAccountSet();
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insertKey(*writer, QStringLiteral("first"));
+    QVERIFY_THROWS_EXCEPTION(RemoteError, writer->exec(Account, failing));
+    // The client may go on and commit what did work, as a screen does
+    // after telling the user why one statement failed.
+    insertKey(*writer, QStringLiteral("second"));
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(keys(*m_server->connectToAccountSet()), QStringList({"first", "second"}));
 }
 
 void TestSessions::vanishedClientLeavesNothingHalfWritten()
