@@ -556,8 +556,13 @@ void PostgresConnection::commitTransaction()
     try {
         runTrusted("COMMIT");
     } catch (const DatabaseError &error) {
+        // A commit that fails ends the transaction: nothing of it is kept,
+        // and the client hears so until it rolls back.
         m_explicitTransaction = false;
-        throw DatabaseError(error.message() + QStringLiteral("；") + transactionLostMessage());
+        if (inTransaction())
+            throw;
+        m_lost = transactionLostMessage();
+        throw DatabaseError(error.message() + QStringLiteral("；") + m_lost);
     }
     m_explicitTransaction = false;
 }
