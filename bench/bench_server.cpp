@@ -2,6 +2,8 @@
 // connections (driven as pgbench drives them), a 100,000-row open through
 // the server against SQLite in-process, and resident memory with 200 and
 // 500 idle sessions. One figure per line. `--seconds S` sets each load's duration.
+// With ASSET_TEST_POSTGRESQL naming a file that holds a cluster's URL (as for
+// the tests labelled PostgreSQL) the server keeps its data there.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include "assetrows.h"
 #include "database.h"
 #include "pointload.h"
+#include "store.h"
 #include "testserver.h"
 
 namespace {
@@ -77,11 +80,12 @@ int main(int argc, char *argv[])
     const qsizetype remoteRows = client->open(Account, all).rows.size();
     const qint64 remoteMs = timer.elapsed();
     timer.restart();
-    auto direct = storage::openDatabase(server.dataFile(QStringLiteral("tvk_jxc1.mdb")), storage::OpenMode::Existing);
+    auto direct = storage::openStore(server.root(), server.databaseUrl())->open(1);
     const qsizetype directRows = direct->query(all).rows.size();
     const qint64 directMs = timer.elapsed();
+    const QString engine = server.databaseUrl().isEmpty() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL (libpq)");
     print(QStringLiteral("open %1 asset rows through the server: %2 ms").arg(remoteRows).arg(remoteMs));
-    print(QStringLiteral("open %1 asset rows with SQLite in-process: %2 ms").arg(directRows).arg(directMs));
+    print(QStringLiteral("open %1 asset rows with %2 in-process: %3 ms").arg(directRows).arg(engine).arg(directMs));
     print(QStringLiteral("server/direct ratio: %1").arg(double(remoteMs) / qMax<qint64>(1, directMs), 0, 'f', 2));
     direct.reset();
 

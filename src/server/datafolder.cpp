@@ -1,25 +1,11 @@
 #include "datafolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
-
-#include "database.h"
-#include "schema.h"
 
 DataFolder::DataFolder(const QString &root)
     : m_root(QDir(root).absolutePath())
 {
-}
-
-QString DataFolder::accountSetFile(int number) const
-{
-    return m_root + QStringLiteral("/data/tvk_jxc") + QString::number(number) + QStringLiteral(".mdb");
-}
-
-QString DataFolder::logFile() const
-{
-    return m_root + QStringLiteral("/data/LogFile.mdb");
 }
 
 QString DataFolder::backupDir() const
@@ -30,26 +16,6 @@ QString DataFolder::backupDir() const
 QString DataFolder::backupFile(int number) const
 {
     return backupDir() + QStringLiteral("/tvk_jxc") + QString::number(number) + QStringLiteral(".mdb");
-}
-
-QStringList DataFolder::prepare(const QString &encodedAdminPassword) const
-{
-    QStringList created;
-    if (!QDir().mkpath(m_root + QStringLiteral("/data")))
-        throw storage::DatabaseError(QStringLiteral("无法创建数据目录 %1/data").arg(m_root));
-    if (!QFileInfo::exists(masterFile())) {
-        storage::schema::createMaster(masterFile(), encodedAdminPassword);
-        created.append(masterFile());
-        if (!QFileInfo::exists(accountSetFile(1))) {
-            storage::copyDatabase(masterFile(), accountSetFile(1));
-            created.append(accountSetFile(1));
-        }
-    }
-    if (!QFileInfo::exists(logFile())) {
-        storage::schema::createLog(logFile());
-        created.append(logFile());
-    }
-    return created;
 }
 
 std::optional<int> parseAccountSetNumber(const QString &text, bool allowMaster)

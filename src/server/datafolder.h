@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// The server's root folder and the database files under it:
-// data/tvk_jxc0.mdb (master and template), data/tvk_jxc<N>.mdb (account
-// sets), data/LogFile.mdb, DataBack/tvk_jxc<N>.mdb (server-side backups).
+// The server's root folder and the files under it that are not databases in
+// use: DataBack/tvk_jxc<N>.mdb (server-side backups) and uploaded restores.
+// The databases themselves belong to the store (storage::Store).
 class DataFolder
 {
 public:
@@ -15,15 +15,8 @@ public:
     explicit DataFolder(const QString &root);
 
     QString root() const { return m_root; }
-    QString accountSetFile(int number) const;
-    QString masterFile() const { return accountSetFile(0); }
-    QString logFile() const;
     QString backupFile(int number) const;
     QString backupDir() const;
-
-    // Creates on first start what a site needs: the master database,
-    // account set 1 as its copy, and the log. Returns what it created.
-    QStringList prepare(const QString &encodedAdminPassword) const;
 
 private:
     QString m_root;

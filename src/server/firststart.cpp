@@ -5,7 +5,7 @@
 #include <QNetworkInterface>
 #include <QSettings>
 
-#include "database.h"
+#include "store.h"
 #include "datafolder.h"
 #include "datetext.h"
 
@@ -50,12 +50,12 @@ QString FirstStart::settingsFile(const DataFolder &folder)
     return folder.root() + QStringLiteral("/ServerIP.ini");
 }
 
-FirstStart FirstStart::run(const DataFolder &folder, const QString &ownAddress, const QDate &today)
+FirstStart FirstStart::run(const DataFolder &folder, storage::Store &store, const QString &ownAddress, const QDate &today)
 {
     FirstStart result;
     const bool first = !QFileInfo::exists(markerFile(folder));
     try {
-        const auto master = storage::openDatabase(folder.masterFile(), storage::OpenMode::Existing);
+        const auto master = store.open(storage::Store::Master);
         if (first)
             master->execute(QStringLiteral("update ZT set CJSJ = '") + datetext::date(today)
                             + QStringLiteral("' where ZTBH =") + QStringLiteral("1"));

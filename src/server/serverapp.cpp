@@ -80,7 +80,14 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     }
 
     fitConnectionsToDescriptors(&options.limits);
-    ServerContext context(options.root, options.limits);
+    std::unique_ptr<ServerContext> opened;
+    try {
+        opened = std::make_unique<ServerContext>(options.root, options.limits, options.database);
+    } catch (const storage::DatabaseError &failure) {
+        serverError(failure.message());
+        return 1;
+    }
+    ServerContext &context = *opened;
     if (!options.limits.traceSqlFile.isEmpty() && !context.statements.openTrace(options.limits.traceSqlFile, &error)) {
         serverError(QStringLiteral("cannot open the SQL trace %1: %2").arg(options.limits.traceSqlFile, error));
         return 1;
@@ -111,9 +118,9 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
 
     try {
         const QString adminPassword = encodePassword(QString::fromLatin1(DefaultAdminPassword), context.limits.passwordRounds);
-        const QStringList created = context.folder.prepare(adminPassword);
-        for (const QString &file : created)
-            serverLog(QStringLiteral("created %1").arg(file));
+        const QStringList created = context.store->prepare(adminPassword);
+        for (const QString &database : created)
+            serverLog(QStringLiteral("created %1").arg(database));
     } catch (const storage::DatabaseError &failure) {
         serverError(failure.message());
         return 1;
@@ -136,7 +143,7 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
 
     // The server goes on after a first start: nothing it did needs a
     // restart, and an operator should not have to start it twice.
-    const FirstStart firstStart = FirstStart::run(context.folder, ownIpv4Address(), QDate::currentDate());
+    const FirstStart firstStart = FirstStart::run(context.folder, *context.store, ownIpv4Address(), QDate::currentDate());
     if (firstStart.outcome == FirstStart::Outcome::Done)
         serverLog(QStringLiteral("first start: base account set dated, %1 written").arg(FirstStart::settingsFile(context.folder)));
     else if (firstStart.outcome == FirstStart::Outcome::Failed)

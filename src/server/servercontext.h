@@ -6,22 +6,24 @@
 
 #include "clientlist.h"
 #include "datafolder.h"
-#include "fileusage.h"
 #include "serverlimits.h"
 #include "signinthrottle.h"
 #include "statementlog.h"
+#include "store.h"
 
 // What every session of one server shares.
 struct ServerContext
 {
-    explicit ServerContext(const QString &root, const ServerLimits &serverLimits = {})
-        : folder(root), limits(serverLimits), statements(serverLimits.slowStatementMs),
+    // `databaseUrl` empty: the SQLite files under `root`.
+    explicit ServerContext(const QString &root, const ServerLimits &serverLimits = {}, const QString &databaseUrl = {})
+        : folder(root), store(storage::openStore(folder.root(), databaseUrl)), limits(serverLimits),
+          statements(serverLimits.slowStatementMs),
           signIns(serverLimits.signInFailuresAllowed, serverLimits.signInWaitSeconds)
     {
     }
 
     DataFolder folder;
-    FileUsage files;
+    std::unique_ptr<storage::Store> store;
     ClientList clients;
     const ServerLimits limits;
     StatementLog statements;

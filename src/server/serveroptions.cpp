@@ -131,8 +131,11 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
                                         QStringLiteral("FILE"));
     const QCommandLineOption allowPlain(QStringLiteral("allow-plain"),
                                         QStringLiteral("Also serve clients that do not encrypt (while a site moves its workstations over)."));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Keep the databases in PostgreSQL (postgresql://...) instead of root/data."),
+                                      QStringLiteral("URL"));
     parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql, certificate, privateKey,
-                       allowPlain});
+                       allowPlain, database});
     const QList<LimitOption> limits = limitOptions();
     for (const LimitOption &limit : limits)
         parser.addOption(limit.option);
@@ -174,6 +177,10 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
             return fail(QStringLiteral("Invalid --%1: %2").arg(name, parser.value(limit.option)));
     }
     parsed.limits.traceSqlFile = parser.value(traceSql);
+    parsed.database = parser.value(database);
+    if (!parsed.database.isEmpty() && !parsed.database.startsWith(QStringLiteral("postgresql://"))
+        && !parsed.database.startsWith(QStringLiteral("postgres://")))
+        return fail(QStringLiteral("Invalid --database: %1").arg(parsed.database));
     if (parser.isSet(maxPages)
         && !parseCount(parser.value(maxPages), 1, std::numeric_limits<qint64>::max(), 1, &parsed.limits.maxDatabasePages))
         return fail(QStringLiteral("Invalid --max-database-pages: %1").arg(parser.value(maxPages)));

@@ -23,6 +23,8 @@ struct ServerOptions
     // How long an orderly shutdown waits for listed clients (hidden option).
     int shutdownWaitSeconds = 60;
     ServerLimits limits;
+    // postgresql://... : the databases live there instead of under root/data.
+    QString database;
 
     // Parses the arguments; on a bad or unknown option returns false with a
     // message and the usage text in *error.

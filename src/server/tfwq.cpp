@@ -48,24 +48,24 @@ bool holdsRight(const QString &rights, const QString &userName, int position)
 
 // Closes this object's own connection to a file while a file method works
 // on it, and opens it again afterwards (on the new file when the method
-// replaced it). Declared before any FileUsage::Exclusive, so it reopens only
+// replaced it). Declared before any exclusive claim, so it reopens only
 // once the file is free again.
 class TFWQ::Reopen
 {
 public:
-    Reopen(TFWQ &fwq, const QString &path) : m_fwq(fwq)
+    Reopen(TFWQ &fwq, int number) : m_fwq(fwq)
     {
-        if (fwq.m_accountSet.path != path)
+        if (!fwq.m_accountSet.is(number))
             return;
-        m_path = path;
+        m_number = number;
         fwq.m_accountSet = {};
     }
     ~Reopen()
     {
-        if (m_path.isEmpty())
+        if (m_number < 0)
             return;
         try {
-            m_fwq.m_accountSet = m_fwq.connectDataFile(m_path);
+            m_fwq.m_accountSet = m_fwq.connectDatabase(m_number);
         } catch (const DatabaseError &) {
             // The file is gone or broken: the next SetZT says so.
         }
@@ -75,7 +75,7 @@ public:
 
 private:
     TFWQ &m_fwq;
-    QString m_path;
+    int m_number = -1;
 };
 
 TFWQ::TFWQ(ServerContext &context, SessionInfo session)
@@ -83,7 +83,7 @@ TFWQ::TFWQ(ServerContext &context, SessionInfo session)
 {
     // As before: a log that cannot be opened only fails when it is used.
     try {
-        m_log = connectDataFile(m_context.folder.logFile());
+        m_log = connectDatabase(storage::Store::Log);
     } catch (const DatabaseError &) {
     }
 }
@@ -111,12 +111,12 @@ storage::Connection &TFWQ::provider(const QString &name)
     throw MethodError(QStringLiteral("没有这个数据提供者: %1").arg(quoted(name)));
 }
 
-TFWQ::OpenFile TFWQ::connectDataFile(const QString &path)
+TFWQ::OpenFile TFWQ::connectDatabase(int database)
 {
     OpenFile file;
-    file.lease = m_context.files.acquire(path);
-    file.connection = storage::openDatabase(path, storage::OpenMode::Existing);
-    file.path = path;
+    file.lease = m_context.store->use(database);
+    file.connection = m_context.store->open(database);
+    file.database = database;
     storage::StatementPolicy policy;
     ServerContext &context = m_context;
     const SessionInfo session = m_session;
@@ -129,7 +129,7 @@ TFWQ::OpenFile TFWQ::connectDataFile(const QString &path)
     policy.finished = [&context, session](const QString &sql, qint64 elapsedMs) {
         context.statements.record(session.connection, sql, elapsedMs);
     };
-    policy.anonymous = !m_user && path != m_context.folder.logFile();
+    policy.anonymous = !m_user && database != storage::Store::Log;
     policy.hidePasswords = true;
     policy.protectUsers = !(m_user && m_user->managesUsers);
     file.connection->setPolicy(policy);
@@ -178,12 +178,12 @@ storage::Connection &TFWQ::providerForWrite(const QString &name)
     return connection;
 }
 
-TFWQ::OpenFile TFWQ::serverFile(const QString &path)
+TFWQ::OpenFile TFWQ::serverDatabase(int database)
 {
     OpenFile file;
-    file.lease = m_context.files.acquire(path);
-    file.connection = storage::openDatabase(path, storage::OpenMode::Existing);
-    file.path = path;
+    file.lease = m_context.store->use(database);
+    file.connection = m_context.store->open(database);
+    file.database = database;
     return file;
 }
 
@@ -202,7 +202,7 @@ void TFWQ::requireRight(int position)
 
 bool TFWQ::holdsRightNow(int position)
 {
-    OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
+    OpenFile users = serverDatabase(m_user->accountSet);
     const ResultSet result = users.connection->query(
         QStringLiteral("select YHMC, YHQX from YH where YHCODE = %1").arg(m_user->code));
     // Rights are read afresh: a change in 用户及权限 counts at once.
@@ -219,7 +219,7 @@ QList<QVariantList> TFWQ::usersNamed(OpenFile &file, const QString &user)
 void TFWQ::logFailedSignIn(const QString &user, const QString &accountSet, const QString &why)
 {
     try {
-        OpenFile log = serverFile(m_context.folder.logFile());
+        OpenFile log = serverDatabase(storage::Store::Log);
         log.connection->execute(
             QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values('")
             + sqlEscape(datetext::dateTime(QDateTime::currentDateTime())) + QStringLiteral("','系统功能','")
@@ -239,11 +239,10 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
         logFailedSignIn(user, id, QStringLiteral("登录被推迟（多次失败）"));
         return false;
     }
-    const QString path = m_context.folder.accountSetFile(number);
     std::optional<qint64> match;
     QString stored;
     {
-        OpenFile users = serverFile(path);
+        OpenFile users = serverDatabase(number);
         int matches = 0;
         for (const QVariantList &row : usersNamed(users, user)) {
             if (checkPassword(password, row.value(1).toString())) {
@@ -286,7 +285,7 @@ qint64 TFWQ::SignedInUser() const
 bool TFWQ::ChangePassword(const QString &oldPassword, const QString &newPassword)
 {
     requireSignedIn(QStringLiteral("ChangePassword"));
-    OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
+    OpenFile users = serverDatabase(m_user->accountSet);
     const ResultSet result = users.connection->query(
         QStringLiteral("select YHMM from YH where YHCODE = %1").arg(m_user->code));
     if (result.rows.isEmpty() || !checkPassword(oldPassword, result.rows.first().value(0).toString()))
@@ -307,7 +306,7 @@ void TFWQ::SetUserPassword(const QString &code, const QString &password)
     const qint64 number = code.toLongLong(&ok);
     if (!ok)
         throw MethodError(QStringLiteral("用户编号无效: \"%1\"").arg(quoted(code)));
-    OpenFile users = serverFile(m_context.folder.accountSetFile(m_user->accountSet));
+    OpenFile users = serverDatabase(m_user->accountSet);
     const qint64 changed = users.connection->execute(
         QStringLiteral("update YH set YHMM = '%1' where YHCODE = %2")
             .arg(sqlEscape(encodePassword(password, m_context.limits.passwordRounds)))
@@ -321,9 +320,8 @@ void TFWQ::SetZT(const QString &id)
     const int number = accountSetNumber(id, true);
     if (m_user && number != m_user->accountSet)
         throw MethodError(QStringLiteral("本连接已登录帐套 %1，不能打开帐套 %2（请重新登录）").arg(m_user->accountSet).arg(id));
-    const QString path = m_context.folder.accountSetFile(number);
     m_accountSet = {};
-    m_accountSet = connectDataFile(path);
+    m_accountSet = connectDatabase(number);
     upgrade(m_accountSet);
 }
 
@@ -378,19 +376,25 @@ void TFWQ::GetClient(const QString &name, const QString &inOut)
 void TFWQ::DelZT(const QString &ztName)
 {
     requireRight(AccountSetsRight);
-    const QString path = m_context.folder.accountSetFile(accountSetNumber(ztName, false));
+    const int number = accountSetNumber(ztName, false);
     // The master's transaction may be open: it removes the set's ZT row
     // together with the file, and this never touches the master connection.
     refuseDuringTransaction("删除", false);
     // Deleting the caller's own account set would leave it without one.
-    if (m_accountSet.path == path)
+    if (m_accountSet.is(number))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能删除").arg(ztName));
-    std::optional<FileUsage::Exclusive> exclusive;
-    if (!m_context.files.tryExclusive(path, &exclusive))
+    storage::Store::Claim exclusive;
+    if (!m_context.store->tryExclusive(number, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能删除").arg(ztName));
-    // A file that is already gone is what the caller wanted.
-    if (!storage::removeDatabaseFiles(path))
-        throw MethodError(QStringLiteral("无法删除帐套文件 %1").arg(QFileInfo(path).fileName()));
+    // A set that is already gone is what the caller wanted.
+    bool removed = false;
+    try {
+        removed = m_context.store->remove(number);
+    } catch (const DatabaseError &error) {
+        throw MethodError(QStringLiteral("无法删除帐套 %1: %2").arg(ztName, error.message()));
+    }
+    if (!removed)
+        throw MethodError(QStringLiteral("无法删除帐套文件 %1").arg(QFileInfo(m_context.store->describe(number)).fileName()));
 }
 
 bool TFWQ::IsTimeOver() const
@@ -407,7 +411,7 @@ QString TFWQ::GetWinVserion() const
 void TFWQ::ConnectZT0()
 {
     m_master = {};
-    m_master = connectDataFile(m_context.folder.masterFile());
+    m_master = connectDatabase(storage::Store::Master);
     upgrade(m_master);
 }
 
@@ -425,7 +429,7 @@ void TFWQ::StingZT0(const QString &str)
 QString TFWQ::GetCompanyName()
 {
     // The server's own statement: anonymous sessions ask for it too.
-    OpenFile master = serverFile(m_context.folder.masterFile());
+    OpenFile master = serverDatabase(storage::Store::Master);
     const ResultSet result = master.connection->query(QStringLiteral("select * from COMPANY_INFO "));
     if (result.rows.isEmpty())
         throw MethodError(QStringLiteral("COMPANY_INFO 中没有记录"));
@@ -439,17 +443,16 @@ QString TFWQ::GetCompanyName()
 void TFWQ::CreateZT(const QString &id)
 {
     requireRight(AccountSetsRight);
-    const QString path = m_context.folder.accountSetFile(accountSetNumber(id, false));
+    const int number = accountSetNumber(id, false);
     // As for DelZT: the master's transaction adds the ZT row with the file;
     // the copy reads the master through a connection of its own.
     refuseDuringTransaction("创建", false);
-    const Reopen reopen(*this, path);
-    std::optional<FileUsage::Exclusive> exclusive;
-    if (!m_context.files.tryExclusive(path, &exclusive))
+    const Reopen reopen(*this, number);
+    storage::Store::Claim exclusive;
+    if (!m_context.store->tryExclusive(number, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能重新创建").arg(id));
     try {
-        FileUsage::Lease master = m_context.files.acquire(m_context.folder.masterFile());
-        storage::copyDatabase(m_context.folder.masterFile(), path);
+        m_context.store->createFromMaster(number);
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("创建帐套失败: %1").arg(error.message()));
     }
@@ -461,14 +464,13 @@ void TFWQ::SavePictrue(const QByteArray &pictrue, const QString &data, const QSt
     if (flag != 1 && flag != 2)
         return;
     const int number = accountSetNumber(data, true);
-    const QString path = m_context.folder.accountSetFile(number);
-    // Only a file this connection has opened: its account set, or the
+    // Only a database this connection has opened: its account set, or the
     // master between ConnectZT0 and FreeZT0.
-    if (m_accountSet.path != path && !(number == 0 && m_master))
+    if (!m_accountSet.is(number) && !(number == storage::Store::Master && m_master))
         throw MethodError(QStringLiteral("帐套 %1 没有在本连接中打开，不能写入图片").arg(data));
     // A connection of its own: the picture is written outside any
     // transaction the client holds open.
-    OpenFile own = connectDataFile(path);
+    OpenFile own = connectDatabase(number);
     if (flag == 1) {
         checkPictureStatement(sqlstr, *own.connection);
         own.connection->executeWithBlob(sqlstr, QStringLiteral("photo"), pictrue);
@@ -505,14 +507,11 @@ QString TFWQ::makeBackupCopy(int number)
 {
     if (!QDir().mkpath(m_context.folder.backupDir()))
         throw MethodError(QStringLiteral("无法创建备份目录 DataBack"));
-    const QString source = m_context.folder.accountSetFile(number);
-    if (!QFileInfo::exists(source))
+    if (!m_context.store->exists(number))
         return {};
     const QString target = m_context.folder.backupFile(number);
     try {
-        FileUsage::Lease reading = m_context.files.acquire(source);
-        FileUsage::Lease writing = m_context.files.acquire(target);
-        storage::copyDatabase(source, target);
+        m_context.store->backUp(number, target);
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("备份失败: %1").arg(error.message()));
     }
@@ -606,18 +605,18 @@ QString TFWQ::restoreSource(const QString &filepart) const
 void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
 {
     requireRight(RestoreRight);
-    const QString target = m_context.folder.accountSetFile(accountSetNumber(dataNum, false));
+    const int number = accountSetNumber(dataNum, false);
     const QString source = restoreSource(filepart);
     refuseDuringTransaction("恢复", true);
     QString why;
-    if (!storage::isDatabaseWithTables(source, storage::schema::accountSetTables(), &why))
+    if (!storage::isAccountSetFile(source, &why))
         throw MethodError(QStringLiteral("恢复文件无效: %1").arg(why));
-    const Reopen reopen(*this, target);
-    std::optional<FileUsage::Exclusive> exclusive;
-    if (!m_context.files.tryExclusive(target, &exclusive))
+    const Reopen reopen(*this, number);
+    storage::Store::Claim exclusive;
+    if (!m_context.store->tryExclusive(number, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能恢复").arg(dataNum));
     try {
-        storage::copyDatabase(source, target);
+        m_context.store->restore(source, number);
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("恢复失败: %1").arg(error.message()));
     }
@@ -625,7 +624,7 @@ void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
 
 int TFWQ::ZTInUse(const QString &id)
 {
-    const QString path = m_context.folder.accountSetFile(accountSetNumber(id, false));
-    const bool mine = m_accountSet && QFileInfo(m_accountSet.path) == QFileInfo(path);
-    return qMax(0, m_context.files.holders(path) - (mine ? 1 : 0));
+    const int number = accountSetNumber(id, false);
+    const bool mine = m_accountSet.is(number);
+    return qMax(0, m_context.store->users(number) - (mine ? 1 : 0));
 }

@@ -10,7 +10,7 @@
 
 #include "chunkedtransfer.h"
 #include "database.h"
-#include "fileusage.h"
+#include "store.h"
 
 struct ServerContext;
 
@@ -97,14 +97,15 @@ public:
     bool abandonTransactions(const QString &why);
 
 private:
-    // A connection with its claim on the file; the connection closes first.
+    // A connection with its claim on the database; the connection closes first.
     struct OpenFile
     {
-        FileUsage::Lease lease;
+        storage::Store::Claim lease;
         std::unique_ptr<storage::Connection> connection;
-        QString path;
+        int database = storage::Store::Log;
 
         explicit operator bool() const { return bool(connection); }
+        bool is(int number) const { return connection && database == number; }
     };
 
     class Reopen;
@@ -118,9 +119,9 @@ private:
         bool managesUsers = false;
     };
 
-    OpenFile connectDataFile(const QString &path);
+    OpenFile connectDatabase(int database);
     // A connection for the server's own statements (passwords, rights).
-    OpenFile serverFile(const QString &path);
+    OpenFile serverDatabase(int database);
     // Throws unless the signed-in user holds right `position` now.
     void requireRight(int position);
     bool holdsRightNow(int position);
@@ -134,7 +135,7 @@ private:
     // File methods must not drop work the caller has not committed.
     // `masterToo`: the master's transaction counts as well as the account set's.
     void refuseDuringTransaction(const char *what, bool masterToo) const;
-    // The backup copy of an account set; empty when the set has no file.
+    // The backup copy of an account set; empty when the set does not exist.
     QString makeBackupCopy(int number);
     // The file a restore may read: only under DataBack/.
     QString restoreSource(const QString &filepart) const;

@@ -11,6 +11,8 @@ private slots:
     void translate();
     void passThrough_data();
     void passThrough();
+    void translateForPostgres_data();
+    void translateForPostgres();
     void dayDiff_data();
     void dayDiff();
     void dateDiff_data();
@@ -233,6 +235,31 @@ void TestJetDialect::passThrough()
 {
     QFETCH(QString, sql);
     QCOMPARE(translated(sql), sql);
+}
+
+void TestJetDialect::translateForPostgres_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("top and bracketed names") << "select top 2 [N_ID], [资产 名称] from [T_ENTERPRISE]" << ""
+                                             << "select \"n_id\", \"资产 名称\" from \"t_enterprise\" LIMIT 2";
+    QTest::newRow("double-quoted names") << "select \"YHMC\" from YH" << "" << "select \"yhmc\" from YH";
+    QTest::newRow("picture parameter") << "update T set I_IMG = :photo where N_ID = ':photo'" << "photo"
+                                       << "update T set I_IMG = $1 where N_ID = ':photo'";
+    QTest::newRow("other parameter names stay") << "update T set I_IMG = :image" << "photo" << "update T set I_IMG = :image";
+    QTest::newRow("casts stay") << "select x::text from T" << "text" << "select x::text from T";
+    QTest::newRow("collate nocase goes") << "select x from T group by x collate nocase order by x COLLATE NOCASE desc"
+                                         << "" << "select x from T group by x  order by x  desc";
+    QTest::newRow("delete star and booleans") << "delete * from T where B = true" << "" << "delete from T where B = 1";
+}
+
+void TestJetDialect::translateForPostgres()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, parameter);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(jet::translateForPostgres(sql.toStdString(), parameter.toStdString())), expected);
 }
 
 void TestJetDialect::dayDiff_data()

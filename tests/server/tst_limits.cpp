@@ -175,7 +175,7 @@ void TestLimits::oversizedReply(TestServer &server)
     client.hello();
     QVERIFY(client.signIn());
     client.send(RawClient::open(QStringLiteral("DataSetProviderLogFile"),
-                                QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 1000) "
+                                QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
                                                "select x, zeroblob(1000) from c")));
     QCOMPARE(errorOf(client.reply()), QStringLiteral("查询结果过大"));
     // The stream is still in step.

@@ -3,6 +3,7 @@
 
 #include "database.h"
 #include "remoteerror.h"
+#include "schema.h"
 #include "testserver.h"
 
 namespace {
@@ -126,7 +127,7 @@ void TestRemoteMethods::setZtToMissingFileLeavesConnectionClosed()
     auto client = m_server->connect();
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetZT"), {QStringLiteral("5")}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->open(Account, QStringLiteral("select * from ZT")); }).isEmpty());
-    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc5.mdb"))));
+    QVERIFY(!m_server->hasDatabase(5));
     TestServer::signInAsAdmin(*client);
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from YH")), 1);
 }
@@ -207,8 +208,8 @@ void TestRemoteMethods::badAccountSetNumbersTouchNoFile()
     QVERIFY(!remoteError([&] { client->call(method, {number}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {m_server->dataFile(QStringLiteral("tvk_jxc1.mdb")), number}); }).isEmpty());
     QCOMPARE(files(), before);
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"))));
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+    QVERIFY(m_server->hasDatabase(0));
+    QVERIFY(m_server->hasDatabase(1));
 }
 
 void TestRemoteMethods::createZtReplacesWithFreshCopy()
@@ -239,7 +240,7 @@ void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
 
     user.reset(); // the user's session ends with its connection
     QTRY_VERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
-    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc4.mdb"))));
+    QVERIFY(!m_server->hasDatabase(4));
     // Deleting what is already gone is what was asked for.
     QVERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
 }
@@ -310,7 +311,16 @@ void TestRemoteMethods::restoreRefusesBadSources()
     QFETCH(QString, error);
     const QString backDir = m_server->root() + QStringLiteral("/DataBack");
     QVERIFY(QDir().mkpath(backDir));
-    const QString soundCopy = m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"));
+    QString soundCopy = m_server->dataFile(QStringLiteral("tvk_jxc0.mdb"));
+    QString logFile = m_server->dataFile(QStringLiteral("LogFile.mdb"));
+    // On PostgreSQL the server keeps no files: sound files of the same kinds stand in.
+    QTemporaryDir made;
+    if (TestServer::onPostgres()) {
+        soundCopy = made.filePath(QStringLiteral("tvk_jxc0.mdb"));
+        storage::schema::createMaster(soundCopy, QStringLiteral("x"));
+        logFile = made.filePath(QStringLiteral("LogFile.mdb"));
+        storage::schema::createLog(logFile);
+    }
     QTemporaryDir elsewhere;
     QString source = QStringLiteral("DataBack/restore.bak");
     if (kind == u"garbage") {
@@ -318,7 +328,7 @@ void TestRemoteMethods::restoreRefusesBadSources()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(10000, 'z'));
     } else if (kind == u"log") {
-        QVERIFY(QFile::copy(m_server->dataFile(QStringLiteral("LogFile.mdb")), backDir + QStringLiteral("/restore.bak")));
+        QVERIFY(QFile::copy(logFile, backDir + QStringLiteral("/restore.bak")));
     } else if (kind == u"outside") {
         source = elsewhere.filePath(QStringLiteral("restore.bak"));
         QVERIFY(QFile::copy(soundCopy, source));
@@ -435,7 +445,7 @@ void TestRemoteMethods::fileMethodsKeepTheCallersTransaction()
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('more', '1')"));
     client->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 2);
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc2.mdb"))));
+    QVERIFY(m_server->hasDatabase(2));
 
     client->call(QStringLiteral("ConnectZT0"));
     client->call(QStringLiteral("StingZT0"), {QStringLiteral("BeginTrans")});
@@ -458,7 +468,7 @@ void TestRemoteMethods::fileMethodsKeepTheCallersConnection()
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/none.bak"), QStringLiteral("1")}); }).isEmpty());
     QVERIFY(!remoteError([&] { client->call(QStringLiteral("CreateZT"), {QStringLiteral("1;")}); }).isEmpty());
     QCOMPARE(count(*client, Account, QStringLiteral("select count(*) from DH")), 1);
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
+    QVERIFY(m_server->hasDatabase(1));
 
     // Replaced under the caller: it holds the new file at once.
     client->call(QStringLiteral("CreateZT"), {QStringLiteral("1")});
@@ -511,7 +521,7 @@ void TestRemoteMethods::statementsAreTracedAndSlowOnesLogged()
     QVERIFY(m_server->start({QStringLiteral("--trace-sql"), trace, QStringLiteral("--slow-statement"), QStringLiteral("1")}));
     auto client = m_server->connectToAccountSet();
     client->open(Account, QStringLiteral("select count(*) from YH"));
-    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c limit 3000000) select count(*) from c");
+    const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select count(*) from c");
     client->open(Account, slow);
     QVERIFY(m_server->waitForOutput(QStringLiteral("slow statement: ")));
     QVERIFY(m_server->output().contains(QStringLiteral("connection 1: ") + slow));

@@ -37,6 +37,8 @@ private slots:
     void cleanup();
     void interleavedTransactionsBothLand();
     void uncommittedRowsStayInvisible();
+    void failedStatementLeavesTheTransactionGoing_data();
+    void failedStatementLeavesTheTransactionGoing();
     void vanishedClientLeavesNothingHalfWritten();
     void killedServerKeepsEveryCommittedRow();
     void transactionRolledBackByTheEngineIsNotContinued_data();
@@ -102,6 +104,28 @@ void TestSessions::uncommittedRowsStayInvisible()
     QCOMPARE(keys(*reader), QStringList({"pending"}));
 }
 
+void TestSessions::failedStatementLeavesTheTransactionGoing_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("duplicate key") << "insert into DH (tableName, dh) values ('first', '2')";
+    QTest::newRow("no such table") << "update NO_SUCH_TABLE set x = 1";
+    QTest::newRow("refused") << "update YH set YHMM = 'x'";
+}
+
+void TestSessions::failedStatementLeavesTheTransactionGoing()
+{
+    QFETCH(QString, failing);
+    auto writer = m_server->connectToAccountSet();
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    insertKey(*writer, QStringLiteral("first"));
+    QVERIFY_THROWS_EXCEPTION(RemoteError, writer->exec(Account, failing));
+    // The client may go on and commit what did work, as a screen does
+    // after telling the user why one statement failed.
+    insertKey(*writer, QStringLiteral("second"));
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QCOMPARE(keys(*m_server->connectToAccountSet()), QStringList({"first", "second"}));
+}
+
 void TestSessions::vanishedClientLeavesNothingHalfWritten()
 {
     {
@@ -155,7 +179,8 @@ void TestSessions::killedServerKeepsEveryCommittedRow()
     for (std::thread &writer : writers)
         writer.join();
 
-    QCOMPARE(storage::integrityCheck(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))), QStringLiteral("ok"));
+    if (!TestServer::onPostgres())
+        QCOMPARE(storage::integrityCheck(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))), QStringLiteral("ok"));
     QVERIFY(m_server->start());
     auto client = m_server->connectToAccountSet();
     const QStringList stored = keys(*client);
@@ -184,6 +209,9 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued_data()
 
 void TestSessions::transactionRolledBackByTheEngineIsNotContinued()
 {
+    if (TestServer::onPostgres())
+        QSKIP("on PostgreSQL a failed statement is undone alone (a savepoint each); the engine never rolls back "
+              "the client's transaction by itself, and there is no page cap");
     QFETCH(QStringList, arguments);
     QFETCH(QString, statement);
     QFETCH(QString, error);

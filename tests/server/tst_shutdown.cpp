@@ -11,6 +11,7 @@
 
 #include "clientlist.h"
 #include "database.h"
+#include "store.h"
 #include "firststart.h"
 #include "notificationchannel.h"
 #include "shutdowncontroller.h"
@@ -65,9 +66,9 @@ bool waitForOutput(QProcess &process, QString &output, const QString &text)
     return output.contains(text);
 }
 
-QString storedCreationDate(const QString &masterFile)
+QString storedCreationDate(const TestServer &server)
 {
-    const auto master = storage::openDatabase(masterFile, storage::OpenMode::ReadOnly);
+    const auto master = storage::openStore(server.root(), server.databaseUrl())->open(storage::Store::Master);
     return master->query(QStringLiteral("select CJSJ from ZT where ZTBH = 1")).rows.value(0).value(0).toString();
 }
 
@@ -347,8 +348,7 @@ void TestShutdown::firstStartIsDoneOnce()
     QCOMPARE(server.terminate(), 0);
     const QString dayAfter = QDate::currentDate().toString(Qt::ISODate);
 
-    const QString master = server.dataFile(QStringLiteral("tvk_jxc0.mdb"));
-    const QString dated = storedCreationDate(master);
+    const QString dated = storedCreationDate(server);
     QVERIFY2(dated == dayBefore || dated == dayAfter, qPrintable(dated));
     QVERIFY(QFileInfo::exists(server.root() + QStringLiteral("/.first-start-done")));
     {
@@ -361,12 +361,12 @@ void TestShutdown::firstStartIsDoneOnce()
     }
 
     // Later starts leave both alone.
-    storage::openDatabase(master, storage::OpenMode::Existing)
+    storage::openStore(server.root(), server.databaseUrl())->open(storage::Store::Master)
         ->execute(QStringLiteral("update ZT set CJSJ = '2001-02-03' where ZTBH = 1"));
     QVERIFY(QFile::remove(settingsFile));
     QVERIFY(server.start());
     QCOMPARE(server.terminate(), 0);
-    QCOMPARE(storedCreationDate(master), QStringLiteral("2001-02-03"));
+    QCOMPARE(storedCreationDate(server), QStringLiteral("2001-02-03"));
     QVERIFY(!QFileInfo::exists(settingsFile));
 }
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "database.h"
+#include "store.h"
 #include "password.h"
 #include "remoteerror.h"
 #include "testserver.h"
@@ -32,7 +33,7 @@ bool signIn(RemoteClient &client, const QString &user, const QString &password, 
 // What the server itself stores for a user, read past the client's view.
 QString storedPassword(const TestServer &server, const QString &user)
 {
-    auto file = storage::openDatabase(server.dataFile(QStringLiteral("tvk_jxc1.mdb")), storage::OpenMode::Existing);
+    auto file = storage::openStore(server.root(), server.databaseUrl())->open(1);
     return file->query(QStringLiteral("select YHMM from YH where YHMC = '%1'").arg(user)).rows.value(0).value(0).toString();
 }
 
@@ -142,8 +143,8 @@ void TestSignIn::anonymousIsRefused()
     client->call(QStringLiteral("SetZT"), {QStringLiteral("0")});
     QVERIFY(!remoteError([&] { perform(*client, request); }).isEmpty());
     // Nothing was done on its behalf.
-    QVERIFY(QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))));
-    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc2.mdb"))));
+    QVERIFY(m_server->hasDatabase(1));
+    QVERIFY(!m_server->hasDatabase(2));
     QVERIFY(!QFileInfo::exists(m_server->root() + QStringLiteral("/DataBack")));
     auto admin = m_server->connectToAccountSet();
     admin->call(QStringLiteral("ConnectZT0"));
@@ -199,7 +200,7 @@ void TestSignIn::failuresAreLoggedAndThenMustWait()
     // Another connection from the same address waits too.
     QVERIFY(!signIn(*m_server->connect(), QStringLiteral("admin"), QStringLiteral("407259")));
 
-    auto file = storage::openDatabase(m_server->root() + QStringLiteral("/data/LogFile.mdb"), storage::OpenMode::Existing);
+    auto file = storage::openStore(m_server->root(), m_server->databaseUrl())->open(storage::Store::Log);
     const ResultSet log = file->query(QStringLiteral("select Person, Ting, Computer, Remark from LogFile order by NO"));
     QCOMPARE(log.rows.size(), 7);
     QCOMPARE(log.rows.first().value(0).toString(), QStringLiteral("admin"));

@@ -1,6 +1,9 @@
 #include "testserver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 #include <QRegularExpression>
 
 #include "remoteerror.h"
@@ -9,15 +12,69 @@
 
 #include <sys/resource.h>
 
+#include <libpq-fe.h>
+
 QString TestServer::program()
 {
     const QByteArray fromEnvironment = qgetenv("ASSETSERVER");
     return fromEnvironment.isEmpty() ? QStringLiteral(ASSETSERVER_PATH) : QString::fromLocal8Bit(fromEnvironment);
 }
 
+bool TestServer::onPostgres()
+{
+    return !qEnvironmentVariableIsEmpty("ASSET_TEST_POSTGRESQL");
+}
+
+bool TestServer::hasDatabase(int number) const
+{
+    if (m_databaseUrl.isEmpty()) {
+        return QFileInfo::exists(dataFile(number < 0 ? QStringLiteral("LogFile.mdb")
+                                                     : QStringLiteral("tvk_jxc%1.mdb").arg(number)));
+    }
+    PGconn *connection = PQconnectdb(m_databaseUrl.toUtf8().constData());
+    const QByteArray text = QByteArray::number(number);
+    const char *values[] = {text.constData()};
+    PGresult *result = PQexecParams(connection, "select 1 from public.asset_store where number = $1", 1, nullptr,
+                                    values, nullptr, nullptr, 0);
+    const bool found = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0;
+    PQclear(result);
+    PQfinish(connection);
+    return found;
+}
+
+bool TestServer::runAsOwner(int number, const QString &sql) const
+{
+    if (m_databaseUrl.isEmpty())
+        return false;
+    PGconn *connection = PQconnectdb(m_databaseUrl.toUtf8().constData());
+    const QByteArray text = QByteArray::number(number);
+    const char *values[] = {text.constData()};
+    PGresult *schema = PQexecParams(connection, "select schema_name from public.asset_store where number = $1", 1,
+                                    nullptr, values, nullptr, nullptr, 0);
+    bool done = false;
+    if (PQresultStatus(schema) == PGRES_TUPLES_OK && PQntuples(schema) == 1) {
+        const QByteArray script = "set search_path = \"" + QByteArray(PQgetvalue(schema, 0, 0)) + "\", public; "
+                                  + sql.toUtf8();
+        PGresult *result = PQexec(connection, script.constData());
+        done = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+    }
+    PQclear(schema);
+    PQfinish(connection);
+    return done;
+}
+
 TestServer::TestServer()
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    if (onPostgres()) {
+        // A fresh database of the fixture's cluster for each server.
+        QFile file(qEnvironmentVariable("ASSET_TEST_POSTGRESQL"));
+        if (file.open(QIODevice::ReadOnly)) {
+            m_databaseUrl = QString::fromUtf8(file.readAll()).trimmed() + QStringLiteral("/t")
+                            + QUuid::createUuid().toString(QUuid::Id128);
+        }
+    }
 }
 
 TestServer::~TestServer()
@@ -43,6 +100,8 @@ bool TestServer::start(const QStringList &extraArguments)
     // Full-strength password hashing would cost half a second per sign-in.
     if (!extraArguments.contains(QStringLiteral("--password-rounds")))
         arguments << QStringLiteral("--password-rounds") << QString::number(TestPasswordRounds);
+    if (!m_databaseUrl.isEmpty() && !extraArguments.contains(QStringLiteral("--database")))
+        arguments << QStringLiteral("--database") << m_databaseUrl;
     const int descriptorLimit = m_descriptorLimit;
     m_process.setChildProcessModifier([descriptorLimit] {
         if (descriptorLimit > 0) {

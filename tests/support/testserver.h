@@ -41,6 +41,22 @@ public:
     quint16 notifyPort() const { return m_notifyPort; }
     QString root() const { return m_root.path(); }
     QString dataFile(const QString &name) const { return root() + QStringLiteral("/data/") + name; }
+    // The PostgreSQL database this server keeps its data in (--database),
+    // empty when it uses the SQLite files under root()/data.
+    QString databaseUrl() const { return m_databaseUrl; }
+    // Whether the tests run against PostgreSQL (ASSET_TEST_POSTGRESQL names
+    // the file holding the throw-away cluster's URL).
+    static bool onPostgres();
+    // Before start(): keep the data in this PostgreSQL database (another
+    // server's databaseUrl() shares it), or in SQLite files when empty.
+    void setDatabaseUrl(const QString &url) { m_databaseUrl = url; }
+    // Whether the store holds database `number` (0 the master, 1-10 the
+    // account sets, -1 the log), whichever backend keeps it.
+    bool hasDatabase(int number) const;
+    // Runs `sql` on PostgreSQL as the database's owner, past every rule for
+    // client statements, in the schema of database `number`; false when
+    // this server keeps SQLite files or the statement fails.
+    bool runAsOwner(int number, const QString &sql) const;
     QString output() const { return m_output; }
     // The fingerprint of the certificate the server presents, from its log.
     QString certificateFingerprint() const;
@@ -62,4 +78,5 @@ private:
     quint16 m_port = 0;
     quint16 m_notifyPort = 0;
     int m_descriptorLimit = 0;
+    QString m_databaseUrl;
 };

@@ -14,7 +14,12 @@
 #include "xlsxexport.h"
 
 ConsoleLogSite::ConsoleLogSite(const QString &logFile, Prompt &prompt)
-    : m_connection(storage::openDatabase(logFile, storage::OpenMode::Existing)), m_prompt(prompt)
+    : ConsoleLogSite(storage::openDatabase(logFile, storage::OpenMode::Existing), prompt)
+{
+}
+
+ConsoleLogSite::ConsoleLogSite(std::unique_ptr<storage::Connection> connection, Prompt &prompt)
+    : m_connection(std::move(connection)), m_prompt(prompt)
 {
 }
 
@@ -61,11 +66,12 @@ void ConsoleLogSite::exportGrid(DataGrid &grid, const QString &title, QWidget *)
         information(nullptr, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
 }
 
-void ConsoleLogSite::showViewer(const QString &logFile, Prompt &prompt, QWidget *parent)
+void ConsoleLogSite::showViewer(const std::function<std::unique_ptr<storage::Connection>()> &openLog, Prompt &prompt,
+                                QWidget *parent)
 {
     std::unique_ptr<ConsoleLogSite> site;
     try {
-        site = std::make_unique<ConsoleLogSite>(logFile, prompt);
+        site = std::make_unique<ConsoleLogSite>(openLog(), prompt);
     } catch (const storage::DatabaseError &error) {
         prompt.information(QStringLiteral("提示"), error.message());
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "database.h"
@@ -14,6 +15,7 @@ class ConsoleLogSite : public LogSource, public LogViewerHost
 {
 public:
     ConsoleLogSite(const QString &logFile, Prompt &prompt);
+    ConsoleLogSite(std::unique_ptr<storage::Connection> connection, Prompt &prompt);
 
     ResultSet query(const QString &sql) override;
     qint64 execute(const QString &sql) override;
@@ -24,7 +26,8 @@ public:
     void exportGrid(DataGrid &grid, const QString &title, QWidget *owner) override;
 
     // Shows the viewer modally; tells the operator when the log cannot be opened.
-    static void showViewer(const QString &logFile, Prompt &prompt, QWidget *parent);
+    static void showViewer(const std::function<std::unique_ptr<storage::Connection>()> &openLog, Prompt &prompt,
+                           QWidget *parent);
 
 private:
     std::unique_ptr<storage::Connection> m_connection;

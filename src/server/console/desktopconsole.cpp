@@ -31,8 +31,10 @@ std::unique_ptr<QObject> DesktopConsole::open(ServerContext &context, ShutdownCo
     if (m_openLogViewer) {
         console->setLogViewer(m_openLogViewer);
     } else {
-        const QString logFile = context.folder.logFile();
-        console->setLogViewer([this, logFile](QWidget *parent) { ConsoleLogSite::showViewer(logFile, m_prompt, parent); });
+        storage::Store &store = *context.store;
+        console->setLogViewer([this, &store](QWidget *parent) {
+            ConsoleLogSite::showViewer([&store] { return store.open(storage::Store::Log); }, m_prompt, parent);
+        });
     }
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         new ConsoleTray(console.get(), shutdown);

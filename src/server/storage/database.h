@@ -58,11 +58,16 @@ enum class OpenMode {
     ReadOnly,
 };
 
-// One connection to one database file. Not thread-safe: one owner thread.
+// The engine's own SQL (schema scripts differ).
+enum class Dialect { SQLite, PostgreSQL };
+
+// One connection to one database. Not thread-safe: one owner thread.
 class Connection
 {
 public:
     virtual ~Connection() = default;
+
+    virtual Dialect dialect() const { return Dialect::SQLite; }
 
     // Statements from clients, in the Jet dialect: translated, and refused
     // when they reach outside their database.

@@ -157,9 +157,26 @@ struct Level {
     std::string_view limit;        // the n of a removed TOP n
 };
 
+std::string lowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
 class Translator {
 public:
     explicit Translator(std::string_view sql) : m_tokens(tokenize(sql)) { m_out.reserve(sql.size() + 16); }
+
+    // PostgreSQL output; `parameter` is the one named parameter.
+    void forPostgres(std::string_view parameter)
+    {
+        m_postgres = true;
+        m_parameter = parameter;
+    }
 
     std::string run()
     {
@@ -170,6 +187,8 @@ public:
                 m_out += t.text;
                 continue;
             }
+            if (m_postgres && rewriteForPostgres(t))
+                continue;
             if (!rewrite(t))
                 emitSignificant(t);
         }
@@ -289,9 +308,43 @@ private:
         return true;
     }
 
+    bool rewriteForPostgres(const Token &t)
+    {
+        // citext compares without regard to case already.
+        if (isKeyword(&t, "collate") && isKeyword(at(nextSignificant(m_pos + 1)), "nocase")) {
+            m_pos = nextSignificant(m_pos + 1);
+            return true;
+        }
+        if (t.kind == Kind::Quoted && (t.text[0] == '[' || t.text[0] == '`' || t.text[0] == '"')) {
+            std::string name(t.text.substr(1, t.text.size() >= 2 ? t.text.size() - 2 : 0));
+            std::string quoted = "\"";
+            for (char c : lowerAscii(name)) {
+                quoted += c;
+                if (c == '"')
+                    quoted += '"';
+            }
+            quoted += '"';
+            m_out += quoted;
+            noteSignificant();
+            return true;
+        }
+        if (isPunct(&t, ':') && !m_parameter.empty() && !isPunct(m_prev1, ':')) {
+            const Token *name = at(m_pos + 1);
+            if (name && name->kind == Kind::Word && name->text == m_parameter) {
+                m_out += "$1";
+                noteSignificant();
+                ++m_pos;
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::vector<Token> m_tokens;
     std::vector<Level> m_levels;
     std::string m_out;
+    bool m_postgres = false;
+    std::string_view m_parameter;
     size_t m_pos = 0;
     const Token *m_prev1 = nullptr;
     const Token *m_prev2 = nullptr;
@@ -404,6 +457,13 @@ std::optional<DateTime> parseDateTime(std::string_view s)
 std::string translate(std::string_view sql)
 {
     return Translator(sql).run();
+}
+
+std::string translateForPostgres(std::string_view sql, std::string_view parameter)
+{
+    Translator translator(sql);
+    translator.forPostgres(parameter);
+    return translator.run();
 }
 
 std::optional<long long> dayDiff(std::string_view from, std::string_view to)

@@ -14,6 +14,12 @@ namespace jet {
 // literals and quoted identifiers, is copied byte for byte.
 std::string translate(std::string_view sql);
 
+// The same rewrites for PostgreSQL, where also bracketed and double-quoted
+// names become lower-case quoted names (the tables are made with unquoted,
+// so lower-case, names), "collate nocase" goes (citext compares so) and
+// `:parameter` becomes $1.
+std::string translateForPostgres(std::string_view sql, std::string_view parameter);
+
 // Jet's datediff('d', from, to): number of day boundaries crossed from `from`
 // to `to` (negative when `to` is earlier). Accepts "yyyy-mm-dd",
 // "yyyy-mm-dd hh:mm:ss", "yyyy/m/d" (and "yyyy/m/d h:mm:ss"), "yyyy-m-d";

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -48,7 +49,33 @@ void createMaster(const QString &path, const QString &encodedAdminPassword)
 
 void upgradeAccountSet(Connection &connection)
 {
-    connection.executeScript(resource(QStringLiteral("upgrade_accountset.sql")));
+    connection.executeScript(resource(connection.dialect() == Dialect::PostgreSQL
+                                          ? QStringLiteral("postgresql/upgrade_accountset.sql")
+                                          : QStringLiteral("upgrade_accountset.sql")));
+}
+
+QString script(const QString &name)
+{
+    return resource(name);
+}
+
+QString spelling(const QString &name)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> found;
+        static const QRegularExpression declared(
+            QStringLiteral(R"((?:create\s+table\s+(?:if\s+not\s+exists\s+)?|^\s+)([A-Za-z_]\w*)\s+(?:\(|TEXT|INTEGER|REAL|DATE|BOOLEAN|BLOB))"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        for (const char *file : {"accountset.sql", "upgrade_accountset.sql", "master.sql", "logfile.sql"}) {
+            auto it = declared.globalMatch(resource(QString::fromLatin1(file)));
+            while (it.hasNext()) {
+                const QString spelled = it.next().captured(1);
+                found.insert(spelled.toLower(), spelled);
+            }
+        }
+        return found;
+    }();
+    return names.value(name.toLower(), name);
 }
 
 void createLog(const QString &path)

@@ -23,4 +23,12 @@ void upgradeAccountSet(Connection &connection);
 // later additions are not required, the upgrade adds them.
 QStringList accountSetTables();
 
+// A schema script embedded as a resource ("accountset.sql", or
+// "postgresql/accountset.sql" for PostgreSQL's form).
+QString script(const QString &name);
+
+// The schema's own spelling of a table or column name given in any letter
+// case; the name itself when the schema has no such name.
+QString spelling(const QString &name);
+
 } // namespace storage::schema

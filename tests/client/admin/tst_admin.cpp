@@ -158,7 +158,7 @@ void TestAdmin::addTakesTheSmallestFreeNumber()
     screen.saveAccountSet();
     QCOMPARE(m_fixture.prompt.texts(), QStringList());
     QCOMPARE(masterNumbers(), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
-    QVERIFY(QFileInfo::exists(m_fixture.server.dataFile(u"tvk_jxc3.mdb"_s)));
+    QVERIFY(m_fixture.server.hasDatabase(3));
     QCOMPARE(screen.grid()->dataSet()->text(u"ZTMC"_s), u"第三套"_s);
     QCOMPARE(logRows(u"新增帐套：第三套"_s), 1);
     // The new set is a working copy of the template.
@@ -252,8 +252,7 @@ void TestAdmin::deleteCases()
     if (usedElsewhere)
         elsewhere = m_fixture.server.connectToAccountSet(u"2"_s);
     loginValues().CurZtText = current;
-    const QString file = m_fixture.server.dataFile(u"tvk_jxc"_s + number + u".mdb"_s);
-    const bool hadFile = QFileInfo::exists(file);
+    const bool hadFile = m_fixture.server.hasDatabase(number.toInt());
     const int logged = logRows(u"删除帐套：帐套"_s + number);
 
     TfrmSet_zt screen;
@@ -264,12 +263,12 @@ void TestAdmin::deleteCases()
     if (message.isEmpty()) {
         QCOMPARE(texts, QStringList({u"确实要删除该帐套吗?"_s}));
         QVERIFY(!masterNumbers().contains(number));
-        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(!m_fixture.server.hasDatabase(number.toInt()));
         QCOMPARE(logRows(u"删除帐套：帐套"_s + number), logged + 1);
     } else {
         QCOMPARE(texts.last(), message);
         QVERIFY(masterNumbers().contains(number));
-        QCOMPARE(QFileInfo::exists(file), hadFile);
+        QCOMPARE(m_fixture.server.hasDatabase(number.toInt()), hadFile);
         QCOMPARE(logRows(u"删除帐套：帐套"_s + number), logged);
     }
 }

@@ -306,7 +306,10 @@ void TestCommonServices::writeLogRecordsAndNeverThrows()
 
     // The log file is gone: the session cannot open it, the write is lost quietly.
     m_fixture->data.reset();
-    QVERIFY(QFile::remove(m_fixture->server.dataFile(QStringLiteral("LogFile.mdb"))));
+    if (TestServer::onPostgres())
+        QVERIFY(m_fixture->server.runAsOwner(-1, QStringLiteral("delete from public.asset_store where number = -1")));
+    else
+        QVERIFY(QFile::remove(m_fixture->server.dataFile(QStringLiteral("LogFile.mdb"))));
     m_fixture->data = std::make_unique<TfrmDataModule>();
     m_fixture->logInAsAdmin();
     WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统"));

@@ -126,7 +126,9 @@ void TestFileTransfer::uploadNamesArePlainAndNotTheServersCopies()
     file.write("bytes");
     file.close();
     QVERIFY_THROWS_EXCEPTION(RemoteError, FileTransfer(*client, Chunk).upload(local, name));
-    QCOMPARE(contents(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))).isEmpty(), false);
+    // On PostgreSQL no account set is a file under data/.
+    if (!TestServer::onPostgres())
+        QCOMPARE(contents(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))).isEmpty(), false);
 }
 
 void TestFileTransfer::unfinishedUploadLeavesNothing()

@@ -453,9 +453,14 @@ void TestReference::treeRenameAndDeleteFailures()
     exec(u"insert into JCGL_BMWH values('BM00000001','总部','BM')"_s);
     TFrmGDZCType types;
     TfrmSet_Depart departments;
-    // The tables vanish under the open screens: every write fails.
-    exec(u"drop table T_ZC_TYPE"_s);
-    exec(u"drop table JCGL_BMWH"_s);
+    // The tables vanish under the open screens: every write fails. Client
+    // statements may not drop tables on PostgreSQL; there its owner does.
+    if (TestServer::onPostgres()) {
+        QVERIFY(m_fixture->server.runAsOwner(1, u"drop table T_ZC_TYPE; drop table JCGL_BMWH"_s));
+    } else {
+        exec(u"drop table T_ZC_TYPE"_s);
+        exec(u"drop table JCGL_BMWH"_s);
+    }
 
     types.tree()->setCurrentItem(node(types.tree(), u"总类"_s));
     QVERIFY(withNameDialog(u"改名"_s, [&] { trigger(&types, "ToolBtnEdit"); }));

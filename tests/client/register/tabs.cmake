@@ -1,1 +1,1 @@
-asset_add_test(tst_registertabs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_registertabs.cpp LIBS assetclienttestsupport assetregistertabs)
+asset_add_test(tst_registertabs POSTGRESQL SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_registertabs.cpp LIBS assetclienttestsupport assetregistertabs)

@@ -1,1 +1,1 @@
-asset_add_test(tst_reminders SOURCES tst_reminders.cpp LIBS assetclienttestsupport assetreminders assetcustody)
+asset_add_test(tst_reminders POSTGRESQL SOURCES tst_reminders.cpp LIBS assetclienttestsupport assetreminders assetcustody)

@@ -1,2 +1,2 @@
 # Users, rights and passwords against a real server.
-asset_add_test(tst_userrights SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_userrights.cpp LIBS assetclienttestsupport assetrights)
+asset_add_test(tst_userrights POSTGRESQL SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_userrights.cpp LIBS assetclienttestsupport assetrights)

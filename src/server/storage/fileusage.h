@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// Which database files the sessions hold open. An open file could be
+// Which databases the sessions of this server hold open. An open file could be
 // unlinked or overwritten under its readers, so deleting and replacing a
 // file take it exclusively, and only while nobody holds it.
 class FileUsage

@@ -1,0 +1,625 @@
+#include "postgresconnection.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <cstdlib>
+
+#include "jetdialect.h"
+#include "postgresguard.h"
+#include "schema.h"
+
+namespace storage {
+
+namespace {
+
+// How often a running statement looks at its policy.
+constexpr int PollMs = 100;
+
+// Type oids of the built-in types the rows need told apart.
+constexpr Oid BoolOid = 16;
+constexpr Oid ByteaOid = 17;
+constexpr Oid Int8Oid = 20;
+constexpr Oid Int2Oid = 21;
+constexpr Oid Int4Oid = 23;
+constexpr Oid OidOid = 26;
+constexpr Oid Float4Oid = 700;
+constexpr Oid Float8Oid = 701;
+constexpr Oid NumericOid = 1700;
+
+enum class ValueKind { Text, Integer, Real, Numeric, Boolean, Bytes };
+
+struct ColumnShape
+{
+    ValueKind kind = ValueKind::Text;
+    bool date = false;
+    // For numeric results: integer or real, by the first value.
+    QString firstType;
+};
+
+void ignoreNotice(void *, const char *) {}
+
+QString resultMessage(const PGresult *result)
+{
+    const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary)
+        return QString::fromUtf8(primary);
+    return QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+}
+
+QString stateOf(const PGresult *result)
+{
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return QString::fromLatin1(state ? state : "");
+}
+
+// PostgreSQL names what it folded to lower case; the message names it as
+// the statement spelled it (SQLite's messages do).
+QString respelled(QString message, const std::string &sql)
+{
+    static const QRegularExpression quotedName(QStringLiteral(R"re("([^"]+)")re"));
+    const QString text = QString::fromStdString(sql);
+    auto it = quotedName.globalMatch(message);
+    QList<QPair<QString, QString>> replacements;
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        const qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            replacements.append({name, text.mid(at, name.size())});
+    }
+    for (const auto &[from, to] : replacements)
+        message.replace(u'"' + from + u'"', u'"' + to + u'"');
+    return message;
+}
+
+// As SQLite says it: "UNIQUE constraint failed: TABLE.COLUMN".
+QString uniqueFailure(const PGresult *result)
+{
+    static const QRegularExpression key(QStringLiteral(R"re(Key \(([^)]+)\))re"));
+    const char *table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
+    const char *detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+    const QString columns = key.match(QString::fromUtf8(detail ? detail : "")).captured(1);
+    QStringList named;
+    for (const QString &column : columns.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        named.append(schema::spelling(QString::fromUtf8(table ? table : "")) + u'.' + schema::spelling(column));
+    return QStringLiteral("UNIQUE constraint failed: ") + named.join(QStringLiteral(", "));
+}
+
+struct ResultGuard
+{
+    PGresult *result;
+    ~ResultGuard() { PQclear(result); }
+};
+
+} // namespace
+
+PostgresConnection::PostgresConnection(const QByteArray &conninfo, int number, const QString &schema)
+    : m_number(number), m_schema(schema)
+{
+    m_conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DatabaseError(QStringLiteral("无法连接数据库: %1").arg(why));
+    }
+    PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
+    m_searchPath = quotedIdentifier(schema) + ", public";
+    try {
+        runTrusted("SET client_encoding = 'UTF8'; SET search_path = " + m_searchPath);
+        loadDomainColumns();
+    } catch (...) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    // Closing ends the session: PostgreSQL rolls back what is still open.
+    PQfinish(m_conn);
+}
+
+QByteArray PostgresConnection::quotedIdentifier(const QString &name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    char *quoted = PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
+    if (!quoted)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_conn)));
+    QByteArray result(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+void PostgresConnection::runTrusted(const QByteArray &sql)
+{
+    PGresult *result = PQexec(m_conn, sql.constData());
+    const ResultGuard guard{result};
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            throw DatabaseError(QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        throw DatabaseError(result ? resultMessage(result) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+}
+
+QList<QStringList> PostgresConnection::rows(const QByteArray &sql, const QList<QByteArray> &parameters)
+{
+    QList<const char *> values;
+    for (const QByteArray &parameter : parameters)
+        values.append(parameter.constData());
+    PGresult *result = PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.constData(), nullptr,
+                                    nullptr, 0);
+    const ResultGuard guard{result};
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw DatabaseError(result ? resultMessage(result) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    QList<QStringList> found;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        QStringList values;
+        for (int column = 0; column < PQnfields(result); ++column)
+            values.append(PQgetisnull(result, row, column) ? QString() : QString::fromUtf8(PQgetvalue(result, row, column)));
+        found.append(values);
+    }
+    return found;
+}
+
+void PostgresConnection::loadDomainColumns()
+{
+    const QByteArray schema = m_schema.toUtf8();
+    const char *values[] = {schema.constData()};
+    PGresult *result = PQexecParams(
+        m_conn,
+        "select a.attrelid::bigint, a.attnum, t.typname from pg_attribute a"
+        " join pg_class c on c.oid = a.attrelid join pg_type t on t.oid = a.atttypid"
+        " where c.relnamespace = to_regnamespace($1) and t.typname in ('jetbool', 'jetdate')"
+        " and a.attnum > 0 and not a.attisdropped",
+        1, nullptr, values, nullptr, nullptr, 0);
+    const ResultGuard guard{result};
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        throw DatabaseError(resultMessage(result));
+    for (int row = 0; row < PQntuples(result); ++row) {
+        const quint64 key = (quint64(std::strtoull(PQgetvalue(result, row, 0), nullptr, 10)) << 16)
+                            | quint64(std::atoi(PQgetvalue(result, row, 1)));
+        m_domainColumns.insert(key, QByteArray(PQgetvalue(result, row, 2)));
+    }
+}
+
+void PostgresConnection::refuseWhileLost() const
+{
+    if (!m_lost.isEmpty())
+        throw DatabaseError(m_lost);
+}
+
+void PostgresConnection::failWith(QString why)
+{
+    if (!m_lost.isEmpty())
+        why += QStringLiteral("；") + m_lost;
+    throw DatabaseError(why);
+}
+
+bool PostgresConnection::waitForResult()
+{
+    while (PQisBusy(m_conn)) {
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        poll(&socket, 1, PollMs);
+        if (!PQconsumeInput(m_conn))
+            return false;
+        if (m_cancelled || !m_running.isValid())
+            continue;
+        QString reason;
+        const qint64 limit = m_policy.timeLimitMs;
+        if (m_hasPolicy && limit > 0 && m_running.elapsed() > limit)
+            reason = QStringLiteral("语句执行超过 %1 秒，已被服务器停止").arg((limit + 999) / 1000);
+        else if (m_policy.stopReason)
+            reason = m_policy.stopReason();
+        if (reason.isEmpty())
+            continue;
+        m_stopReason = reason;
+        m_cancelled = true;
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
+    }
+    return true;
+}
+
+qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString &parameter, const QByteArray *blob)
+{
+    refuseWhileLost();
+    m_stopReason.clear();
+    m_cancelled = false;
+    m_running.start();
+    const auto finished = qScopeGuard([this, &sql] {
+        const qint64 elapsed = m_running.elapsed();
+        m_running.invalidate();
+        if (m_policy.finished)
+            m_policy.finished(sql, elapsed);
+    });
+    const std::string translated = jet::translateForPostgres(sql.toStdString(), parameter.toStdString());
+    QString refused;
+    switch (PostgresGuard::check(translated, &refused)) {
+    case PostgresGuard::Verdict::SecondStatement:
+        throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
+    case PostgresGuard::Verdict::Refused:
+        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(refused));
+    case PostgresGuard::Verdict::Allowed:
+        break;
+    }
+    // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
+    const bool savepoint = m_explicitTransaction && inTransaction();
+    if (savepoint)
+        runTrusted("SAVEPOINT asset_statement");
+    qint64 changed = 0;
+    try {
+        changed = runChecked(translated, sink, blob);
+    } catch (...) {
+        if (savepoint) {
+            try {
+                runTrusted("ROLLBACK TO SAVEPOINT asset_statement; RELEASE SAVEPOINT asset_statement");
+            } catch (const DatabaseError &) {
+                m_explicitTransaction = false;
+                m_lost = transactionLostMessage();
+            }
+        }
+        throw;
+    }
+    if (savepoint)
+        runTrusted("RELEASE SAVEPOINT asset_statement");
+    return changed;
+}
+
+qint64 PostgresConnection::runChecked(const std::string &sql, RowSink *sink, const QByteArray *blob)
+{
+    const char *values[1] = {blob ? blob->constData() : nullptr};
+    const int lengths[1] = {blob ? int(blob->size()) : 0};
+    const int formats[1] = {1};
+    if (!PQsendQueryParams(m_conn, sql.c_str(), blob ? 1 : 0, nullptr, values, lengths, formats, 0))
+        failWith(QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    if (sink)
+        PQsetSingleRowMode(m_conn);
+
+    QList<ColumnShape> shapes;
+    QList<Column> columns;
+    QString error;
+    QString state;
+    qint64 changed = 0;
+    const auto describe = [&](const PGresult *result) {
+        const int count = PQnfields(result);
+        for (int i = 0; i < count; ++i) {
+            ColumnShape shape;
+            const Oid type = PQftype(result, i);
+            const quint64 key = (quint64(PQftable(result, i)) << 16) | quint64(PQftablecol(result, i));
+            const QByteArray domain = PQftable(result, i) != InvalidOid ? m_domainColumns.value(key) : QByteArray();
+            if (domain == "jetbool" || type == BoolOid)
+                shape.kind = ValueKind::Boolean;
+            else if (type == Int8Oid || type == Int4Oid || type == Int2Oid || type == OidOid)
+                shape.kind = ValueKind::Integer;
+            else if (type == Float8Oid || type == Float4Oid)
+                shape.kind = ValueKind::Real;
+            else if (type == NumericOid)
+                shape.kind = ValueKind::Numeric;
+            else if (type == ByteaOid)
+                shape.kind = ValueKind::Bytes;
+            shape.date = domain == "jetdate";
+            shapes.append(shape);
+            columns.append({schema::spelling(QString::fromUtf8(PQfname(result, i))), QString()});
+        }
+    };
+    const auto emitRows = [&](const PGresult *result) {
+        for (int row = 0; row < PQntuples(result); ++row) {
+            sink->beginRow(int(shapes.size()));
+            for (int i = 0; i < shapes.size(); ++i) {
+                if (PQgetisnull(result, row, i)) {
+                    sink->null();
+                    continue;
+                }
+                const char *value = PQgetvalue(result, row, i);
+                const int length = PQgetlength(result, row, i);
+                ColumnShape &shape = shapes[i];
+                switch (shape.kind) {
+                case ValueKind::Boolean:
+                    sink->boolean(!(value[0] == 'f' || (value[0] == '0' && length == 1)));
+                    break;
+                case ValueKind::Integer:
+                    sink->integer(std::strtoll(value, nullptr, 10));
+                    break;
+                case ValueKind::Real:
+                    sink->real(std::strtod(value, nullptr));
+                    break;
+                case ValueKind::Numeric: {
+                    const bool whole = std::string_view(value, size_t(length)).find_first_of(".eEN") == std::string_view::npos;
+                    if (shape.firstType.isEmpty())
+                        shape.firstType = whole ? QStringLiteral("integer") : QStringLiteral("real");
+                    if (whole)
+                        sink->integer(std::strtoll(value, nullptr, 10));
+                    else
+                        sink->real(std::strtod(value, nullptr));
+                    break;
+                }
+                case ValueKind::Bytes: {
+                    size_t size = 0;
+                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &size);
+                    sink->bytes(reinterpret_cast<const char *>(bytes), qsizetype(size));
+                    PQfreemem(bytes);
+                    break;
+                }
+                case ValueKind::Text:
+                    sink->text(value, length);
+                    break;
+                }
+            }
+            sink->endRow();
+        }
+    };
+
+    try {
+        for (;;) {
+            if (!waitForResult()) {
+                error = QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+                break;
+            }
+            PGresult *result = PQgetResult(m_conn);
+            if (!result)
+                break;
+            const ResultGuard guard{result};
+            switch (PQresultStatus(result)) {
+            case PGRES_SINGLE_TUPLE:
+            case PGRES_TUPLES_OK:
+                if (columns.isEmpty() && PQnfields(result) > 0)
+                    describe(result);
+                if (sink && error.isEmpty())
+                    emitRows(result);
+                break;
+            case PGRES_COMMAND_OK:
+                changed = std::strtoll(PQcmdTuples(result), nullptr, 10);
+                break;
+            case PGRES_EMPTY_QUERY:
+                error = QStringLiteral("SQL 语句为空");
+                break;
+            default:
+                if (error.isEmpty()) {
+                    error = respelled(resultMessage(result), sql);
+                    state = stateOf(result);
+                    if (state == u"23505")
+                        error = uniqueFailure(result);
+                }
+            }
+        }
+    } catch (...) {
+        // The reader gave up (a reply over its limit): stop the statement
+        // and read what is left, so the connection can serve the next one.
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char buffer[256];
+            PQcancel(cancel, buffer, sizeof buffer);
+            PQfreeCancel(cancel);
+        }
+        while (PGresult *rest = PQgetResult(m_conn))
+            PQclear(rest);
+        throw;
+    }
+    if (!error.isEmpty()) {
+        if (m_cancelled && !m_stopReason.isEmpty())
+            failWith(m_stopReason);
+        if (state == u"42501" || (state == u"0A000" && error.contains(u"yhmm", Qt::CaseInsensitive))) {
+            if (m_policy.anonymous)
+                failWith(QStringLiteral("语句被服务器拒绝: 不允许 未登录的连接只能读取帐套列表"));
+            if (error.contains(u"yhmm", Qt::CaseInsensitive))
+                failWith(QStringLiteral("语句被服务器拒绝: 不允许 写入 YH.YHMM（请用修改密码）"));
+            if (error.contains(u"\"yh\"", Qt::CaseInsensitive))
+                failWith(QStringLiteral("语句被服务器拒绝: 不允许 写入 YH（需要用户及权限）"));
+            failWith(QStringLiteral("语句被服务器拒绝: %1").arg(error));
+        }
+        if (state == u"55P03")
+            failWith(QStringLiteral("database is locked"));
+        failWith(error);
+    }
+    if (sink) {
+        for (int i = 0; i < shapes.size(); ++i) {
+            const ColumnShape &shape = shapes[i];
+            QString type;
+            switch (shape.kind) {
+            case ValueKind::Boolean: type = QStringLiteral("boolean"); break;
+            case ValueKind::Integer: type = QStringLiteral("integer"); break;
+            case ValueKind::Real: type = QStringLiteral("real"); break;
+            case ValueKind::Numeric: type = shape.firstType.isEmpty() ? QStringLiteral("real") : shape.firstType; break;
+            case ValueKind::Bytes: type = QStringLiteral("blob"); break;
+            case ValueKind::Text: type = shape.date ? QStringLiteral("date") : QStringLiteral("text"); break;
+            }
+            columns[i].type = type;
+        }
+        sink->columns(columns);
+        return 0;
+    }
+    return changed;
+}
+
+void PostgresConnection::query(const QString &sql, RowSink &sink)
+{
+    run(sql, &sink);
+}
+
+qint64 PostgresConnection::execute(const QString &sql)
+{
+    return run(sql, nullptr);
+}
+
+qint64 PostgresConnection::executeWithBlob(const QString &sql, const QString &parameter, const QByteArray &value)
+{
+    if (!sql.contains(u':' + parameter))
+        throw DatabaseError(QStringLiteral("语句中没有参数 :%1").arg(parameter));
+    return run(sql, nullptr, parameter, &value);
+}
+
+bool PostgresConnection::setBlobOfFirstRow(const QString &select, const QString &column, const QByteArray &value)
+{
+    // The row is found again by its ctid, so only a select from one table
+    // can name the row to write.
+    static const QRegularExpression oneTable(
+        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+(\[[^\]]+\]|"[^"]+"|[\w]+)(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = oneTable.match(select);
+    if (!match.hasMatch() || match.captured(2).contains(QLatin1Char(','))
+        || match.captured(2).contains(QLatin1String("join"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
+    const QString table = match.captured(1);
+    const bool quotedName = table.size() >= 2 && (table.front() == u'[' || table.front() == u'"');
+    if (!declaredType(quotedName ? table.mid(1, table.size() - 2) : table, column).contains(u"blob"))
+        throw DatabaseError(QStringLiteral("%1 不是图片列").arg(column.left(200)));
+
+    ResultCollector found;
+    query(QStringLiteral("select ctid from ") + table + match.captured(2), found);
+    if (found.result.rows.isEmpty())
+        return false;
+    const QString ctid = found.result.rows.first().value(0).toString();
+    static const QRegularExpression tuple(QStringLiteral(R"(^\(\d+,\d+\)$)"));
+    if (!tuple.match(ctid).hasMatch())
+        throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
+    QString name = column;
+    name.replace(u'"', QStringLiteral("\"\""));
+    executeWithBlob(QStringLiteral("update ") + table + QStringLiteral(" set \"") + name
+                        + QStringLiteral("\" = :photo where ctid = '") + ctid + u'\'',
+                    QStringLiteral("photo"), value);
+    return true;
+}
+
+QString PostgresConnection::declaredType(const QString &table, const QString &column)
+{
+    const QByteArray tableName = quotedIdentifier(table.toLower());
+    const QByteArray columnName = column.toLower().toUtf8();
+    const char *values[] = {tableName.constData(), columnName.constData()};
+    PGresult *result = PQexecParams(
+        m_conn,
+        "select t.typname from pg_attribute a join pg_type t on t.oid = a.atttypid"
+        " where a.attrelid = to_regclass($1) and a.attname = $2 and a.attnum > 0 and not a.attisdropped",
+        2, nullptr, values, nullptr, nullptr, 0);
+    const ResultGuard guard{result};
+    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) == 0)
+        return {};
+    // Named as the SQLite schema declares them.
+    const QByteArray type = PQgetvalue(result, 0, 0);
+    if (type == "bytea")
+        return QStringLiteral("blob");
+    if (type == "jetbool" || type == "bool")
+        return QStringLiteral("boolean");
+    if (type == "jetdate")
+        return QStringLiteral("date");
+    if (type.startsWith("int"))
+        return QStringLiteral("integer");
+    if (type.startsWith("float") || type == "numeric")
+        return QStringLiteral("real");
+    return QStringLiteral("text");
+}
+
+void PostgresConnection::executeScript(const QString &sql)
+{
+    // The server's own statements run as the owner, on the tables themselves.
+    runTrusted("RESET ROLE; SET search_path = " + m_searchPath);
+    const auto restore = qScopeGuard([this] {
+        if (m_hasPolicy)
+            applyRole();
+    });
+    runTrusted(sql.toUtf8());
+}
+
+void PostgresConnection::beginTransaction()
+{
+    refuseWhileLost();
+    if (inTransaction())
+        throw DatabaseError(QStringLiteral("cannot start a transaction within a transaction"));
+    // Writers queue on the database's row, as SQLite's immediate
+    // transactions do; readers never wait.
+    try {
+        runTrusted("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '15s'; SELECT public.asset_lock_writer("
+                   + QByteArray::number(m_number) + ")");
+    } catch (const DatabaseError &) {
+        try {
+            runTrusted("ROLLBACK");
+        } catch (const DatabaseError &) {
+        }
+        throw DatabaseError(QStringLiteral("database is locked"));
+    }
+    m_explicitTransaction = true;
+}
+
+void PostgresConnection::commitTransaction()
+{
+    refuseWhileLost();
+    if (!inTransaction())
+        throw DatabaseError(QStringLiteral("cannot commit - no transaction is active"));
+    try {
+        runTrusted("COMMIT");
+    } catch (const DatabaseError &error) {
+        // A commit that fails ends the transaction: nothing of it is kept,
+        // and the client hears so until it rolls back.
+        m_explicitTransaction = false;
+        if (inTransaction())
+            throw;
+        m_lost = transactionLostMessage();
+        throw DatabaseError(error.message() + QStringLiteral("；") + m_lost);
+    }
+    m_explicitTransaction = false;
+}
+
+void PostgresConnection::rollbackTransaction()
+{
+    m_explicitTransaction = false;
+    if (!m_lost.isEmpty()) {
+        m_lost.clear();
+        if (!inTransaction())
+            return;
+    }
+    if (!inTransaction())
+        throw DatabaseError(QStringLiteral("cannot rollback - no transaction is active"));
+    runTrusted("ROLLBACK");
+}
+
+bool PostgresConnection::isLost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
+}
+
+bool PostgresConnection::inTransaction() const
+{
+    return PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
+}
+
+void PostgresConnection::abandonTransaction(const QString &why)
+{
+    if (!inTransaction())
+        return;
+    runTrusted("ROLLBACK");
+    m_explicitTransaction = false;
+    m_lost = why;
+}
+
+void PostgresConnection::applyRole()
+{
+    const QByteArray role = m_policy.anonymous      ? "asset_anonymous"
+                            : m_policy.protectUsers ? "asset_client"
+                                                    : "asset_usermanager";
+    // Client statements see YH through a view without the passwords.
+    const QByteArray path = m_policy.hidePasswords ? quotedIdentifier(m_schema + QStringLiteral("_c")) + ", " + m_searchPath
+                                                   : m_searchPath;
+    runTrusted("SET ROLE " + role + "; SET search_path = " + path);
+}
+
+void PostgresConnection::setPolicy(const StatementPolicy &policy)
+{
+    m_policy = policy;
+    m_hasPolicy = true;
+    applyRole();
+}
+
+void PostgresConnection::limitPageCount(qint64)
+{
+    // PostgreSQL has no page cap per database; the disk is the limit.
+}
+
+} // namespace storage

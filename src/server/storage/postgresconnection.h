@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include "database.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace storage {
+
+// One session of a PostgreSQL database, its statements confined to one
+// schema (an account set, the master or the log). Client statements run
+// under a data-only role after the Jet translation and its guard; inside
+// "BeginTrans" each one has a savepoint of its own, so a failed statement
+// leaves the transaction as it was, as on SQLite.
+class PostgresConnection : public Connection
+{
+public:
+    // `conninfo`: libpq connection string or URI; `number`: the database's
+    // number (its row in the writer-lock table); `schema`: where its tables are.
+    PostgresConnection(const QByteArray &conninfo, int number, const QString &schema);
+    ~PostgresConnection() override;
+
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+    void query(const QString &sql, RowSink &sink) override;
+    qint64 execute(const QString &sql) override;
+    qint64 executeWithBlob(const QString &sql, const QString &parameter,
+                           const QByteArray &value) override;
+    bool setBlobOfFirstRow(const QString &select, const QString &column,
+                           const QByteArray &value) override;
+    QString declaredType(const QString &table, const QString &column) override;
+    void executeScript(const QString &sql) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    bool inTransaction() const override;
+    void abandonTransaction(const QString &why) override;
+    void setPolicy(const StatementPolicy &policy) override;
+    void limitPageCount(qint64 pages) override;
+
+    // The server's own statement text, as it is (several allowed).
+    void runTrusted(const QByteArray &sql);
+    // The server's own query: the rows' values as text (null as a null string).
+    QList<QStringList> rows(const QByteArray &sql, const QList<QByteArray> &parameters = {});
+    pg_conn *handle() const { return m_conn; }
+    // The session to the server is gone (restart, network).
+    bool isLost() const;
+
+    // The schema's name quoted for SQL.
+    QByteArray quotedIdentifier(const QString &name) const;
+
+private:
+    // Runs one client statement; rows to `sink` when given, `blob` bound to
+    // `parameter` when given. Returns the number of rows changed.
+    qint64 run(const QString &sql, RowSink *sink, const QString &parameter = {}, const QByteArray *blob = nullptr);
+    qint64 runChecked(const std::string &sql, RowSink *sink, const QByteArray *blob);
+    // Waits for the server's next result while watching the policy.
+    bool waitForResult();
+    void loadDomainColumns();
+    void applyRole();
+    [[noreturn]] void failWith(QString why);
+    void refuseWhileLost() const;
+
+    pg_conn *m_conn = nullptr;
+    int m_number = 0;
+    QString m_schema;
+    QByteArray m_searchPath;
+    StatementPolicy m_policy;
+    bool m_hasPolicy = false;
+    QElapsedTimer m_running;
+    QString m_stopReason;
+    bool m_cancelled = false;
+    bool m_explicitTransaction = false;
+    QString m_lost;
+    // Columns of the schema's jetbool and jetdate domains, by (table oid, column number).
+    QHash<quint64, QByteArray> m_domainColumns;
+};
+
+} // namespace storage

@@ -1,0 +1,120 @@
+#include "postgresguard.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <pg_query.h>
+
+namespace storage {
+
+namespace {
+
+// Functions client statements call (SQLite's and Jet's, as SQL functions).
+bool isAllowedFunction(const QString &name)
+{
+    static const QStringList allowed = {
+        QStringLiteral("count"),    QStringLiteral("sum"),       QStringLiteral("max"),      QStringLiteral("min"),
+        QStringLiteral("avg"),      QStringLiteral("coalesce"),  QStringLiteral("nullif"),   QStringLiteral("datediff"),
+        QStringLiteral("abs"),      QStringLiteral("round"),     QStringLiteral("length"),   QStringLiteral("lower"),
+        QStringLiteral("upper"),    QStringLiteral("trim"),      QStringLiteral("ltrim"),    QStringLiteral("rtrim"),
+        QStringLiteral("btrim"),    QStringLiteral("replace"),   QStringLiteral("substr"),   QStringLiteral("substring"),
+        QStringLiteral("left"),     QStringLiteral("right"),     QStringLiteral("greatest"), QStringLiteral("least"),
+        QStringLiteral("position"), QStringLiteral("floor"),     QStringLiteral("ceil"),     QStringLiteral("ceiling"),
+        QStringLiteral("trunc"),    QStringLiteral("to_char"),   QStringLiteral("concat"),   QStringLiteral("typeof"),
+        QStringLiteral("zeroblob"), QStringLiteral("extract"),   QStringLiteral("date_part"), QStringLiteral("strpos"),
+    };
+    return allowed.contains(name);
+}
+
+QStringList names(const QJsonArray &list)
+{
+    QStringList found;
+    for (const QJsonValue &item : list)
+        found.append(item.toObject().value(QStringLiteral("String")).toObject().value(QStringLiteral("sval")).toString());
+    return found;
+}
+
+// The first thing in the tree a client may not do, else empty.
+QString refusalIn(const QJsonValue &node)
+{
+    if (node.isArray()) {
+        for (const QJsonValue &item : node.toArray()) {
+            const QString refused = refusalIn(item);
+            if (!refused.isEmpty())
+                return refused;
+        }
+        return {};
+    }
+    if (!node.isObject())
+        return {};
+    const QJsonObject object = node.toObject();
+    // A relation: in FROM (RangeVar) or the target of insert, update, delete.
+    if (object.contains(QStringLiteral("relname"))) {
+        const QString relation = object.value(QStringLiteral("relname")).toString();
+        if (object.contains(QStringLiteral("schemaname")))
+            return object.value(QStringLiteral("schemaname")).toString() + u'.' + relation;
+        if (relation.startsWith(u"pg_") || relation.startsWith(u"asset_"))
+            return relation;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString &key = it.key();
+        const QJsonObject value = it.value().toObject();
+        if (key == u"intoClause")
+            return QStringLiteral("SELECT INTO");
+        if (key == u"FuncCall") {
+            const QStringList called = names(value.value(QStringLiteral("funcname")).toArray());
+            // SQL's own syntax (extract, substring ... from ...) names pg_catalog.
+            const bool plain = called.size() == 1 || (called.size() == 2 && called.first() == u"pg_catalog");
+            if (!plain || !isAllowedFunction(called.last()))
+                return called.join(u'.') + QStringLiteral("()");
+        } else if (key == u"ColumnRef") {
+            if (value.value(QStringLiteral("fields")).toArray().size() > 2)
+                return names(value.value(QStringLiteral("fields")).toArray()).join(u'.');
+        }
+        const QString refused = refusalIn(it.value());
+        if (!refused.isEmpty())
+            return refused;
+    }
+    return {};
+}
+
+} // namespace
+
+PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *what)
+{
+    PgQueryParseResult result = pg_query_parse(sql.c_str());
+    const auto free = qScopeGuard([&result] { pg_query_free_parse_result(result); });
+    if (result.error) {
+        // The server reports the syntax error of what could be a statement
+        // a client may run; anything else (SQLite's attach ...) is refused.
+        static const QRegularExpression firstWord(QStringLiteral(R"(^\s*(\w+))"));
+        const QString word = firstWord.match(QString::fromStdString(sql)).captured(1).toLower();
+        static const QStringList statements = {QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
+                                               QStringLiteral("delete"), QStringLiteral("with")};
+        if (statements.contains(word))
+            return Verdict::Allowed;
+        *what = word.toUpper();
+        return Verdict::Refused;
+    }
+    const QJsonArray statements = QJsonDocument::fromJson(QByteArray(result.parse_tree))
+                                      .object()
+                                      .value(QStringLiteral("stmts"))
+                                      .toArray();
+    if (statements.size() > 1)
+        return Verdict::SecondStatement;
+    if (statements.isEmpty())
+        return Verdict::Allowed;
+    const QJsonObject statement = statements.first().toObject().value(QStringLiteral("stmt")).toObject();
+    const QString kind = statement.keys().value(0);
+    if (kind != u"SelectStmt" && kind != u"InsertStmt" && kind != u"UpdateStmt" && kind != u"DeleteStmt") {
+        *what = kind.chopped(kind.endsWith(u"Stmt") ? 4 : 0).toUpper();
+        return Verdict::Refused;
+    }
+    *what = refusalIn(statement);
+    return what->isEmpty() ? Verdict::Allowed : Verdict::Refused;
+}
+
+} // namespace storage

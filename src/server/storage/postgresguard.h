@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace storage {
+
+// The statement guard of PostgreSQL, as SQLite's authorizer is for SQLite:
+// parses a client statement (already translated from Jet) with libpg_query
+// and refuses what a client may not run there.
+class PostgresGuard
+{
+public:
+    enum class Verdict { Allowed, SecondStatement, Refused };
+
+    // What was refused, in *what, when the verdict is Refused. Text that
+    // does not parse is allowed when it starts as a statement a client may
+    // run (the server then reports the syntax error), refused otherwise.
+    static Verdict check(const std::string &sql, QString *what);
+};
+
+} // namespace storage

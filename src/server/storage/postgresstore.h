@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
+
+#include "store.h"
+
+namespace storage {
+
+class PostgresConnection;
+
+// One PostgreSQL database per installation: a schema per account set,
+// master and log, named with the database's number and a generation
+// (set3_g17); table asset_store maps each number to its schema. Replacing a
+// set builds a new generation and switches the row in the same
+// transaction, so a set is always the old or the new one whole.
+//
+// Use is counted across every server of the cluster: while any session of
+// this server uses a database, the server holds a shared advisory lock on
+// it; deleting, creating over or restoring a set takes the exclusive one,
+// and only when no server holds it.
+class PostgresStore : public Store
+{
+public:
+    // `url`: postgresql://user@host:port/database (created when missing).
+    explicit PostgresStore(const QString &url);
+    ~PostgresStore() override;
+
+    QStringList prepare(const QString &encodedAdminPassword) override;
+    QString describe(int database) const override;
+    bool exists(int database) override;
+    std::unique_ptr<Connection> open(int database) override;
+    Claim use(int database) override;
+    int users(int database) override;
+    bool tryExclusive(int database, Claim *claim) override;
+    void createFromMaster(int number) override;
+    bool remove(int number) override;
+    void backUp(int database, const QString &file) override;
+    void restore(const QString &file, int number) override;
+
+private:
+    std::unique_ptr<PostgresConnection> connect(const QString &schema = QStringLiteral("public")) const;
+    void createDatabaseIfMissing();
+    QString schemaOf(int database);
+    // Builds a new generation of `database` with `fill` and switches to it,
+    // dropping the old one, all in one transaction.
+    void replace(int database, const std::function<void(PostgresConnection &, const QString &schema)> &fill);
+    void release(int database);
+    void endExclusive(int database);
+    PostgresConnection &locks();
+
+    QString m_url;
+    QByteArray m_conninfo;
+    QString m_databaseName;
+    QMutex m_mutex;
+    std::unique_ptr<PostgresConnection> m_control;
+    // The session holding this server's advisory locks, and what it holds.
+    QMutex m_usageMutex;
+    QWaitCondition m_released;
+    std::unique_ptr<PostgresConnection> m_locks;
+    QHash<int, int> m_users;
+    QSet<int> m_exclusive;
+};
+
+} // namespace storage

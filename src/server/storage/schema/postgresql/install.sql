@@ -1,0 +1,124 @@
+-- What every database of an installation holds besides the schemas of its
+-- account sets, master and log. Runs at each start under an exclusive
+-- advisory lock; every statement may run again.
+
+CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public;
+
+-- Dates stay the yyyy-MM-dd texts the clients write and compare.
+DO $$ BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'jetdate' AND typnamespace = 'public'::regnamespace) THEN
+        CREATE DOMAIN public.jetdate AS text;
+    END IF;
+    -- Clients write 1/0 (and Jet's -1) into boolean columns.
+    IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'jetbool' AND typnamespace = 'public'::regnamespace) THEN
+        CREATE DOMAIN public.jetbool AS integer;
+    END IF;
+END $$;
+
+-- Which schema holds each database: -1 the log, 0 the master, 1-10 the
+-- account sets. Replacing a set switches its row in one transaction.
+CREATE TABLE IF NOT EXISTS public.asset_store (
+    number      integer PRIMARY KEY,
+    schema_name text NOT NULL UNIQUE
+);
+CREATE SEQUENCE IF NOT EXISTS public.asset_generation;
+
+-- One row per database; "BeginTrans" locks its row so writers queue.
+CREATE TABLE IF NOT EXISTS public.asset_writer (number integer PRIMARY KEY);
+INSERT INTO public.asset_writer (number)
+    SELECT n FROM generate_series(-1, 10) AS n ON CONFLICT DO NOTHING;
+
+CREATE OR REPLACE FUNCTION public.asset_lock_writer(n integer) RETURNS void
+    LANGUAGE sql SECURITY DEFINER SET search_path = public
+    AS $$ SELECT 1 FROM public.asset_writer WHERE number = n FOR UPDATE $$;
+
+-- Roles of client statements: data only, no users' table writes unless the
+-- user manages users, only the account-set list before signing in. Roles
+-- belong to the whole cluster, where other installations may be starting.
+DO $$
+DECLARE
+    role text;
+BEGIN
+    FOREACH role IN ARRAY ARRAY['asset_client', 'asset_usermanager', 'asset_anonymous'] LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = role) THEN
+            BEGIN
+                EXECUTE format('CREATE ROLE %I NOLOGIN', role);
+            EXCEPTION WHEN duplicate_object OR unique_violation THEN
+                NULL;
+            END;
+        END IF;
+        IF NOT pg_has_role(current_user, role, 'MEMBER') THEN
+            BEGIN
+                EXECUTE format('GRANT %I TO %I', role, current_user);
+            EXCEPTION WHEN duplicate_object OR unique_violation THEN
+                NULL;
+            END;
+        END IF;
+    END LOOP;
+END $$;
+GRANT EXECUTE ON FUNCTION public.asset_lock_writer(integer) TO asset_client, asset_usermanager, asset_anonymous;
+
+-- SQLite's typeof(): how a value is stored.
+CREATE OR REPLACE FUNCTION public.typeof(v anyelement) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+        WHEN v IS NULL THEN 'null'
+        WHEN pg_typeof(v) IN ('bigint'::regtype, 'integer'::regtype, 'smallint'::regtype) THEN 'integer'
+        WHEN pg_typeof(v) IN ('double precision'::regtype, 'real'::regtype, 'numeric'::regtype) THEN 'real'
+        WHEN pg_typeof(v) = 'bytea'::regtype THEN 'blob'
+        ELSE 'text'
+    END $$;
+CREATE OR REPLACE FUNCTION public.typeof(v text) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 'null' ELSE 'text' END $$;
+
+-- SQLite's zeroblob(n): n zero bytes.
+CREATE OR REPLACE FUNCTION public.zeroblob(n bigint) RETURNS bytea
+    LANGUAGE sql IMMUTABLE AS $$ SELECT decode(repeat('00', greatest(n, 0)::int), 'hex') $$;
+
+-- Jet's date parts: "yyyy-mm-dd", "yyyy/m/d", each with an optional time.
+CREATE OR REPLACE FUNCTION public.jet_datetime(t text) RETURNS timestamp
+    LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    m text[];
+BEGIN
+    m := regexp_match(btrim(t, ' '),
+        '^(\d{4})([-/])(\d{1,2})\2(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d{1,9})?)?)?$');
+    IF m IS NULL THEN
+        RETURN NULL;
+    END IF;
+    RETURN make_timestamp(m[1]::int, m[3]::int, m[4]::int, coalesce(m[5], '0')::int,
+                          coalesce(m[6], '0')::int, coalesce(m[7], '0')::int);
+EXCEPTION WHEN others THEN
+    RETURN NULL;
+END $$;
+
+-- datediff(interval, from, to): boundaries crossed, as Jet counts them.
+CREATE OR REPLACE FUNCTION public.datediff(part text, a text, b text) RETURNS bigint
+    LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    x timestamp := public.jet_datetime(a);
+    y timestamp := public.jet_datetime(b);
+    days bigint;
+BEGIN
+    IF x IS NULL OR y IS NULL THEN
+        RETURN NULL;
+    END IF;
+    days := y::date - x::date;
+    CASE lower(part)
+    WHEN 'd', 'y' THEN RETURN days;
+    WHEN 'm' THEN
+        RETURN (extract(year FROM y) * 12 + extract(month FROM y)) - (extract(year FROM x) * 12 + extract(month FROM x));
+    WHEN 'q' THEN
+        RETURN (extract(year FROM y) * 4 + (extract(month FROM y) - 1)::int / 3)
+             - (extract(year FROM x) * 4 + (extract(month FROM x) - 1)::int / 3);
+    WHEN 'yyyy' THEN RETURN extract(year FROM y) - extract(year FROM x);
+    WHEN 'h' THEN RETURN days * 24 + extract(hour FROM y) - extract(hour FROM x);
+    WHEN 'n' THEN
+        RETURN days * 1440 + (extract(hour FROM y) * 60 + extract(minute FROM y))
+                           - (extract(hour FROM x) * 60 + extract(minute FROM x));
+    WHEN 's' THEN
+        RETURN days * 86400 + extract(epoch FROM y::time)::bigint - extract(epoch FROM x::time)::bigint;
+    ELSE
+        RETURN NULL;
+    END CASE;
+END $$;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "fileusage.h"
+#include "store.h"
+
+namespace storage {
+
+// The SQLite files under a root folder: data/tvk_jxc0.mdb (master and
+// template), data/tvk_jxc<N>.mdb (account sets), data/LogFile.mdb. Use is
+// counted in this process: one server owns the folder.
+class SqliteStore : public Store
+{
+public:
+    explicit SqliteStore(const QString &root);
+
+    QString file(int database) const;
+
+    QStringList prepare(const QString &encodedAdminPassword) override;
+    QString describe(int database) const override;
+    bool exists(int database) override;
+    std::unique_ptr<Connection> open(int database) override;
+    Claim use(int database) override;
+    int users(int database) override;
+    bool tryExclusive(int database, Claim *claim) override;
+    void createFromMaster(int number) override;
+    bool remove(int number) override;
+    void backUp(int database, const QString &file) override;
+    void restore(const QString &file, int number) override;
+
+private:
+    Claim useFile(const QString &path);
+
+    QString m_root;
+    FileUsage m_files;
+};
+
+} // namespace storage

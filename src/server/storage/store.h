@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "database.h"
+
+namespace storage {
+
+// Where an installation keeps its databases: the master (number 0, also the
+// template of new account sets), account sets 1-10 and the operation log.
+// Everything above the storage layer names databases by number and leaves
+// files, schemas and who else is using them to the store. Thread-safe.
+class Store
+{
+public:
+    static constexpr int Master = 0;
+    static constexpr int Log = -1;
+
+    // A hold on a database (a session using it, or the sole use while it is
+    // replaced); released when destroyed.
+    class Claim
+    {
+    public:
+        Claim() = default;
+        explicit Claim(std::function<void()> release) : m_release(std::move(release)) {}
+        Claim(Claim &&other) noexcept : m_release(std::exchange(other.m_release, {})) {}
+        Claim &operator=(Claim &&other) noexcept
+        {
+            if (this != &other) {
+                reset();
+                m_release = std::exchange(other.m_release, {});
+            }
+            return *this;
+        }
+        Claim(const Claim &) = delete;
+        Claim &operator=(const Claim &) = delete;
+        ~Claim() { reset(); }
+
+        void reset()
+        {
+            if (auto release = std::exchange(m_release, {}))
+                release();
+        }
+        explicit operator bool() const { return bool(m_release); }
+
+    private:
+        std::function<void()> m_release;
+    };
+
+    virtual ~Store() = default;
+
+    // Creates what a new installation needs: the master, account set 1 as
+    // its copy, and the log. Returns the names of what it created.
+    virtual QStringList prepare(const QString &encodedAdminPassword) = 0;
+    // How the server's log names a database.
+    virtual QString describe(int database) const = 0;
+    virtual bool exists(int database) = 0;
+    // A connection to an existing database; throws when it is missing.
+    virtual std::unique_ptr<Connection> open(int database) = 0;
+
+    // One session's use of a database; waits while it is being replaced.
+    virtual Claim use(int database) = 0;
+    // How many uses the database has now.
+    virtual int users(int database) = 0;
+    // Sole use of an account set while it is deleted, created over or
+    // restored; false (and `claim` untouched) while anyone uses it.
+    virtual bool tryExclusive(int database, Claim *claim) = 0;
+
+    // Replaces account set `number` with a copy of the master. The caller
+    // holds the set exclusively.
+    virtual void createFromMaster(int number) = 0;
+    // Removes account set `number`; true when it is gone (also when it never
+    // was). The caller holds the set exclusively.
+    virtual bool remove(int number) = 0;
+    // A consistent copy of a database (others may be writing) as a
+    // self-contained SQLite file at `file`, replaced whole.
+    virtual void backUp(int database, const QString &file) = 0;
+    // Replaces account set `number` with the contents of the SQLite file
+    // `file` (already checked with isAccountSetFile). The caller holds the
+    // set exclusively.
+    virtual void restore(const QString &file, int number) = 0;
+};
+
+// True when `file` is a sound SQLite file holding every account-set table.
+bool isAccountSetFile(const QString &file, QString *why);
+
+// The store a server uses: the SQLite files under `root`/data, or the
+// PostgreSQL database `databaseUrl` names when it is not empty.
+std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl);
+
+} // namespace storage

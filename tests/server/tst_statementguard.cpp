@@ -1,0 +1,64 @@
+// What client statements may do on PostgreSQL, as the parser sees them.
+#include <QtTest>
+
+#include "postgresguard.h"
+
+using storage::PostgresGuard;
+
+class TestStatementGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void verdicts_data();
+    void verdicts();
+};
+
+void TestStatementGuard::verdicts_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("refused");
+    const int allowed = int(PostgresGuard::Verdict::Allowed);
+    const int refused = int(PostgresGuard::Verdict::Refused);
+    QTest::newRow("select") << "select * from T_ENTERPRISE where N_ID = 'x' order by N_ID" << allowed << "";
+    QTest::newRow("aggregates") << "select count(*), sum(F_PRICE), coalesce(max(N_ID), '') from T_ENTERPRISE" << allowed << "";
+    QTest::newRow("datediff and extract") << "select datediff('d', D_REG_DATE, '2026-01-01'), extract(year from x) from T"
+                                          << allowed << "";
+    QTest::newRow("insert") << "insert into DH (tableName, dh) values ('a', '1')" << allowed << "";
+    QTest::newRow("update with subquery") << "update T set a = 1 where b in (select c from D where D.e = T.f)" << allowed << "";
+    QTest::newRow("delete") << "delete from T where a = 'b'" << allowed << "";
+    QTest::newRow("recursive") << "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3) select * from c"
+                               << allowed << "";
+    QTest::newRow("syntax error left to the server") << "select from where" << allowed << "";
+    QTest::newRow("SQLite's attach") << "attach database 'x' as y" << refused << "ATTACH";
+    QTest::newRow("second statement") << "select 1; select 2" << int(PostgresGuard::Verdict::SecondStatement) << "";
+    QTest::newRow("drop") << "drop table T" << refused << "DROP";
+    QTest::newRow("set role") << "reset role" << refused << "VARIABLESET";
+    QTest::newRow("copy") << "copy DH to '/tmp/x'" << refused << "COPY";
+    QTest::newRow("catalog by schema") << "select * from pg_catalog.pg_authid" << refused << "pg_catalog.pg_authid";
+    QTest::newRow("catalog on the path") << "select usename from pg_user" << refused << "pg_user";
+    QTest::newRow("another set's schema") << "select * from set2_g7.yh" << refused << "set2_g7.yh";
+    QTest::newRow("the store's tables") << "update asset_store set schema_name = 'x'" << refused << "asset_store";
+    QTest::newRow("set_config") << "select set_config('role', 'postgres', false)" << refused << "set_config()";
+    QTest::newRow("qualified function") << "select pg_catalog.set_config('role', 'x', false)" << refused
+                                        << "pg_catalog.set_config()";
+    QTest::newRow("file function") << "select * from T where a = pg_read_file('/etc/passwd')" << refused
+                                   << "pg_read_file()";
+    QTest::newRow("function in from") << "select * from generate_series(1, 10)" << refused << "generate_series()";
+    QTest::newRow("select into") << "select * into COPYOFDH from DH" << refused << "SELECT INTO";
+    QTest::newRow("column of another schema") << "select set1_g1.yh.yhmm from YH" << refused << "set1_g1.yh.yhmm";
+}
+
+void TestStatementGuard::verdicts()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, verdict);
+    QFETCH(QString, refused);
+    QString what;
+    QCOMPARE(int(PostgresGuard::check(sql.toStdString(), &what)), verdict);
+    QCOMPARE(what, refused);
+}
+
+QTEST_GUILESS_MAIN(TestStatementGuard)
+#include "tst_statementguard.moc"
