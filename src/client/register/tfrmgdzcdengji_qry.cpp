@@ -95,7 +95,9 @@ QString TfrmGDZCDengJi_Qry::querySql() const
            + likeCondition(QStringLiteral("N_LB_ID"), ComboBoxLB->currentText().trimmed())
            + likeCondition(QStringLiteral("N_ZL_ID"), ComboBoxZL->currentText().trimmed())
            + likeCondition(QStringLiteral("N_XL_ID"), ComboBoxXL->currentText().trimmed())
-           + likeCondition(QStringLiteral("N_TX_NUM"), EditTiaoXingMa->text().trimmed());
+           + likeCondition(QStringLiteral("N_TX_NUM"), EditTiaoXingMa->text().trimmed())
+           // Registration order (keys carry the date), whatever the engine's own order.
+           + QStringLiteral(" order by T_ENTERPRISE.N_ID");
 }
 
 void TfrmGDZCDengJi_Qry::ToolBtnQryClick()

@@ -98,7 +98,8 @@ QString Tfrmselect_Asset::querySql() const
     sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("T_ZC_GONGYINGS.N_GYS_NAME"), EditGYS->text().trimmed());
     sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_SB_ID"), EditSB->text().trimmed());
     sql += TfrmPattern_GDZC_Qry::equalsCondition(QStringLiteral("N_BUMEN"), EditBM->text().trimmed());
-    return sql;
+    // Registration order (keys carry the date), whatever the engine's own order.
+    return sql + QStringLiteral(" order by T_ENTERPRISE.N_ID");
 }
 
 void Tfrmselect_Asset::query()

@@ -48,7 +48,7 @@ QString groupCountSql(const Scope &scope)
            + sqlQuoted(assetstate::Disposed) + QStringLiteral(" and N_STATE <> ") + sqlQuoted(assetstate::Deleted) + u' '
            + condition(QStringLiteral("N_LB_ID"), scope.top) + condition(QStringLiteral("N_ZL_ID"), scope.second)
            + condition(QStringLiteral("N_XL_ID"), scope.third) + condition(QStringLiteral("N_BUMEN"), scope.department)
-           + QStringLiteral(" group by N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN");
+           + QStringLiteral(" group by N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN order by N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN");
 }
 
 QString insertHeaderSql(const Header &h)
