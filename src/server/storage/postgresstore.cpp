@@ -151,7 +151,8 @@ PostgresStore::PostgresStore(const QString &url)
     }
     PQconninfoFree(options);
     if (m_databaseName.isEmpty())
-        throw DatabaseError(QStringLiteral("数据库地址中没有数据库名: %1").arg(url));
+        // Not the address itself: it may hold a password, and this goes to the log.
+        throw DatabaseError(QStringLiteral("数据库地址中没有数据库名（postgresql://用户@主机:端口/数据库名）"));
 }
 
 PostgresStore::~PostgresStore() = default;
