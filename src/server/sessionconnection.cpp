@@ -21,6 +21,8 @@ namespace {
 // Bytes taken from the socket at a time: a connection whose requests wait
 // holds no more than this, and the client's writes back up in TCP.
 constexpr qint64 ReadChunk = 1024 * 1024;
+// Reply bytes encrypted and sent at a time.
+constexpr qsizetype WriteChunk = 256 * 1024;
 // How often a running statement looks whether its client is still there.
 constexpr qint64 ProbeIntervalMs = 100;
 
@@ -99,6 +101,7 @@ void SessionConnection::open(TransportDetector::Transport transport)
     connect(m_socket, &QSslSocket::readyRead, this, &SessionConnection::readRequests);
     // Requests held back for unsent replies go on once the client reads.
     connect(m_socket, &QSslSocket::bytesWritten, this, &SessionConnection::readRequests);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SessionConnection::readRequests);
     connect(m_socket, &QSslSocket::disconnected, this, &SessionConnection::end);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::SslHandshakeFailedError)
@@ -149,7 +152,7 @@ void SessionConnection::readRequests()
 
 void SessionConnection::readAvailable()
 {
-    if (m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes) {
+    if (unsentBytes() > m_context.limits.maxUnsentBytes) {
         // The client is not reading its replies: wait for it. Its next
         // frame cannot complete meanwhile, through no fault of its own.
         m_frameTimer->stop();
@@ -170,7 +173,7 @@ void SessionConnection::readAvailable()
         m_socket->flush();
         // Writing here is not told through bytesWritten again: when it made
         // room, the waiting requests go on now.
-        if (!m_holding || m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes)
+        if (!m_holding || unsentBytes() > m_context.limits.maxUnsentBytes)
             break;
     }
     // A frame once started must complete in time (unless it waits for us).
@@ -193,7 +196,7 @@ bool SessionConnection::handleFrames()
 {
     QByteArray payload;
     for (;;) {
-        const bool hold = m_socket->bytesToWrite() > m_context.limits.maxUnsentBytes;
+        const bool hold = unsentBytes() > m_context.limits.maxUnsentBytes;
         holdRequests(hold);
         if (hold)
             return true;
@@ -213,7 +216,7 @@ bool SessionConnection::handleFrames()
             m_frameTimer->stop();
             bool close = false;
             const bool wasGreeted = m_handler->greeted();
-            m_socket->write(m_handler->handle(payload, &close));
+            writeReply(m_handler->handle(payload, &close));
             if (close) {
                 m_socket->flush();
                 m_socket->disconnectFromHost();
@@ -232,6 +235,27 @@ bool SessionConnection::handleFrames()
         }
     }
     return true;
+}
+
+qint64 SessionConnection::unsentBytes() const
+{
+    // Under TLS, bytes wait twice: to be encrypted, and encrypted to be sent.
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+}
+
+void SessionConnection::writeReply(const QByteArray &reply)
+{
+    // TLS encrypts all it holds before sending any of it: handed over in
+    // pieces, a large reply is on its way while the rest is encrypted, and
+    // the client decrypts while the server encrypts.
+    if (m_socket->mode() == QSslSocket::UnencryptedMode || reply.size() <= WriteChunk) {
+        m_socket->write(reply);
+        return;
+    }
+    for (qsizetype offset = 0; offset < reply.size(); offset += WriteChunk) {
+        m_socket->write(reply.constData() + offset, qMin<qsizetype>(WriteChunk, reply.size() - offset));
+        m_socket->flush();
+    }
 }
 
 void SessionConnection::closeFor(const QString &why)

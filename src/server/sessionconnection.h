@@ -42,6 +42,8 @@ private:
     void readAvailable();
     // Handles the frames already received; false when the connection ended.
     bool handleFrames();
+    void writeReply(const QByteArray &reply);
+    qint64 unsentBytes() const;
     void closeFor(const QString &why);
     // Logs when a connection's requests start to wait for its replies.
     void holdRequests(bool hold);
