@@ -2,20 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "accountsetcombo.h"
 #include "accountsetfiles.h"
 #include "clientdataset.h"
 #include "environment.h"
-#include "help.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
@@ -23,55 +16,14 @@
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 
-namespace {
-
-const QString Filter = QStringLiteral("数据库文件(*.bak);;所有文件(*.*)");
-
-} // namespace
-
 TfrmDbBackup::TfrmDbBackup(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : AccountSetFileDialog({QStringLiteral("数据库备份"),
+                            {QStringLiteral("此过程用于创建某个特定帐套的备份文件，以备不时之需："),
+                             QStringLiteral("用该过程所创建的文件进行数据还原。")},
+                            QStringLiteral("备份文件路径："), QStringLiteral("备  份 帐 套："), QStringLiteral("开始备份"),
+                            HelpTopic},
+                           parent)
 {
-    setWindowTitle(QStringLiteral("数据库备份"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("此过程用于创建某个特定帐套的备份文件，以备不时之需："), this));
-    layout->addWidget(new QLabel(QStringLiteral("用该过程所创建的文件进行数据还原。"), this));
-
-    m_path = new QLineEdit(this);
-    m_path->setObjectName(QStringLiteral("EditPath"));
-    auto *browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setAutoDefault(false);
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(m_path);
-    pathRow->addWidget(browse);
-    m_sets = new AccountSetCombo(this);
-    m_sets->setObjectName(QStringLiteral("ComboBoxZT"));
-    auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("备份文件路径："), pathRow);
-    fields->addRow(QStringLiteral("备  份 帐 套："), m_sets);
-    layout->addLayout(fields);
-
-    m_progress = new QProgressBar(this);
-    m_progress->setVisible(false);
-    layout->addWidget(m_progress);
-
-    auto *buttons = new QHBoxLayout;
-    auto *start = new QPushButton(QStringLiteral("开始备份"), this);
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    auto *help = new QPushButton(QStringLiteral("帮助"), this);
-    for (QPushButton *button : {start, close, help}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
-    resize(460, sizeHint().height());
-    setFixedSize(size());
-
-    connect(browse, &QPushButton::clicked, this, &TfrmDbBackup::choosePath);
-    connect(start, &QPushButton::clicked, this, &TfrmDbBackup::startBackup);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpTopic, this); });
-
     try {
         dataModule().SocketConnection1.call(QStringLiteral("ConnectZT0"));
         m_connected = true;
@@ -107,7 +59,7 @@ void TfrmDbBackup::choosePath()
     // The proposal names the chosen set, or the current one for all sets.
     const QString number = m_sets->allChosen() ? loginValues().CurZtNo : m_sets->number();
     const QString path = prompt().saveFileName(this, QStringLiteral("数据库备份"),
-                                               defaultFileName(number, environment::today()), Filter);
+                                               defaultFileName(number, environment::today()), FileFilter);
     if (!path.isEmpty())
         m_path->setText(path);
 }
@@ -122,7 +74,7 @@ void TfrmDbBackup::backUpOne(const QString &number, const QString &path)
     AccountSetFiles(dataModule().SocketConnection1).backUp(number, path);
 }
 
-void TfrmDbBackup::startBackup()
+void TfrmDbBackup::start()
 {
     const QString path = m_path->text().trimmed();
     if (path.isEmpty()) {
@@ -172,13 +124,4 @@ void TfrmDbBackup::startBackup()
     m_progress->setVisible(false);
     if (done && m_closeAfterBackup)
         accept();
-}
-
-void TfrmDbBackup::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(HelpTopic, this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

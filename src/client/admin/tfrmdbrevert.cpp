@@ -1,20 +1,13 @@
 #include "tfrmdbrevert.h"
 
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "accountsetcombo.h"
 #include "accountsetfiles.h"
 #include "clientdataset.h"
 #include "environment.h"
-#include "help.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
@@ -23,48 +16,14 @@
 #include "tfrmdatamodule.h"
 
 TfrmDbRevert::TfrmDbRevert(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : AccountSetFileDialog({QStringLiteral("数据库恢复"),
+                            {QStringLiteral("当帐号数据因为某些原因而损坏或丢失时，可以用该操作来进行恢复。"),
+                             QStringLiteral("前提是：你必须确保有适合的备份文件来进行这个恢复过程。"),
+                             QStringLiteral("注：此操作只能在服务器上进行。")},
+                            QStringLiteral("源备份文件路径："), QStringLiteral("恢  复  帐  套："), QStringLiteral("开始恢复"),
+                            HelpTopic},
+                           parent)
 {
-    setWindowTitle(QStringLiteral("数据库恢复"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("当帐号数据因为某些原因而损坏或丢失时，可以用该操作来进行恢复。"), this));
-    layout->addWidget(new QLabel(QStringLiteral("前提是：你必须确保有适合的备份文件来进行这个恢复过程。"), this));
-    layout->addWidget(new QLabel(QStringLiteral("注：此操作只能在服务器上进行。"), this));
-
-    m_path = new QLineEdit(this);
-    m_path->setObjectName(QStringLiteral("EditPath"));
-    auto *browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setAutoDefault(false);
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(m_path);
-    pathRow->addWidget(browse);
-    m_sets = new AccountSetCombo(this);
-    m_sets->setObjectName(QStringLiteral("ComboBoxZT"));
-    auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("源备份文件路径："), pathRow);
-    fields->addRow(QStringLiteral("恢  复  帐  套："), m_sets);
-    layout->addLayout(fields);
-
-    m_progress = new QProgressBar(this);
-    m_progress->setVisible(false);
-    layout->addWidget(m_progress);
-
-    auto *buttons = new QHBoxLayout;
-    auto *start = new QPushButton(QStringLiteral("开始恢复"), this);
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    auto *help = new QPushButton(QStringLiteral("帮助"), this);
-    for (QPushButton *button : {start, close, help}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
-    resize(460, sizeHint().height());
-    setFixedSize(size());
-
-    connect(browse, &QPushButton::clicked, this, &TfrmDbRevert::choosePath);
-    connect(start, &QPushButton::clicked, this, &TfrmDbRevert::startRestore);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpTopic, this); });
     fillAccountSets();
 }
 
@@ -92,13 +51,12 @@ void TfrmDbRevert::fillAccountSets()
 
 void TfrmDbRevert::choosePath()
 {
-    const QString path = prompt().openFileName(this, QStringLiteral("数据库恢复"), QString(),
-                                               QStringLiteral("数据库文件(*.bak);;所有文件(*.*)"));
+    const QString path = prompt().openFileName(this, QStringLiteral("数据库恢复"), QString(), FileFilter);
     if (!path.isEmpty())
         m_path->setText(path);
 }
 
-void TfrmDbRevert::startRestore()
+void TfrmDbRevert::start()
 {
     const QString path = m_path->text().trimmed();
     if (path.isEmpty()) {
@@ -143,13 +101,4 @@ void TfrmDbRevert::failed(const QString &why)
         // The next statement tells the user; the reason below comes first.
     }
     inform(this, QStringLiteral("恢复失败！请确认恢复文件的路径和名称是否正确！") + u'\n' + why);
-}
-
-void TfrmDbRevert::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(HelpTopic, this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
-class AccountSetCombo;
-class QLineEdit;
-class QProgressBar;
+#include "accountsetfiledialog.h"
 
 // "数据库恢复": replaces an account-set file on the server by a backup
 // file, named as the server machine sees it.
-class TfrmDbRevert : public QDialog
+class TfrmDbRevert : public AccountSetFileDialog
 {
     Q_OBJECT
 
@@ -17,21 +13,11 @@ public:
 
     static constexpr int HelpTopic = 1021;
 
-    QLineEdit *pathEdit() const { return m_path; }
-    AccountSetCombo *accountSets() const { return m_sets; }
-    QProgressBar *progressBar() const { return m_progress; }
-
-    void choosePath();
-    void startRestore();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void choosePath() override;
+    void start() override; // "开始恢复"
 
 private:
     void fillAccountSets();
     void failed(const QString &why);
 
-    QLineEdit *m_path;
-    AccountSetCombo *m_sets;
-    QProgressBar *m_progress;
 };

@@ -379,7 +379,7 @@ void TestAdmin::backupWritesTheChosenSet()
     environment::setToday({});
     QCOMPARE(m_fixture.prompt.fileSuggestions.last(), u"20260312tvk_jxc2.bak"_s);
     QCOMPARE(screen.pathEdit()->text(), folder.filePath(u"copy.bak"_s));
-    screen.startBackup();
+    screen.start();
     QCOMPARE(m_fixture.prompt.texts(), QStringList({u"数据备份成功！"_s}));
     QFile copy(folder.filePath(u"copy.bak"_s));
     QVERIFY(copy.open(QIODevice::ReadOnly));
@@ -396,7 +396,7 @@ void TestAdmin::backupOfAllSetsWritesOneFilePerSet()
     screen.accountSets()->setCurrentIndex(0);
     QVERIFY(screen.accountSets()->allChosen());
     screen.pathEdit()->setText(folder.filePath(u"any.bak"_s));
-    screen.startBackup();
+    screen.start();
     QCOMPARE(m_fixture.prompt.texts(), QStringList({u"数据备份成功！"_s}));
     const QString day = environment::today().toString(u"yyyyMMdd"_s);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
@@ -416,7 +416,7 @@ void TestAdmin::backupOfMissingSetKeepsTheOldFile()
     TfrmDbBackup screen;
     QVERIFY(screen.accountSets()->selectNumber(u"7"_s));
     screen.pathEdit()->setText(path);
-    screen.startBackup();
+    screen.start();
     const QStringList texts = m_fixture.prompt.texts();
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts[0], u"  文件已存在是否覆盖？  "_s);
@@ -439,7 +439,7 @@ void TestAdmin::restoreFromBadFileFailsAndClientKeepsWorking()
     TfrmDbRevert screen;
     QCOMPARE(screen.accountSets()->number(), u"1"_s);
     screen.pathEdit()->setText(path);
-    screen.startRestore();
+    screen.start();
     QVERIFY2(m_fixture.prompt.lastText().startsWith(u"恢复失败！请确认恢复文件的路径和名称是否正确！\n"_s),
              qPrintable(m_fixture.prompt.lastText()));
     QVERIFY(m_fixture.prompt.lastText().size() > QStringLiteral("恢复失败！请确认恢复文件的路径和名称是否正确！\n").size());
@@ -448,7 +448,7 @@ void TestAdmin::restoreFromBadFileFailsAndClientKeepsWorking()
     QVERIFY(count(u"YH"_s) > 0);
 
     screen.pathEdit()->setText(folder.filePath(u"nowhere.bak"_s));
-    screen.startRestore();
+    screen.start();
     QCOMPARE(m_fixture.prompt.lastText(), u"数据库恢复文件的路径和名称有误，请重新选择！"_s);
 }
 
