@@ -1,16 +1,6 @@
 #include "tfrmgdzc_clear_apply_qry.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-
-#include "clientdataset.h"
-#include "datagrid.h"
 #include "disposalsql.h"
-#include "pickeredit.h"
-#include "pickers.h"
-#include "requestlists.h"
-#include "sqlroutines.h"
 #include "tfrmgdzc_clear_apply.h"
 
 namespace {
@@ -37,44 +27,10 @@ QList<GridColumn> columns()
 } // namespace
 
 TfrmGdZc_clear_Apply_Qry::TfrmGdZc_clear_Apply_Qry(QWidget *parent)
-    : TfrmPattern_GDZC_Qry(parent),
-      LabeledEdit1(new PickerEdit(pickers::AnyAsset, QStringLiteral("N_M_ID"), this)),
-      ComboBox1(new QComboBox(this))
+    : AssetRequestQuery({QStringLiteral("资产清理查询"), QStringLiteral("审核状态："), columns(), disposalsql::querySql(),
+                         QStringLiteral("D_BF_DATE"), QStringLiteral("T_ZC_BFSQ.N_STATE")},
+                        parent)
 {
-    setWindowTitle(QStringLiteral("资产清理查询"));
-    setDateLabel(QStringLiteral("申请日期：从"));
-    DBGridTotal->setColumns(columns());
-    ComboBox1->setEditable(true);
-    ComboBox1->setMinimumWidth(90);
-    filterRow()->addWidget(new QLabel(QStringLiteral("资产编号："), this));
-    filterRow()->addWidget(LabeledEdit1);
-    filterRow()->addWidget(new QLabel(QStringLiteral("审核状态："), this));
-    filterRow()->addWidget(ComboBox1);
-}
-
-void TfrmGdZc_clear_Apply_Qry::fillFilters()
-{
-    fillDictionary(ComboBox1, QStringLiteral("26"));
-}
-
-QString TfrmGdZc_clear_Apply_Qry::querySql() const
-{
-    return disposalsql::querySql() + dateConditions(QStringLiteral("D_BF_DATE")) + u' '
-           + likeCondition(QStringLiteral("N_M_ID"), LabeledEdit1->text().trimmed())
-           + likeCondition(QStringLiteral("T_ZC_BFSQ.N_STATE"), ComboBox1->currentText().trimmed());
-}
-
-void TfrmGdZc_clear_Apply_Qry::ToolBtnQryClick()
-{
-    OpenSql(*ADOQryTotal, querySql());
-}
-
-void TfrmGdZc_clear_Apply_Qry::ToolBtnClearClick()
-{
-    TfrmPattern_GDZC_Qry::ToolBtnClearClick();
-    LabeledEdit1->clear();
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
 }
 
 Tfrmpattern_GDZC_Add *TfrmGdZc_clear_Apply_Qry::createDocumentScreen()

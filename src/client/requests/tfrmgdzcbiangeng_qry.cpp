@@ -1,16 +1,6 @@
 #include "tfrmgdzcbiangeng_qry.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-
 #include "changesql.h"
-#include "clientdataset.h"
-#include "datagrid.h"
-#include "pickeredit.h"
-#include "pickers.h"
-#include "requestlists.h"
-#include "sqlroutines.h"
 #include "tfrmgdzcbiangengdji.h"
 
 namespace {
@@ -35,44 +25,10 @@ QList<GridColumn> columns()
 } // namespace
 
 TfrmGDZCBianGeng_Qry::TfrmGDZCBianGeng_Qry(QWidget *parent)
-    : TfrmPattern_GDZC_Qry(parent),
-      LabeledEdit1(new PickerEdit(pickers::AnyAsset, QStringLiteral("N_M_ID"), this)),
-      ComboBox1(new QComboBox(this))
+    : AssetRequestQuery({QStringLiteral("资产变更查询"), QStringLiteral("状态："), columns(), changesql::querySql(),
+                         QStringLiteral("D_ZR_DATE"), QStringLiteral("T_ZC_ZYSQ.N_STATE")},
+                        parent)
 {
-    setWindowTitle(QStringLiteral("资产变更查询"));
-    setDateLabel(QStringLiteral("申请日期：从"));
-    DBGridTotal->setColumns(columns());
-    ComboBox1->setEditable(true);
-    ComboBox1->setMinimumWidth(90);
-    filterRow()->addWidget(new QLabel(QStringLiteral("资产编号："), this));
-    filterRow()->addWidget(LabeledEdit1);
-    filterRow()->addWidget(new QLabel(QStringLiteral("状态："), this));
-    filterRow()->addWidget(ComboBox1);
-}
-
-void TfrmGDZCBianGeng_Qry::fillFilters()
-{
-    fillDictionary(ComboBox1, QStringLiteral("26"));
-}
-
-QString TfrmGDZCBianGeng_Qry::querySql() const
-{
-    return changesql::querySql() + dateConditions(QStringLiteral("D_ZR_DATE")) + u' '
-           + likeCondition(QStringLiteral("N_M_ID"), LabeledEdit1->text().trimmed())
-           + likeCondition(QStringLiteral("T_ZC_ZYSQ.N_STATE"), ComboBox1->currentText().trimmed());
-}
-
-void TfrmGDZCBianGeng_Qry::ToolBtnQryClick()
-{
-    OpenSql(*ADOQryTotal, querySql());
-}
-
-void TfrmGDZCBianGeng_Qry::ToolBtnClearClick()
-{
-    TfrmPattern_GDZC_Qry::ToolBtnClearClick();
-    LabeledEdit1->clear();
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
 }
 
 Tfrmpattern_GDZC_Add *TfrmGDZCBianGeng_Qry::createDocumentScreen()
