@@ -189,7 +189,7 @@ bool TFrmIpSet::testConnection(const QString &host)
         showFingerprint();
         return true;
     } catch (const CertificateChanged &refused) {
-        warn(this, refused.message(), QStringLiteral("警告"));
+        warn(this, refused.message());
         return false;
     } catch (const RemoteError &) {
         inform(this, QStringLiteral("数据库连接有误,请重新连接!"));

@@ -74,7 +74,7 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
         data.connectToServer(host, serverPort());
         data.SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("0")});
     } catch (const CertificateChanged &refused) {
-        warn(this, refused.message(), QStringLiteral("警告"));
+        warn(this, refused.message());
         return Setup::NoServer;
     } catch (const RemoteError &) {
         return Setup::NoServer;

@@ -1,8 +1,6 @@
 #include "tfrmgdzc_clear_shenhe.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 
 #include "datagrid.h"
 #include "disposalsql.h"
@@ -45,18 +43,10 @@ TfrmGdZc_clear_ShenHe::TfrmGdZc_clear_ShenHe(QWidget *parent)
     ToolBtnPass = passButton;
     ToolBtnNoPass = rejectButton;
     DBGridTotal->setColumns(columns());
-    const QList<QPair<QString, QWidget *>> cells = {
+    addFilters({
         {QStringLiteral("资产编号："), Edit1}, {QStringLiteral("资产类别："), ComboBox1},
         {QStringLiteral("子类名："), ComboBox2}, {QStringLiteral("小类名："), ComboBox3},
-    };
-    for (const auto &[caption, control] : cells) {
-        filterRow()->addWidget(new QLabel(caption, this));
-        filterRow()->addWidget(control);
-    }
-    for (QComboBox *box : {ComboBox1, ComboBox2, ComboBox3}) {
-        box->setEditable(true);
-        box->setMinimumWidth(100);
-    }
+    });
 }
 
 void TfrmGdZc_clear_ShenHe::fillFilters()

@@ -1,8 +1,6 @@
 #include "tfrmgdzcbiangengshenhe.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 #include "changesql.h"
@@ -46,19 +44,11 @@ TFrmGDZCBianGengShenHe::TFrmGDZCBianGengShenHe(QWidget *parent)
     ToolBtnExcel = passButton;
     ToolButton2 = rejectButton;
     DBGridTotal->setColumns(columns());
-    const QList<QPair<QString, QWidget *>> cells = {
+    addFilters({
         {QStringLiteral("资产编码："), LabeledEditBH}, {QStringLiteral("原部门："), LabeledEditOldBM},
         {QStringLiteral("资产类别："), ComboBoxZCLB}, {QStringLiteral("  子类名："), ComboBoxZiLB},
         {QStringLiteral("  小类名："), ComboBoxXiaoLB},
-    };
-    for (const auto &[caption, control] : cells) {
-        filterRow()->addWidget(new QLabel(caption, this));
-        filterRow()->addWidget(control);
-    }
-    for (QComboBox *box : {ComboBoxZCLB, ComboBoxZiLB, ComboBoxXiaoLB}) {
-        box->setEditable(true);
-        box->setMinimumWidth(100);
-    }
+    });
 }
 
 void TFrmGDZCBianGengShenHe::fillFilters()

@@ -1,8 +1,6 @@
 #include "tfrmgdzcshengoushenhe.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 
 #include "datagrid.h"
 #include "datebox.h"
@@ -44,15 +42,9 @@ TFrmGDZCShenGouShenHe::TFrmGDZCShenGouShenHe(QWidget *parent)
     ToolButton2 = rejectButton;
     setKeepPosition(true);
     DBGridTotal->setColumns(columns());
-    ComboBoxWPLB->setEditable(true);
+    addFilters({{QStringLiteral("申购日期：从"), DateFrom}, {QStringLiteral("至"), DateTo},
+                {QStringLiteral("资产类别："), ComboBoxWPLB}});
     ComboBoxWPLB->setMinimumWidth(120);
-    QHBoxLayout *row = filterRow();
-    row->addWidget(new QLabel(QStringLiteral("申购日期：从"), this));
-    row->addWidget(DateFrom);
-    row->addWidget(new QLabel(QStringLiteral("至"), this));
-    row->addWidget(DateTo);
-    row->addWidget(new QLabel(QStringLiteral("资产类别："), this));
-    row->addWidget(ComboBoxWPLB);
     const QDate today = environment::today();
     DateFrom->setValue(QDate(today.year(), today.month(), 1));
     DateTo->setValue(today);

@@ -1,12 +1,15 @@
 #include "tfrmpattern_gdzc_shenhe.h"
 
+#include <QComboBox>
 #include <QGroupBox>
-#include <memory>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "assetstates.h"
 #include "clientdataset.h"
@@ -97,4 +100,16 @@ void TfrmPattern_GDZC_ShenHe::keyPressEvent(QKeyEvent *event)
 {
     if (!handleListScreenKey(this, event, ToolButton1))
         QDialog::keyPressEvent(event);
+}
+
+void TfrmPattern_GDZC_ShenHe::addFilters(const QList<QPair<QString, QWidget *>> &captionedFilters)
+{
+    for (const auto &[caption, control] : captionedFilters) {
+        m_filters->addWidget(new QLabel(caption, this));
+        m_filters->addWidget(control);
+        if (auto *box = qobject_cast<QComboBox *>(control)) {
+            box->setEditable(true);
+            box->setMinimumWidth(100);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 
 #include "approvaltable.h"
 
@@ -57,6 +59,9 @@ protected:
     // After a verdict the list stands on the same request when it is still listed.
     void setKeepPosition(bool keep) { m_keepPosition = keep; }
     QHBoxLayout *filterRow() const { return m_filters; }
+    // Each filter after its caption; combo boxes are editable and wide enough
+    // for a category name.
+    void addFilters(const QList<QPair<QString, QWidget *>> &captionedFilters);
 
     void query();
     void keyPressEvent(QKeyEvent *event) override;
