@@ -11,3 +11,10 @@ QString sqlQuoted(const QString &value)
 {
     return u'\'' + sqlEscape(value) + u'\'';
 }
+
+QString sqlIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}

@@ -9,3 +9,7 @@ QString sqlEscape(const QString &value);
 
 // The value as a SQL text literal: escaped and between single quotes.
 QString sqlQuoted(const QString &value);
+
+// A name (table, column) as a SQL identifier: between double quotes, every
+// double quote doubled.
+QString sqlIdentifier(const QString &name);

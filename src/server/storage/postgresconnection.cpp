@@ -9,8 +9,10 @@
 #include <cstdlib>
 
 #include "jetdialect.h"
+#include "pictureselect.h"
 #include "postgresguard.h"
 #include "schema.h"
+#include "sqltext.h"
 
 namespace storage {
 
@@ -459,32 +461,17 @@ qint64 PostgresConnection::executeWithBlob(const QString &sql, const QString &pa
 
 bool PostgresConnection::setBlobOfFirstRow(const QString &select, const QString &column, const QByteArray &value)
 {
-    // The row is found again by its ctid, so only a select from one table
-    // can name the row to write.
-    static const QRegularExpression oneTable(
-        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+(\[[^\]]+\]|"[^"]+"|[\w]+)(.*)$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = oneTable.match(select);
-    if (!match.hasMatch() || match.captured(2).contains(QLatin1Char(','))
-        || match.captured(2).contains(QLatin1String("join"), Qt::CaseInsensitive))
-        throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
-    const QString table = match.captured(1);
-    const bool quotedName = table.size() >= 2 && (table.front() == u'[' || table.front() == u'"');
-    if (!declaredType(quotedName ? table.mid(1, table.size() - 2) : table, column).contains(u"blob"))
-        throw DatabaseError(QStringLiteral("%1 不是图片列").arg(column.left(200)));
-
+    const PictureSelect target = PictureSelect::parse(*this, select, column);
     ResultCollector found;
-    query(QStringLiteral("select ctid from ") + table + match.captured(2), found);
+    query(QStringLiteral("select ctid from ") + target.table + target.rest, found);
     if (found.result.rows.isEmpty())
         return false;
     const QString ctid = found.result.rows.first().value(0).toString();
     static const QRegularExpression tuple(QStringLiteral(R"(^\(\d+,\d+\)$)"));
     if (!tuple.match(ctid).hasMatch())
         throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
-    QString name = column;
-    name.replace(u'"', QStringLiteral("\"\""));
-    executeWithBlob(QStringLiteral("update ") + table + QStringLiteral(" set \"") + name
-                        + QStringLiteral("\" = :photo where ctid = '") + ctid + u'\'',
+    executeWithBlob(QStringLiteral("update ") + target.table + QStringLiteral(" set ") + sqlIdentifier(column)
+                        + QStringLiteral(" = :photo where ctid = ") + sqlQuoted(ctid),
                     QStringLiteral("photo"), value);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <functional>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -126,11 +128,28 @@ QStringList sqliteTables(SqliteFile &file)
     return tables;
 }
 
-QString sqliteQuoted(const QString &name)
+// Runs `work` inside the transaction `begin` opened: committed when it
+// returns, rolled back when it throws.
+void transaction(PostgresConnection &c, const char *begin, const std::function<void()> &work)
 {
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    c.runTrusted(begin);
+    try {
+        work();
+        c.runTrusted("COMMIT");
+    } catch (...) {
+        try {
+            c.runTrusted("ROLLBACK");
+        } catch (const DatabaseError &) {
+        }
+        throw;
+    }
+}
+
+// A replaced generation goes with its client views.
+void dropGeneration(PostgresConnection &c, const QString &schema)
+{
+    c.runTrusted("DROP SCHEMA IF EXISTS " + c.quotedIdentifier(schema) + ", "
+                 + c.quotedIdentifier(schema + QStringLiteral("_c")) + " CASCADE");
 }
 
 } // namespace
@@ -358,8 +377,7 @@ void PostgresStore::replace(int database, const std::function<void(PostgresConne
 {
     auto connection = connect();
     PostgresConnection &c = *connection;
-    c.runTrusted("BEGIN ISOLATION LEVEL REPEATABLE READ");
-    try {
+    transaction(c, "BEGIN ISOLATION LEVEL REPEATABLE READ", [&] {
         const QString generation = c.rows("select nextval('public.asset_generation')").first().value(0);
         const QString schema = schemaBase(database) + QStringLiteral("_g") + generation;
         const QByteArray quoted = c.quotedIdentifier(schema);
@@ -377,19 +395,9 @@ void PostgresStore::replace(int database, const std::function<void(PostgresConne
         c.rows("insert into public.asset_store (number, schema_name) values ($1, $2)"
                " on conflict (number) do update set schema_name = excluded.schema_name",
                {number(database), schema.toUtf8()});
-        if (!old.isEmpty()) {
-            const QString previous = old.first().value(0);
-            c.runTrusted("DROP SCHEMA IF EXISTS " + c.quotedIdentifier(previous) + ", "
-                         + c.quotedIdentifier(previous + QStringLiteral("_c")) + " CASCADE");
-        }
-        c.runTrusted("COMMIT");
-    } catch (...) {
-        try {
-            c.runTrusted("ROLLBACK");
-        } catch (const DatabaseError &) {
-        }
-        throw;
-    }
+        if (!old.isEmpty())
+            dropGeneration(c, old.first().value(0));
+    });
 }
 
 void PostgresStore::createFromMaster(int target)
@@ -416,23 +424,12 @@ bool PostgresStore::remove(int database)
 {
     auto connection = connect();
     PostgresConnection &c = *connection;
-    c.runTrusted("BEGIN");
-    try {
+    transaction(c, "BEGIN", [&] {
         const QList<QStringList> old
             = c.rows("delete from public.asset_store where number = $1 returning schema_name", {number(database)});
-        if (!old.isEmpty()) {
-            const QString previous = old.first().value(0);
-            c.runTrusted("DROP SCHEMA IF EXISTS " + c.quotedIdentifier(previous) + ", "
-                         + c.quotedIdentifier(previous + QStringLiteral("_c")) + " CASCADE");
-        }
-        c.runTrusted("COMMIT");
-    } catch (...) {
-        try {
-            c.runTrusted("ROLLBACK");
-        } catch (const DatabaseError &) {
-        }
-        throw;
-    }
+        if (!old.isEmpty())
+            dropGeneration(c, old.first().value(0));
+    });
     return true;
 }
 
@@ -470,11 +467,11 @@ void PostgresStore::backUp(int database, const QString &file)
                 QStringList names;
                 QStringList marks;
                 for (const QStringList &column : columns) {
-                    names.append(sqliteQuoted(schema::spelling(column.value(0))));
+                    names.append(sqlIdentifier(schema::spelling(column.value(0))));
                     marks.append(QStringLiteral("?"));
                 }
                 SqliteStatement insert;
-                const QByteArray sql = (QStringLiteral("insert into ") + sqliteQuoted(spelled) + u'(' + names.join(u',')
+                const QByteArray sql = (QStringLiteral("insert into ") + sqlIdentifier(spelled) + u'(' + names.join(u',')
                                         + QStringLiteral(") values (") + marks.join(u',') + u')')
                                            .toUtf8();
                 if (sqlite3_prepare_v2(out.get(), sql.constData(), -1, &insert.stmt, nullptr) != SQLITE_OK)
@@ -529,7 +526,7 @@ void PostgresStore::restore(const QString &file, int target)
             const QList<QStringList> columns = columnsOf(c, schema, table);
             // Only the columns both sides have.
             SqliteStatement probe;
-            const QByteArray probeSql = (QStringLiteral("select * from ") + sqliteQuoted(*match) + QStringLiteral(" limit 0")).toUtf8();
+            const QByteArray probeSql = (QStringLiteral("select * from ") + sqlIdentifier(*match) + QStringLiteral(" limit 0")).toUtf8();
             if (sqlite3_prepare_v2(in.get(), probeSql.constData(), -1, &probe.stmt, nullptr) != SQLITE_OK)
                 throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(in.get())));
             QStringList shared;
@@ -549,7 +546,7 @@ void PostgresStore::restore(const QString &file, int target)
             QStringList names;
             QStringList marks;
             for (int i = 0; i < shared.size(); ++i) {
-                fileColumns.append(sqliteQuoted(shared[i]));
+                fileColumns.append(sqlIdentifier(shared[i]));
                 names.append(QString::fromUtf8(c.quotedIdentifier(shared[i])));
                 marks.append(QStringLiteral("$") + QString::number(i + 1));
             }
@@ -557,7 +554,7 @@ void PostgresStore::restore(const QString &file, int target)
                                       + names.join(u',').toUtf8() + ") values (" + marks.join(u',').toUtf8() + ')';
             SqliteStatement read;
             const QByteArray readSql = (QStringLiteral("select ") + fileColumns.join(u',') + QStringLiteral(" from ")
-                                        + sqliteQuoted(*match))
+                                        + sqlIdentifier(*match))
                                            .toUtf8();
             if (sqlite3_prepare_v2(in.get(), readSql.constData(), -1, &read.stmt, nullptr) != SQLITE_OK)
                 throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(in.get())));

@@ -8,6 +8,8 @@
 
 #include "jetdialect.h"
 #include "jetfunctions.h"
+#include "pictureselect.h"
+#include "sqltext.h"
 
 namespace storage {
 
@@ -83,13 +85,6 @@ bool isBooleanDeclared(const char *declared)
         return false;
     const QByteArray decl = QByteArray(declared).toLower();
     return decl.contains("bool") || decl == "bit";
-}
-
-QString quoteIdentifier(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 } // namespace
@@ -413,28 +408,15 @@ qint64 SqliteConnection::executeWithBlob(const QString &sql, const QString &para
 bool SqliteConnection::setBlobOfFirstRow(const QString &select, const QString &column,
                                          const QByteArray &value)
 {
-    // The row is found again by its rowid, so only a select from one table
-    // can name the row to write.
-    static const QRegularExpression oneTable(
-        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+(\[[^\]]+\]|"[^"]+"|[\w]+)(.*)$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = oneTable.match(select);
-    if (!match.hasMatch() || match.captured(2).contains(QLatin1Char(','))
-        || match.captured(2).contains(QLatin1String("join"), Qt::CaseInsensitive))
-        throw DatabaseError(QStringLiteral("只能向单个表的查询结果写入图片"));
-    const QString table = match.captured(1);
-    const bool quotedName = table.size() >= 2 && (table.front() == u'[' || table.front() == u'"');
-    if (!declaredType(quotedName ? table.mid(1, table.size() - 2) : table, column).contains(u"blob"))
-        throw DatabaseError(QStringLiteral("%1 不是图片列").arg(column.left(200)));
-
+    const PictureSelect target = PictureSelect::parse(*this, select, column);
     ResultCollector found;
-    query(QStringLiteral("select rowid from ") + table + match.captured(2), found);
+    query(QStringLiteral("select rowid from ") + target.table + target.rest, found);
     if (found.result.rows.isEmpty())
         return false;
     const qint64 rowid = found.result.rows.first().value(0).toLongLong();
 
-    const QString update = QStringLiteral("update ") + table + QStringLiteral(" set ")
-                           + quoteIdentifier(column) + QStringLiteral(" = :photo where rowid = ")
+    const QString update = QStringLiteral("update ") + target.table + QStringLiteral(" set ")
+                           + sqlIdentifier(column) + QStringLiteral(" = :photo where rowid = ")
                            + QString::number(rowid);
     executeWithBlob(update, QStringLiteral("photo"), value);
     return true;
