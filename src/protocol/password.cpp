@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -85,6 +86,15 @@ bool checkPassword(const QString &password, const QString &stored)
         return sameBytes(derive(password, parsed->salt, parsed->rounds), parsed->key);
     if (isLegacy(stored))
         return sameBytes(legacyPasswordHash(password).toLatin1(), stored.toLatin1());
+    return false;
+}
+
+bool checkPasswordEvenly(const QString &password, const QString &stored, int rounds)
+{
+    if (parse(stored) || isLegacy(stored))
+        return checkPassword(password, stored);
+    static const QByteArray nothingSalt = QByteArrayLiteral("Varnel.assets.no-such-password");
+    derive(password, nothingSalt, int(std::clamp<qint64>(rounds, 1, MaxRounds)));
     return false;
 }
 

@@ -18,7 +18,10 @@ struct ServerContext
     explicit ServerContext(const QString &root, const ServerLimits &serverLimits = {}, const QString &databaseUrl = {})
         : folder(root), store(storage::openStore(folder.root(), databaseUrl)), limits(serverLimits),
           statements(serverLimits.slowStatementMs),
-          signIns(serverLimits.signInFailuresAllowed, serverLimits.signInWaitSeconds)
+          signIns(SignInThrottle::Limits{.failuresAllowed = serverLimits.signInFailuresAllowed,
+                                         .waitSeconds = serverLimits.signInWaitSeconds,
+                                         .checks = serverLimits.signInChecks,
+                                         .checksPerAddress = serverLimits.signInChecksPerAddress})
     {
     }
 
@@ -32,6 +35,9 @@ struct ServerContext
     QSslConfiguration tls;
     // Unencrypted clients are served too (sites moving their workstations over).
     bool allowPlain = false;
+    // Counts writes to any account set's YH: sessions then read their
+    // user's rights again before the next write.
+    std::atomic<quint64> usersChanged = 0;
     // Set when the server stops its sessions: running statements end.
     std::atomic<bool> stopping = false;
 };

@@ -32,8 +32,13 @@ struct ServerLimits
     qint64 maxDatabasePages = 0;
     // PBKDF2 rounds of a newly stored password (tests make it small).
     int passwordRounds = 600000;
-    // After this many failed sign-ins from one address the next must wait.
+    // After this many failed sign-ins from one address (twice as many of one
+    // user) the next must wait.
     int signInFailuresAllowed = 5;
     // The first wait; it doubles with each further failure.
     int signInWaitSeconds = 30;
+    // Password checks (key derivations) running at once, in all and of one
+    // address; further sign-ins wait their turn.
+    int signInChecks = 4;
+    int signInChecksPerAddress = 2;
 };

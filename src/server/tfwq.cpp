@@ -234,18 +234,29 @@ void TFWQ::logFailedSignIn(const QString &user, const QString &accountSet, const
 bool TFWQ::SignIn(const QString &id, const QString &user, const QString &password)
 {
     const int number = accountSetNumber(id, false);
-    const QString address = m_session.peerAddress;
-    if (m_context.signIns.secondsToWait(address) > 0) {
-        logFailedSignIn(user, id, QStringLiteral("登录被推迟（多次失败）"));
+    // Failures count per user of the set; a very long name by its beginning.
+    const QString userKey = QString::number(number) + u'/' + user.left(100).toCaseFolded();
+    const ServerContext &context = m_context;
+    SignInThrottle::Attempt attempt = m_context.signIns.begin(
+        m_session.peerAddress, userKey, [&context] { return context.stopping.load(std::memory_order_relaxed); });
+    if (!attempt.admitted()) {
+        logFailedSignIn(user, id, attempt.verdict() == SignInThrottle::Verdict::Busy
+                                      ? QStringLiteral("登录被推迟（同时登录过多）")
+                                      : QStringLiteral("登录被推迟（多次失败）"));
         return false;
     }
+    const int rounds = m_context.limits.passwordRounds;
     std::optional<qint64> match;
     QString stored;
     {
         OpenFile users = serverDatabase(number);
+        const QList<QVariantList> named = usersNamed(users, user);
+        // A name nobody has costs what a wrong password costs.
+        if (named.isEmpty())
+            checkPasswordEvenly(password, QString(), rounds);
         int matches = 0;
-        for (const QVariantList &row : usersNamed(users, user)) {
-            if (checkPassword(password, row.value(1).toString())) {
+        for (const QVariantList &row : named) {
+            if (checkPasswordEvenly(password, row.value(1).toString(), rounds)) {
                 ++matches;
                 match = row.value(0).toLongLong();
                 stored = row.value(1).toString();
@@ -254,10 +265,10 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
         // Two users with the same name and password cannot be told apart.
         if (matches != 1)
             match.reset();
-        if (match && passwordNeedsUpgrade(stored, m_context.limits.passwordRounds)) {
+        if (match && passwordNeedsUpgrade(stored, rounds)) {
             try {
                 users.connection->execute(QStringLiteral("update YH set YHMM = '%1' where YHCODE = %2")
-                                              .arg(sqlEscape(encodePassword(password, m_context.limits.passwordRounds)))
+                                              .arg(sqlEscape(encodePassword(password, rounds)))
                                               .arg(*match));
             } catch (const DatabaseError &) {
                 // Busy: the next sign-in tries again.
@@ -265,11 +276,11 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
         }
     }
     if (!match) {
-        m_context.signIns.failed(address);
+        attempt.failed();
         logFailedSignIn(user, id, QStringLiteral("登录失败"));
         return false;
     }
-    m_context.signIns.succeeded(address);
+    attempt.succeeded();
     m_user = User{number, *match};
     m_user->managesUsers = holdsRightNow(UsersRight);
     SetZT(id);

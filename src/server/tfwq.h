@@ -42,8 +42,9 @@ public:
     // its ZT list; afterwards only the set it signed in to.
     void SetZT(const QString &id);
     // Signs in as `user` of account set `id` and opens that set; false when
-    // the name or the password is wrong, or the address must still wait
-    // after repeated failures. A failure keeps whoever was signed in.
+    // the name or the password is wrong, the address or the user must still
+    // wait after repeated failures, or the server is busy checking others
+    // (SignInThrottle). A failure keeps whoever was signed in.
     bool SignIn(const QString &id, const QString &user, const QString &password);
     // The signed-in user's own password; false when `oldPassword` is wrong.
     bool ChangePassword(const QString &oldPassword, const QString &newPassword);

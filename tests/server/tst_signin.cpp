@@ -2,9 +2,12 @@
 // checks and how passwords are stored, through a real server.
 #include <QtTest>
 
+#include <vector>
+
 #include "database.h"
 #include "store.h"
 #include "password.h"
+#include "rawclient.h"
 #include "remoteerror.h"
 #include "testserver.h"
 
@@ -55,9 +58,50 @@ void perform(RemoteClient &client, const Request &request)
         client.exec(request.target, request.args.at(0).toString());
 }
 
+// A workstation at `address`: other loopback addresses than 127.0.0.1
+// stand for other machines.
+std::unique_ptr<RawClient> workstation(const TestServer &server, const QString &address)
+{
+    auto client = std::make_unique<RawClient>(server.port(), RawClient::Transport::Tls, QHostAddress(address));
+    client->hello();
+    return client;
+}
+
+QCborMap signInRequest(const QString &user, const QString &password)
+{
+    return RawClient::call(QStringLiteral("SignIn"), {QStringLiteral("1"), user, password}, 1);
+}
+
+bool signedIn(RawClient &client)
+{
+    return client.reply(60000).value(QStringLiteral("result")).toBool();
+}
+
+// Log rows of sign-ins from `address` refused as `why`.
+int refusals(const TestServer &server, const QString &why, const QString &address)
+{
+    auto file = storage::openStore(server.root(), server.databaseUrl())->open(storage::Store::Log);
+    return file->query(QStringLiteral("select count(*) from LogFile where Ting = '%1' and Computer = '%2'").arg(why, address))
+        .rows.value(0).value(0).toInt();
+}
+
+// One sign-in of a throttle story: from where, as whom, with the right
+// password or not, and whether it gets in.
+struct SignInStep
+{
+    QString address;
+    QString user;
+    bool rightPassword;
+    bool admitted;
+};
+
+const QString Failed = QStringLiteral("登录失败");
+const QString Delayed = QStringLiteral("登录被推迟（多次失败）");
+
 } // namespace
 
 Q_DECLARE_METATYPE(Request)
+Q_DECLARE_METATYPE(QList<SignInStep>)
 
 class TestSignIn : public QObject
 {
@@ -71,6 +115,11 @@ private slots:
     void anonymousMayReadTheListAndAskTheBasics();
     void signInChecksThePasswordAndHidesHashes();
     void failuresAreLoggedAndThenMustWait();
+    void failuresCountPerAddressAndPerUser_data();
+    void failuresCountPerAddressAndPerUser();
+    void burstFromOneAddressIsCheckedFewAtATime();
+    void refusalTakesAsLongForAnyName_data();
+    void refusalTakesAsLongForAnyName();
     void methodsNeedTheRightOfTheirScreen_data();
     void methodsNeedTheRightOfTheirScreen();
     void onlyUserManagersWriteTheUserTable();
@@ -217,6 +266,115 @@ void TestSignIn::failuresAreLoggedAndThenMustWait()
     for (int i = 0; i < 6; ++i)
         QVERIFY(!signIn(*next, QStringLiteral("admin"), QStringLiteral("wrong")));
     QVERIFY(signIn(*next, QStringLiteral("admin"), QStringLiteral("407259")));
+}
+
+void TestSignIn::failuresCountPerAddressAndPerUser_data()
+{
+    QTest::addColumn<QList<SignInStep>>("steps");
+    const QString a = QStringLiteral("127.0.0.1");
+    const QString b = QStringLiteral("127.0.0.2");
+    const QString c = QStringLiteral("127.0.0.3");
+    const QString admin = QStringLiteral("admin");
+    const QString clerk = QStringLiteral("clerk");
+    const auto times = [](int n, const QList<SignInStep> &steps) {
+        QList<SignInStep> all;
+        for (int i = 0; i < n; ++i)
+            all += steps;
+        return all;
+    };
+
+    QTest::newRow("a success clears the user's own failures")
+        << times(2, times(4, {{a, admin, false, false}}) + QList<SignInStep>{{a, admin, true, true}});
+    // An insider signing in as himself between guesses gets no more guesses.
+    QTest::newRow("another user's success clears nothing of admin's")
+        << times(4, {{a, admin, false, false}, {a, clerk, true, true}})
+               + QList<SignInStep>{{a, admin, false, false}, {a, admin, true, false}, {a, clerk, true, false},
+                                   {b, admin, true, true}};
+    QTest::newRow("one user's failures add up over addresses")
+        << times(5, {{b, admin, false, false}, {c, admin, false, false}})
+               + QList<SignInStep>{{a, admin, true, false}, {a, clerk, true, true}};
+}
+
+void TestSignIn::failuresCountPerAddressAndPerUser()
+{
+    QFETCH(QList<SignInStep>, steps);
+    addUser(2, QStringLiteral("clerk"), QString(), QStringLiteral("pw"));
+    const QHash<QString, QString> passwords{{QStringLiteral("admin"), QStringLiteral("407259")},
+                                            {QStringLiteral("clerk"), QStringLiteral("pw")}};
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const SignInStep &step = steps[i];
+        auto client = workstation(*m_server, step.address);
+        client->send(signInRequest(step.user, step.rightPassword ? passwords.value(step.user) : QStringLiteral("wrong")));
+        QVERIFY2(signedIn(*client) == step.admitted,
+                 qPrintable(QStringLiteral("step %1: %2 from %3").arg(i + 1).arg(step.user, step.address)));
+    }
+}
+
+void TestSignIn::burstFromOneAddressIsCheckedFewAtATime()
+{
+    // Checks at full strength: a burst of them would hold up everyone.
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start({QStringLiteral("--sign-in-wait"), QStringLiteral("3600"),
+                             QStringLiteral("--password-rounds"), QStringLiteral("200000")}));
+    const auto timedSignIn = [this](const QString &address) {
+        auto client = workstation(*m_server, address);
+        QElapsedTimer timer;
+        timer.start();
+        client->send(signInRequest(QStringLiteral("admin"), QStringLiteral("407259")));
+        return signedIn(*client) ? timer.elapsed() : -1;
+    };
+    const qint64 alone = timedSignIn(QStringLiteral("127.0.0.3"));
+    QVERIFY(alone >= 0);
+
+    const QString attacker = QStringLiteral("127.0.0.1");
+    std::vector<std::unique_ptr<RawClient>> burst;
+    for (int i = 0; i < 30; ++i)
+        burst.push_back(workstation(*m_server, attacker));
+    for (const auto &client : burst)
+        client->send(signInRequest(QStringLiteral("admin"), QStringLiteral("guess")));
+    const qint64 meanwhile = timedSignIn(QStringLiteral("127.0.0.2"));
+    for (const auto &client : burst)
+        QVERIFY(!signedIn(*client));
+
+    // The other workstation did not queue behind the burst's checks.
+    QVERIFY2(meanwhile >= 0 && meanwhile < 5 * alone,
+             qPrintable(QStringLiteral("alone %1 ms, during the burst %2 ms").arg(alone).arg(meanwhile)));
+    // Only the allowed failures were checked; the rest were refused unchecked.
+    QCOMPARE(refusals(*m_server, Failed, attacker), 5);
+    QCOMPARE(refusals(*m_server, Delayed, attacker), 25);
+    // Admin's own success elsewhere does not free the guessing address.
+    QCOMPARE(timedSignIn(attacker), qint64(-1));
+}
+
+void TestSignIn::refusalTakesAsLongForAnyName_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("a name nobody has") << "nobody";
+    QTest::newRow("a user without a password") << "nopassword";
+}
+
+void TestSignIn::refusalTakesAsLongForAnyName()
+{
+    QFETCH(QString, user);
+    // Checks costly enough to stand out from the rest of a sign-in.
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->start({QStringLiteral("--sign-in-wait"), QStringLiteral("0"),
+                             QStringLiteral("--password-rounds"), QStringLiteral("200000")}));
+    m_server->connectToAccountSet()->exec(
+        Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, 'nopassword', '', '')"));
+    auto client = m_server->connect();
+    qint64 known = 0;
+    qint64 other = 0;
+    QElapsedTimer timer;
+    for (int i = 0; i < 5; ++i) {
+        timer.start();
+        QVERIFY(!signIn(*client, QStringLiteral("admin"), QStringLiteral("wrong")));
+        known += timer.restart();
+        QVERIFY(!signIn(*client, user, QStringLiteral("wrong")));
+        other += timer.elapsed();
+    }
+    QVERIFY2(other * 2 > known && other < known * 2,
+             qPrintable(QStringLiteral("admin %1 ms, %2 %3 ms").arg(known).arg(user).arg(other)));
 }
 
 void TestSignIn::methodsNeedTheRightOfTheirScreen_data()

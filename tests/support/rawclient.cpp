@@ -5,9 +5,11 @@
 
 #include "wire.h"
 
-RawClient::RawClient(quint16 port, Transport transport)
+RawClient::RawClient(quint16 port, Transport transport, const QHostAddress &from)
     : m_reader(wire::MaxReplySize)
 {
+    if (!from.isNull())
+        m_socket.bind(from);
     if (transport == Transport::Plain) {
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         m_socket.waitForConnected(5000);

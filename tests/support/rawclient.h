@@ -12,7 +12,9 @@ class RawClient
 {
 public:
     enum class Transport { Tls, Plain };
-    explicit RawClient(quint16 port, Transport transport = Transport::Tls);
+    // `from`: the local address to connect from (127.0.0.2 and so on stand
+    // for other workstations on Linux); null: any.
+    explicit RawClient(quint16 port, Transport transport = Transport::Tls, const QHostAddress &from = {});
 
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void sendBytes(const QByteArray &bytes);
