@@ -194,7 +194,7 @@ QByteArray RequestHandler::serve(const QCborMap &request, qint64 id)
     QCborMap reply;
     reply.insert(key(wire::key::Id), id);
     if (op == key(wire::op::Exec)) {
-        const qint64 affected = m_fwq->providerForWrite(text(wire::key::Provider)).execute(text(wire::key::Sql));
+        const qint64 affected = m_fwq->provider(text(wire::key::Provider)).execute(text(wire::key::Sql));
         reply.insert(key(wire::key::Ok), true);
         reply.insert(key(wire::key::RowsAffected), affected);
     } else if (op == key(wire::op::Call)) {

@@ -30,19 +30,9 @@ constexpr int BackupRight = 45;        // 数据备份
 constexpr int RestoreRight = 46;       // 数据恢复
 constexpr int UsersRight = 47;         // 用户及权限
 
-QString noRightText()
-{
-    return QStringLiteral("您的权限不够，请与管理员联系！");
-}
-
-// As the client reads YHQX: "0" refuses, any other character grants, and a
-// position past the text grants only to admin.
-bool holdsRight(const QString &rights, const QString &userName, int position)
-{
-    if (position <= rights.size())
-        return rights.at(position - 1) != u'0';
-    return userName.compare(u"admin", Qt::CaseInsensitive) == 0;
-}
+// How long a write trusts the rights it read when no session of this
+// server wrote YH meanwhile (other servers of a PostgreSQL cluster may).
+constexpr qint64 RightsFreshMs = 10 * 1000;
 
 } // namespace
 
@@ -84,6 +74,7 @@ TFWQ::TFWQ(ServerContext &context, SessionInfo session)
     // As before: a log that cannot be opened only fails when it is used.
     try {
         m_log = connectDatabase(storage::Store::Log);
+        m_log.connection->dropTriggersAndViews();
     } catch (const DatabaseError &) {
     }
 }
@@ -126,12 +117,18 @@ TFWQ::OpenFile TFWQ::connectDatabase(int database)
         return session.stopReason ? session.stopReason() : QString();
     };
     policy.timeLimitMs = m_context.limits.statementTimeoutMs;
-    policy.finished = [&context, session](const QString &sql, qint64 elapsedMs) {
+    policy.finished = [this, &context, session](const QString &sql, qint64 elapsedMs) {
         context.statements.record(session.connection, sql, elapsedMs);
+        noteUsersWritten();
     };
     policy.anonymous = !m_user && database != storage::Store::Log;
     policy.hidePasswords = true;
     policy.protectUsers = !(m_user && m_user->managesUsers);
+    policy.mayWrite = [this, database](const QString &table, storage::WriteKind kind) {
+        if (table.compare(u"YH", Qt::CaseInsensitive) == 0)
+            m_wroteUsers = true;
+        return m_user && currentRights().mayWrite(database, table, kind);
+    };
     file.connection->setPolicy(policy);
     if (m_context.limits.maxDatabasePages > 0)
         file.connection->limitPageCount(m_context.limits.maxDatabasePages);
@@ -170,20 +167,14 @@ int TFWQ::accountSetNumber(const QString &text, bool allowMaster) const
     return *number;
 }
 
-storage::Connection &TFWQ::providerForWrite(const QString &name)
-{
-    storage::Connection &connection = provider(name);
-    if (name == u"DataSetProviderSetZT")
-        requireRight(AccountSetsRight);
-    return connection;
-}
-
 TFWQ::OpenFile TFWQ::serverDatabase(int database)
 {
     OpenFile file;
     file.lease = m_context.store->use(database);
     file.connection = m_context.store->open(database);
     file.database = database;
+    // A file from an older server may still hold what a client made there.
+    file.connection->dropTriggersAndViews();
     return file;
 }
 
@@ -196,18 +187,41 @@ void TFWQ::requireSignedIn(const QString &what) const
 void TFWQ::requireRight(int position)
 {
     requireSignedIn(QStringLiteral("权限 %1").arg(position));
-    if (!holdsRightNow(position))
-        throw MethodError(noRightText());
+    if (!readRights().holds(position))
+        throw MethodError(storage::noWriteRightMessage());
 }
 
-bool TFWQ::holdsRightNow(int position)
+WriteRights TFWQ::readRights()
 {
+    m_rightsGeneration = m_context.usersChanged.load();
     OpenFile users = serverDatabase(m_user->accountSet);
     const ResultSet result = users.connection->query(
         QStringLiteral("select YHMC, YHQX from YH where YHCODE = %1").arg(m_user->code));
-    // Rights are read afresh: a change in 用户及权限 counts at once.
-    return !result.rows.isEmpty()
-           && holdsRight(result.rows.first().value(1).toString(), result.rows.first().value(0).toString(), position);
+    // A user deleted meanwhile holds no right.
+    m_rights = result.rows.isEmpty() ? WriteRights()
+                                     : WriteRights(result.rows.first().value(1).toString(),
+                                                   result.rows.first().value(0).toString());
+    m_rightsRead.start();
+    return m_rights;
+}
+
+const WriteRights &TFWQ::currentRights()
+{
+    if (!m_rightsRead.isValid() || m_rightsRead.elapsed() > RightsFreshMs
+        || m_rightsGeneration != m_context.usersChanged.load())
+        readRights();
+    return m_rights;
+}
+
+void TFWQ::noteUsersWritten()
+{
+    if (!m_wroteUsers)
+        return;
+    // Told after the statement and again after the commit, so no session
+    // keeps rights it read before the change was visible.
+    m_context.usersChanged.fetch_add(1);
+    if (!(m_accountSet && m_accountSet.connection->inTransaction()))
+        m_wroteUsers = false;
 }
 
 QList<QVariantList> TFWQ::usersNamed(OpenFile &file, const QString &user)
@@ -282,7 +296,7 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
     }
     attempt.succeeded();
     m_user = User{number, *match};
-    m_user->managesUsers = holdsRightNow(UsersRight);
+    m_user->managesUsers = readRights().holds(UsersRight);
     SetZT(id);
     return true;
 }
@@ -363,6 +377,9 @@ void TFWQ::transaction(OpenFile &file, const QString &str, const char *what)
 void TFWQ::Sting(const QString &str)
 {
     transaction(m_accountSet, str, "帐套数据库没有打开（先调用 SetZT）");
+    if (str == u"RollbackTrans")
+        m_wroteUsers = false;
+    noteUsersWritten();
 }
 
 QString TFWQ::GetTime() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCborValue>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "chunkedtransfer.h"
 #include "database.h"
 #include "store.h"
+#include "writerights.h"
 
 struct ServerContext;
 
@@ -55,9 +57,6 @@ public:
     bool signedIn() const { return m_user.has_value(); }
     // Throws unless signed in.
     void requireSignedIn(const QString &what) const;
-    // A provider for statements that may write: the master only for those
-    // who may set up account sets.
-    storage::Connection &providerForWrite(const QString &name);
     void Sting(const QString &str);
     QString GetTime() const;
     void GetClient(const QString &name, const QString &inOut);
@@ -125,7 +124,12 @@ private:
     OpenFile serverDatabase(int database);
     // Throws unless the signed-in user holds right `position` now.
     void requireRight(int position);
-    bool holdsRightNow(int position);
+    // The signed-in user's rights as YH holds them now.
+    WriteRights readRights();
+    // The rights read within the last moment (writes are checked often).
+    const WriteRights &currentRights();
+    // Tells the other sessions when this one changed YH (rights may differ).
+    void noteUsersWritten();
     // Rows of YH in account set `number` with this name: code, YHMM.
     QList<QVariantList> usersNamed(OpenFile &file, const QString &user);
     void logFailedSignIn(const QString &user, const QString &accountSet, const QString &why);
@@ -150,4 +154,8 @@ private:
     OpenFile m_master;       // ADOConnectionZT0
     OpenFile m_log;          // ADOConnectionLog
     std::optional<User> m_user;
+    WriteRights m_rights;
+    QElapsedTimer m_rightsRead;
+    quint64 m_rightsGeneration = 0;
+    bool m_wroteUsers = false;
 };

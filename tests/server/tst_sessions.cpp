@@ -198,11 +198,11 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued_data()
     // A million rows into a file capped a few pages above its size: the
     // disk is full, and the engine rolls back the whole transaction.
     QTest::newRow("disk full") << QStringList{"--max-database-pages", "PAGES"}
-                               << "insert into SCRATCH select x from "
+                               << "insert into DNLB (DNLBMC) select x from "
                                   "(with recursive c(x) as (select 1 union all select x + 1 from c limit 1000000) select x from c)"
                                << "full";
     QTest::newRow("statement stopped") << QStringList{"--statement-timeout", "1"}
-                                       << "insert into SCRATCH select x from "
+                                       << "insert into DNLB (DNLBMC) select x from "
                                           "(with recursive c(x) as (select 1 union all select x + 1 from c) select x from c)"
                                        << "语句执行超过";
 }
@@ -215,10 +215,6 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued()
     QFETCH(QStringList, arguments);
     QFETCH(QString, statement);
     QFETCH(QString, error);
-    {
-        auto setup = m_server->connectToAccountSet();
-        setup->exec(Account, QStringLiteral("create table SCRATCH (x)"));
-    }
     const qint64 pages = QFileInfo(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))).size() / 4096 + 20;
     arguments.replaceInStrings(QStringLiteral("PAGES"), QString::number(pages));
     QCOMPARE(m_server->terminate(), 0);

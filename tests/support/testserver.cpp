@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QRegularExpression>
 
+#include "database.h"
 #include "remoteerror.h"
 
 #include <csignal>
@@ -44,8 +45,15 @@ bool TestServer::hasDatabase(int number) const
 
 bool TestServer::runAsOwner(int number, const QString &sql) const
 {
-    if (m_databaseUrl.isEmpty())
-        return false;
+    if (m_databaseUrl.isEmpty()) {
+        const QString file = number < 0 ? QStringLiteral("LogFile.mdb") : QStringLiteral("tvk_jxc%1.mdb").arg(number);
+        try {
+            storage::openDatabase(dataFile(file), storage::OpenMode::Existing)->executeScript(sql);
+        } catch (const storage::DatabaseError &) {
+            return false;
+        }
+        return true;
+    }
     PGconn *connection = PQconnectdb(m_databaseUrl.toUtf8().constData());
     const QByteArray text = QByteArray::number(number);
     const char *values[] = {text.constData()};

@@ -53,9 +53,9 @@ public:
     // Whether the store holds database `number` (0 the master, 1-10 the
     // account sets, -1 the log), whichever backend keeps it.
     bool hasDatabase(int number) const;
-    // Runs `sql` on PostgreSQL as the database's owner, past every rule for
-    // client statements, in the schema of database `number`; false when
-    // this server keeps SQLite files or the statement fails.
+    // Runs `sql` as the database's owner, past every rule for client
+    // statements: through the storage layer on the SQLite file, or on
+    // PostgreSQL in the schema of database `number`; false when it fails.
     bool runAsOwner(int number, const QString &sql) const;
     QString output() const { return m_output; }
     // The fingerprint of the certificate the server presents, from its log.

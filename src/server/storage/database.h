@@ -33,6 +33,15 @@ inline QString transactionLostMessage()
     return QStringLiteral("事务已回滚，请重新操作");
 }
 
+// The kinds of write a client statement may make to a table.
+enum class WriteKind { Insert, Update, Delete };
+
+// The error of a write the session's user has no right to.
+inline QString noWriteRightMessage()
+{
+    return QStringLiteral("您的权限不够，请与管理员联系！");
+}
+
 // What the owner of a connection asks of every client statement on it.
 struct StatementPolicy
 {
@@ -47,9 +56,12 @@ struct StatementPolicy
     bool anonymous = false;
     // YH.YHMM (the stored passwords) reads as null and is never written.
     bool hidePasswords = false;
-    // Table YH (users and their rights) is read-only: the session's user
-    // may not manage users.
+    // The session's user may not manage users: on PostgreSQL its role
+    // cannot write table YH either (the write rights refuse it on both).
     bool protectUsers = false;
+    // Asked for every table a client statement writes; false refuses the
+    // statement with noWriteRightMessage(). Unset: no write is refused.
+    std::function<bool(const QString &table, WriteKind kind)> mayWrite;
 };
 
 enum class OpenMode {
@@ -87,6 +99,9 @@ public:
 
     // The server's own trusted statements (schema, seed rows), several per text.
     virtual void executeScript(const QString &sql) = 0;
+    // Drops triggers and views: the schema has none, and the server's own
+    // statements must never run code someone else put in the database.
+    virtual void dropTriggersAndViews() {}
 
     // "BeginTrans" waits for other writers instead of failing later on a lock.
     virtual void beginTransaction() = 0;

@@ -49,6 +49,7 @@ void createMaster(const QString &path, const QString &encodedAdminPassword)
 
 void upgradeAccountSet(Connection &connection)
 {
+    connection.dropTriggersAndViews();
     connection.executeScript(resource(connection.dialect() == Dialect::PostgreSQL
                                           ? QStringLiteral("postgresql/upgrade_accountset.sql")
                                           : QStringLiteral("upgrade_accountset.sql")));

@@ -6,10 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "jetdialect.h"
 #include "jetfunctions.h"
 #include "pictureselect.h"
 #include "sqltext.h"
+#include "wire.h"
 
 namespace storage {
 
@@ -150,6 +153,9 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
         m_db = nullptr;
         throw;
     }
+    // No value a client could not have sent: a statement cannot make the
+    // server build one blob or text of hundreds of megabytes.
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, int(wire::MaxRequestSize));
     sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
 }
 
@@ -166,22 +172,78 @@ bool isPasswordColumn(const char *table, const char *column)
     return table && column && qstricmp(table, "YH") == 0 && qstricmp(column, "YHMM") == 0;
 }
 
-bool isUsersWrite(int action, const char *table)
+// The engine's own tables and the table-valued pragmas describe the schema,
+// not the data.
+bool isEngineTable(const char *table)
 {
-    return (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table
-           && qstricmp(table, "YH") == 0;
+    const QByteArray name = QByteArray(table).toLower();
+    return name.startsWith("sqlite_") || name.startsWith("pragma_") || name == "dbstat";
 }
 
-bool anonymousMayDo(int action, const char *first)
+// What an anonymous session may compute while it reads the account-set
+// list: nothing that builds blobs or long values.
+bool anonymousMayCall(const char *function)
+{
+    static const QByteArrayList allowed = {"count", "max", "min", "lower", "upper", "trim", "ltrim",
+                                           "rtrim", "length", "coalesce", "ifnull", "abs", "like"};
+    return allowed.contains(QByteArray(function).toLower());
+}
+
+std::optional<WriteKind> writeKind(int action)
+{
+    switch (action) {
+    case SQLITE_INSERT: return WriteKind::Insert;
+    case SQLITE_UPDATE: return WriteKind::Update;
+    case SQLITE_DELETE: return WriteKind::Delete;
+    default: return std::nullopt;
+    }
+}
+
+// Client statements are data only: one select, insert, update or delete.
+// Everything else (schema changes, triggers, views, pragmas, attach,
+// transactions outside Sting, virtual tables) is refused by name.
+QString refusalOfAction(int action, const char *first, const char *second)
 {
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-        return true;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_RECURSIVE:
+        return {};
     case SQLITE_READ:
-        return first && qstricmp(first, "ZT") == 0;
+        return isEngineTable(first) ? QString::fromUtf8(first) : QString();
+    case SQLITE_FUNCTION: {
+        const QByteArray name = QByteArray(second).toLower();
+        if (name == "load_extension" || name == "readfile" || name == "writefile" || name == "fts3_tokenizer"
+            || name == "edit" || name == "sqlite_compileoption_get")
+            return QString::fromUtf8(name) + QStringLiteral("()");
+        return {};
+    }
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return QStringLiteral("ATTACH/DETACH/VACUUM");
+    case SQLITE_PRAGMA:
+        return QStringLiteral("PRAGMA %1").arg(QString::fromUtf8(first));
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return QStringLiteral("事务语句（请用 Sting）");
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        return QStringLiteral("TRIGGER");
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        return QStringLiteral("VIEW");
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return QStringLiteral("VIRTUAL TABLE");
     default:
-        return false;
+        // create/drop table and index, alter, reindex, analyze, vacuum
+        return QStringLiteral("CREATE/ALTER/DROP");
     }
 }
 
@@ -202,33 +264,30 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
             return SQLITE_DENY;
         }
     }
-    QString refusal;
-    if (policy.protectUsers && isUsersWrite(action, first))
-        refusal = QStringLiteral("写入 YH（需要用户及权限）");
-    if (policy.anonymous && !anonymousMayDo(action, first))
-        refusal = QStringLiteral("未登录的连接只能读取帐套列表");
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-        refusal = QStringLiteral("ATTACH/DETACH/VACUUM");
-        break;
-    case SQLITE_PRAGMA:
-        refusal = QStringLiteral("PRAGMA %1").arg(QString::fromUtf8(first));
-        break;
-    case SQLITE_FUNCTION: {
-        const QByteArray name = QByteArray(second).toLower();
-        if (name == "load_extension" || name == "readfile" || name == "writefile"
-            || name == "fts3_tokenizer")
-            refusal = QString::fromUtf8(name) + QStringLiteral("()");
-        break;
+    QString refusal = refusalOfAction(action, first, second);
+    if (refusal.isEmpty() && policy.anonymous) {
+        const bool reads = action == SQLITE_SELECT || (action == SQLITE_READ && qstricmp(first, "ZT") == 0)
+                           || (action == SQLITE_FUNCTION && anonymousMayCall(second));
+        if (!reads)
+            refusal = QStringLiteral("未登录的连接只能读取帐套列表");
     }
-    default:
-        break;
+    if (!refusal.isEmpty()) {
+        connection->m_refusal = refusal;
+        return SQLITE_DENY;
     }
-    if (refusal.isEmpty())
-        return SQLITE_OK;
-    connection->m_refusal = refusal;
-    return SQLITE_DENY;
+    if (const std::optional<WriteKind> kind = writeKind(action); kind && policy.mayWrite) {
+        // Never throw through the engine: a failed check refuses.
+        bool allowed = false;
+        try {
+            allowed = policy.mayWrite(QString::fromUtf8(first), *kind);
+        } catch (...) {
+        }
+        if (!allowed) {
+            connection->m_refusalMessage = noWriteRightMessage();
+            return SQLITE_DENY;
+        }
+    }
+    return SQLITE_OK;
 }
 
 int SqliteConnection::progress(void *self)
@@ -251,7 +310,10 @@ int SqliteConnection::progress(void *self)
 void SqliteConnection::fail(int code)
 {
     QString why;
-    if ((code & 0xff) == SQLITE_AUTH && !m_refusal.isEmpty()) {
+    if ((code & 0xff) == SQLITE_AUTH && !m_refusalMessage.isEmpty()) {
+        why = std::exchange(m_refusalMessage, QString());
+        m_refusal.clear();
+    } else if ((code & 0xff) == SQLITE_AUTH && !m_refusal.isEmpty()) {
         why = QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(m_refusal);
         m_refusal.clear();
     } else if ((code & 0xff) == SQLITE_INTERRUPT && !m_stopReason.isEmpty()) {
@@ -445,6 +507,27 @@ QString SqliteConnection::declaredType(const QString &table, const QString &colu
 void SqliteConnection::executeScript(const QString &sql)
 {
     runTrusted(sql.toUtf8().constData());
+}
+
+void SqliteConnection::dropTriggersAndViews()
+{
+    QList<QByteArray> drops;
+    {
+        Statement stmt;
+        m_trusted = true;
+        const auto untrust = qScopeGuard([this] { m_trusted = false; });
+        if (sqlite3_prepare_v2(m_db, "select type, name from sqlite_master where type in ('trigger', 'view')", -1,
+                               stmt.out(), nullptr)
+            != SQLITE_OK)
+            throw DatabaseError(message(m_db));
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            const QByteArray type = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1)));
+            drops.append("drop " + type + " if exists " + sqlIdentifier(name).toUtf8());
+        }
+    }
+    for (const QByteArray &drop : drops)
+        runTrusted(drop.constData());
 }
 
 void SqliteConnection::beginTransaction()

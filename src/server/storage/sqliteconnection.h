@@ -24,6 +24,7 @@ public:
                            const QByteArray &value) override;
     QString declaredType(const QString &table, const QString &column) override;
     void executeScript(const QString &sql) override;
+    void dropTriggersAndViews() override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -49,6 +50,8 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_refusal;
+    // A refusal whose whole message the client sees (a missing right).
+    QString m_refusalMessage;
     bool m_trusted = false;
     StatementPolicy m_policy;
     // While a client statement runs: since when, and why it was stopped.

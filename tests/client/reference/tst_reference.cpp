@@ -454,13 +454,8 @@ void TestReference::treeRenameAndDeleteFailures()
     TFrmGDZCType types;
     TfrmSet_Depart departments;
     // The tables vanish under the open screens: every write fails. Client
-    // statements may not drop tables on PostgreSQL; there its owner does.
-    if (TestServer::onPostgres()) {
-        QVERIFY(m_fixture->server.runAsOwner(1, u"drop table T_ZC_TYPE; drop table JCGL_BMWH"_s));
-    } else {
-        exec(u"drop table T_ZC_TYPE"_s);
-        exec(u"drop table JCGL_BMWH"_s);
-    }
+    // statements may not drop tables; the database's owner does.
+    QVERIFY(m_fixture->server.runAsOwner(1, u"drop table T_ZC_TYPE; drop table JCGL_BMWH"_s));
 
     types.tree()->setCurrentItem(node(types.tree(), u"总类"_s));
     QVERIFY(withNameDialog(u"改名"_s, [&] { trigger(&types, "ToolBtnEdit"); }));
