@@ -69,12 +69,20 @@ QByteArray failure(const QCborValue &id, const QString &message)
     return frame(reply);
 }
 
+// What an anonymous session may be answered: the account-set list.
+constexpr qint64 AnonymousReplyBytes = 1024 * 1024;
+// Reply memory is taken from the server's budget in steps of this.
+constexpr qint64 ReplyMemoryStep = 1024 * 1024;
+
 // Writes rows straight from the engine into the reply, and stops the
-// statement once the reply passes its limit.
+// statement once the reply passes its limit or the server's reply memory.
 class CborRowWriter : public storage::RowSink
 {
 public:
-    CborRowWriter(CborFrame &frame, qint64 maxBytes) : m_frame(frame), m_maxBytes(maxBytes) {}
+    CborRowWriter(CborFrame &frame, qint64 maxBytes, ReplyBudget::Share &memory, qint64 unsent)
+        : m_frame(frame), m_maxBytes(maxBytes), m_memory(memory), m_unsent(unsent)
+    {
+    }
 
     void beginRow(int columnCount) override { m_frame.startArray(quint64(columnCount)); }
     void null() override { m_frame.null(); }
@@ -87,6 +95,9 @@ public:
     {
         if (m_frame.size() > m_maxBytes)
             throw MethodError(replyTooLargeText());
+        if (m_unsent + m_frame.size() > m_memory.bytes()
+            && !m_memory.resize(m_unsent + m_frame.size() + ReplyMemoryStep))
+            throw MethodError(ReplyBudget::exhaustedMessage());
     }
     void columns(const QList<Column> &columns) override
     {
@@ -105,13 +116,21 @@ public:
 private:
     CborFrame &m_frame;
     qint64 m_maxBytes;
+    ReplyBudget::Share &m_memory;
+    qint64 m_unsent;
 };
 
 } // namespace
 
 RequestHandler::RequestHandler(ServerContext &context, SessionInfo session)
-    : m_context(context), m_session(std::move(session))
+    : m_context(context), m_session(std::move(session)), m_replyMemory(context.replies)
 {
+}
+
+void RequestHandler::setUnsent(qint64 bytes)
+{
+    m_unsent = bytes;
+    m_replyMemory.force(bytes);
 }
 
 bool RequestHandler::abandonIdleTransactions(const QString &why)
@@ -119,10 +138,13 @@ bool RequestHandler::abandonIdleTransactions(const QString &why)
     return m_fwq && m_fwq->abandonTransactions(why);
 }
 
-QByteArray RequestHandler::bounded(QByteArray frame, const QCborValue &id) const
+QByteArray RequestHandler::bounded(QByteArray frame, const QCborValue &id)
 {
     if (frame.size() - 4 > m_context.limits.maxReplyBytes)
         return failure(id, replyTooLargeText());
+    // Large replies of methods (a backup copy) count like query results.
+    if (frame.size() > ReplyMemoryStep && !m_replyMemory.resize(qMax(m_replyMemory.bytes(), m_unsent + frame.size())))
+        return failure(id, ReplyBudget::exhaustedMessage());
     return frame;
 }
 
@@ -228,7 +250,8 @@ QByteArray RequestHandler::open(const QCborMap &request, qint64 id)
     reply.boolean(true);
     reply.latin1(wire::key::Rows);
     reply.startArray();
-    CborRowWriter rows(reply, m_context.limits.maxReplyBytes + 4);
+    const qint64 limit = m_fwq->signedIn() ? m_context.limits.maxReplyBytes : qMin(AnonymousReplyBytes, m_context.limits.maxReplyBytes);
+    CborRowWriter rows(reply, limit + 4, m_replyMemory, m_unsent);
     connection.query(sql.toString(), rows); // a failure drops the half-written reply
     return reply.take();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "replybudget.h"
 #include "tfwq.h"
 
 struct ServerContext;
@@ -26,15 +27,20 @@ public:
     QByteArray handle(const QByteArray &payload, bool *close);
     // The framed reply to a request that broke the framing rules.
     static QByteArray frameError(const QString &message);
+    // Bytes of this connection's replies not sent yet: they keep their part
+    // of the server's reply memory until they are.
+    void setUnsent(qint64 bytes);
 
 private:
     QByteArray greet(const QCborMap &request, bool *close);
     QByteArray serve(const QCborMap &request, qint64 id);
     QByteArray open(const QCborMap &request, qint64 id);
     // The framed reply, or the reply-size error when it is over the limit.
-    QByteArray bounded(QByteArray frame, const QCborValue &id) const;
+    QByteArray bounded(QByteArray frame, const QCborValue &id);
 
     ServerContext &m_context;
     SessionInfo m_session;
     std::unique_ptr<TFWQ> m_fwq;
+    ReplyBudget::Share m_replyMemory;
+    qint64 m_unsent = 0;
 };

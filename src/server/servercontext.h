@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "clientlist.h"
+#include "replybudget.h"
 #include "datafolder.h"
 #include "serverlimits.h"
 #include "signinthrottle.h"
@@ -17,7 +18,7 @@ struct ServerContext
     // `databaseUrl` empty: the SQLite files under `root`.
     explicit ServerContext(const QString &root, const ServerLimits &serverLimits = {}, const QString &databaseUrl = {})
         : folder(root), store(storage::openStore(folder.root(), databaseUrl)), limits(serverLimits),
-          statements(serverLimits.slowStatementMs),
+          statements(serverLimits.slowStatementMs), replies(serverLimits.replyMemoryBytes),
           signIns(SignInThrottle::Limits{.failuresAllowed = serverLimits.signInFailuresAllowed,
                                          .waitSeconds = serverLimits.signInWaitSeconds,
                                          .checks = serverLimits.signInChecks,
@@ -30,6 +31,7 @@ struct ServerContext
     ClientList clients;
     const ServerLimits limits;
     StatementLog statements;
+    ReplyBudget replies;
     SignInThrottle signIns;
     // The certificate and key every encrypted session presents.
     QSslConfiguration tls;

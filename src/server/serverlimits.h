@@ -19,6 +19,8 @@ struct ServerLimits
     qint64 maxReplyBytes = 1024LL * 1024 * 1024;
     // A client statement running longer is stopped.
     qint64 statementTimeoutMs = 10 * 60 * 1000;
+    // All sessions' replies together, while built or waiting to be sent.
+    qint64 replyMemoryBytes = 512LL * 1024 * 1024;
     // Requests are not read while this much of the replies is unsent.
     qint64 maxUnsentBytes = 64LL * 1024 * 1024;
     // An open transaction of a connection silent this long is rolled back.
@@ -41,4 +43,6 @@ struct ServerLimits
     // address; further sign-ins wait their turn.
     int signInChecks = 4;
     int signInChecksPerAddress = 2;
+    // Largest file a workstation may upload for a restore.
+    qint64 maxUploadBytes = 2LL * 1024 * 1024 * 1024;
 };

@@ -23,6 +23,8 @@ namespace {
 constexpr qint64 ReadChunk = 1024 * 1024;
 // Reply bytes encrypted and sent at a time.
 constexpr qsizetype WriteChunk = 256 * 1024;
+// How soon a reply waiting for room in the socket tries again.
+constexpr int SendRetryMs = 5;
 // How often a running statement looks whether its client is still there.
 constexpr qint64 ProbeIntervalMs = 100;
 
@@ -49,6 +51,8 @@ void SessionConnection::start()
     m_greetingTimer = singleShotTimer(this, limits.greetingTimeoutMs);
     m_frameTimer = singleShotTimer(this, limits.frameTimeoutMs);
     m_idleTimer = singleShotTimer(this, limits.idleTransactionMs);
+    m_sendTimer = singleShotTimer(this, SendRetryMs);
+    connect(m_sendTimer, &QTimer::timeout, this, &SessionConnection::replyTaken);
     // The greeting's time includes the handshake and waiting for the first byte.
     connect(m_greetingTimer, &QTimer::timeout, this, [this, limits] {
         closeFor(QStringLiteral("no greeting within %1 s").arg(limits.greetingTimeoutMs / 1000));
@@ -99,9 +103,9 @@ void SessionConnection::open(TransportDetector::Transport transport)
         m_context, SessionInfo{m_id, [this] { return stopReason(); }, m_socket->peerAddress().toString()});
 
     connect(m_socket, &QSslSocket::readyRead, this, &SessionConnection::readRequests);
-    // Requests held back for unsent replies go on once the client reads.
-    connect(m_socket, &QSslSocket::bytesWritten, this, &SessionConnection::readRequests);
-    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SessionConnection::readRequests);
+    // Replies go on, and requests held back for them, once the client reads.
+    connect(m_socket, &QSslSocket::bytesWritten, this, &SessionConnection::replyTaken);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SessionConnection::replyTaken);
     connect(m_socket, &QSslSocket::disconnected, this, &SessionConnection::end);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::SslHandshakeFailedError)
@@ -131,6 +135,25 @@ void SessionConnection::stop()
     else if (!m_ended)
         ::close(int(m_descriptor)); // not taken over yet
     end();
+}
+
+void SessionConnection::handOverAllReplies()
+{
+    // The connection is closing: the socket sends what it holds first.
+    while (!m_pending.isEmpty()) {
+        const QByteArray head = m_pending.dequeue();
+        m_socket->write(head.constData() + m_pendingOffset, head.size() - m_pendingOffset);
+        m_pendingOffset = 0;
+    }
+    m_pendingBytes = 0;
+}
+
+void SessionConnection::replyTaken()
+{
+    if (m_ended || !m_handler)
+        return;
+    sendPending();
+    readRequests();
 }
 
 void SessionConnection::readRequests()
@@ -206,6 +229,7 @@ bool SessionConnection::handleFrames()
         case FrameReader::Status::TooLarge: {
             // The stream cannot be resynchronised after a refused length.
             const quint32 limit = m_handler->greeted() ? wire::MaxRequestSize : m_context.limits.maxGreetingFrame;
+            handOverAllReplies();
             m_socket->write(RequestHandler::frameError(QStringLiteral("请求超过 %1 字节的长度限制").arg(limit)));
             m_socket->flush();
             m_socket->disconnectFromHost();
@@ -218,6 +242,7 @@ bool SessionConnection::handleFrames()
             const bool wasGreeted = m_handler->greeted();
             writeReply(m_handler->handle(payload, &close));
             if (close) {
+                handOverAllReplies();
                 m_socket->flush();
                 m_socket->disconnectFromHost();
                 end();
@@ -240,22 +265,40 @@ bool SessionConnection::handleFrames()
 qint64 SessionConnection::unsentBytes() const
 {
     // Under TLS, bytes wait twice: to be encrypted, and encrypted to be sent.
-    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() + m_pendingBytes;
 }
 
-void SessionConnection::writeReply(const QByteArray &reply)
+void SessionConnection::writeReply(QByteArray reply)
 {
-    // TLS encrypts all it holds before sending any of it: handed over in
-    // pieces, a large reply is on its way while the rest is encrypted, and
-    // the client decrypts while the server encrypts.
-    if (m_socket->mode() == QSslSocket::UnencryptedMode || reply.size() <= WriteChunk) {
-        m_socket->write(reply);
-        return;
-    }
-    for (qsizetype offset = 0; offset < reply.size(); offset += WriteChunk) {
-        m_socket->write(reply.constData() + offset, qMin<qsizetype>(WriteChunk, reply.size() - offset));
+    m_pendingBytes += reply.size();
+    m_pending.enqueue(std::move(reply));
+    sendPending();
+}
+
+void SessionConnection::sendPending()
+{
+    // A reply goes to the socket a piece at a time as the client takes it:
+    // never held twice (the reply and the socket's copy), and under TLS the
+    // client decrypts while the server encrypts.
+    while (!m_pending.isEmpty() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < 2 * WriteChunk) {
+        const QByteArray &head = m_pending.head();
+        const qsizetype piece = qMin<qsizetype>(WriteChunk, head.size() - m_pendingOffset);
+        m_socket->write(head.constData() + m_pendingOffset, piece);
+        m_pendingOffset += piece;
+        m_pendingBytes -= piece;
+        if (m_pendingOffset == head.size()) {
+            m_pending.dequeue();
+            m_pendingOffset = 0;
+        }
         m_socket->flush();
     }
+    // The socket does not tell bytesWritten again from inside its own
+    // handler: look again shortly rather than wait for a signal that may
+    // never come.
+    if (!m_pending.isEmpty() && !m_sendTimer->isActive())
+        m_sendTimer->start();
+    if (m_handler)
+        m_handler->setUnsent(unsentBytes());
 }
 
 void SessionConnection::closeFor(const QString &why)

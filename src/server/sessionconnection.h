@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQueue>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -42,7 +43,12 @@ private:
     void readAvailable();
     // Handles the frames already received; false when the connection ended.
     bool handleFrames();
-    void writeReply(const QByteArray &reply);
+    void writeReply(QByteArray reply);
+    // Hands waiting replies to the socket as far as it has room.
+    void sendPending();
+    void replyTaken();
+    // Before closing: every waiting reply into the socket at once.
+    void handOverAllReplies();
     qint64 unsentBytes() const;
     void closeFor(const QString &why);
     // Logs when a connection's requests start to wait for its replies.
@@ -58,10 +64,15 @@ private:
     QSslSocket *m_socket = nullptr;
     std::unique_ptr<RequestHandler> m_handler;
     FrameReader m_reader;
+    // Replies not yet handed to the socket; the first from m_pendingOffset.
+    QQueue<QByteArray> m_pending;
+    qsizetype m_pendingOffset = 0;
+    qint64 m_pendingBytes = 0;
     // Created on the session's thread.
     QTimer *m_greetingTimer = nullptr;
     QTimer *m_frameTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
+    QTimer *m_sendTimer = nullptr;
     QElapsedTimer m_sinceProbe;
     bool m_clientGone = false;
     bool m_holding = false;

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <thread>
 
 #include "rawclient.h"
 #include "remoteerror.h"
@@ -31,14 +32,15 @@ bool servesNormalClient(const TestServer &server)
     }
 }
 
-qint64 residentBytes(qint64 pid)
+// VmRSS (now) or VmHWM (the peak) of a process, in bytes.
+qint64 residentBytes(qint64 pid, const QByteArray &field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return -1;
 }
@@ -78,6 +80,8 @@ private:
     void unreadReplies(TestServer &server);
     void longClientName(TestServer &server);
     void idleTransaction(TestServer &server);
+    void largeRepliesAtOnce(TestServer &server);
+    void anonymousLargeValues(TestServer &server);
 };
 
 void TestLimits::limitCases_data()
@@ -97,6 +101,8 @@ void TestLimits::limitCases_data()
     QTest::newRow("unread replies") << QStringList{"--max-unsent", "1048576"} << 0 << &TestLimits::unreadReplies;
     QTest::newRow("long client name") << QStringList() << 0 << &TestLimits::longClientName;
     QTest::newRow("idle transaction") << QStringList{"--idle-transaction", "1"} << 0 << &TestLimits::idleTransaction;
+    QTest::newRow("large replies at once") << QStringList() << 0 << &TestLimits::largeRepliesAtOnce;
+    QTest::newRow("anonymous large values") << QStringList() << 0 << &TestLimits::anonymousLargeValues;
 }
 
 void TestLimits::limitCases()
@@ -183,6 +189,55 @@ void TestLimits::oversizedReply(TestServer &server)
     const QCborMap next = client.reply();
     QCOMPARE(next.value(QStringLiteral("id")).toInteger(), 8);
     QCOMPARE(next.value(QStringLiteral("rows")).toArray().at(0).toArray().at(0).toInteger(), 42);
+}
+
+void TestLimits::largeRepliesAtOnce(TestServer &server)
+{
+    // Four workstations each ask for 200 MB: the server answers what fits
+    // its reply memory and refuses the rest, never holding much more.
+    const QString large = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 200000) "
+                                         "select zeroblob(1000) from c");
+    QStringList outcomes(4);
+    std::vector<std::thread> workstations;
+    for (int i = 0; i < 4; ++i) {
+        workstations.emplace_back([&server, &large, &outcome = outcomes[i]] {
+            try {
+                auto client = server.connectToAccountSet();
+                outcome = QString::number(client->open(Account, large).rows.size());
+            } catch (const RemoteError &error) {
+                outcome = error.message();
+            }
+        });
+    }
+    for (std::thread &workstation : workstations)
+        workstation.join();
+    for (const QString &outcome : outcomes)
+        QVERIFY2(outcome == u"200000" || outcome.contains(QStringLiteral("稍后重试")), qPrintable(outcome));
+    QVERIFY(outcomes.contains(QStringLiteral("200000")));
+    const qint64 peak = residentBytes(server.process().processId(), "VmHWM:");
+    QVERIFY2(peak > 0 && peak < 800LL * 1024 * 1024, qPrintable(QString::number(peak)));
+}
+
+void TestLimits::anonymousLargeValues(TestServer &server)
+{
+    auto anonymous = server.connect();
+    anonymous->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    for (const QString &sql : {QStringLiteral("select zeroblob(200000000) from ZT"),
+                               QStringLiteral("select hex(zeroblob(1000000)) from ZT"),
+                               QStringLiteral("select a.ZTMC from ZT a, ZT b, ZT c, ZT d, ZT e, ZT f, ZT g, ZT h, ZT i, ZT j, "
+                                              "(with recursive c(x) as (select 1 union all select x + 1 from c) select x from c)")}) {
+        QString error;
+        try {
+            anonymous->open(Account, sql);
+        } catch (const RemoteError &refused) {
+            error = refused.message();
+        }
+        QVERIFY2(!error.isEmpty(), qPrintable(sql));
+    }
+    // Signed in, no value is longer than a request either.
+    auto client = server.connectToAccountSet();
+    QVERIFY_THROWS_EXCEPTION(RemoteError, client->open(Account, QStringLiteral("select zeroblob(200000000)")));
+    QVERIFY(residentBytes(server.process().processId(), "VmHWM:") < 300LL * 1024 * 1024);
 }
 
 void TestLimits::runawayStoppedByDisconnect(TestServer &server)
