@@ -4,6 +4,7 @@
 
 #include "environment.h"
 #include "loginvalues.h"
+#include "remoteerror.h"
 #include "rights.h"
 #include "serverini.h"
 
@@ -33,6 +34,31 @@ bool ClientFixture::start()
     setServerIniPath(iniPath);
     data = std::make_unique<TfrmDataModule>();
     return true;
+}
+
+void ClientFixture::logInAsClerk(const QList<int> &positions)
+{
+    QString rights(110, u'0');
+    for (int position : positions)
+        rights[position - 1] = u'1';
+    {
+        auto admin = server.connectToAccountSet();
+        admin->exec(QStringLiteral("DataSetProvider1"),
+                    QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, 'clerk', '%1', '')").arg(rights));
+        admin->call(QStringLiteral("SetUserPassword"), {QStringLiteral("2"), QStringLiteral("pw")});
+    }
+    data->connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    if (!data->SocketConnection1.call(QStringLiteral("SignIn"), {QStringLiteral("1"), QStringLiteral("clerk"), QStringLiteral("pw")})
+             .toBool())
+        throw RemoteError(QStringLiteral("clerk could not sign in"));
+    LoginValues &login = loginValues();
+    login.CurPassword = QStringLiteral("pw");
+    login.LocalComputer = environment::computerName();
+    login.CurZtNo = QStringLiteral("1");
+    login.CurZtText = QStringLiteral("1.基础帐套");
+    login.CurUserName = QStringLiteral("clerk");
+    login.CurUserCode = QStringLiteral("2");
+    login.CurUserRights = padRights(rights, QStringLiteral("clerk"));
 }
 
 void ClientFixture::logInAsAdmin()

@@ -20,6 +20,10 @@ public:
     // Connects the data module and logs in as admin to account set 1,
     // filling the login values as the login dialog does.
     void logInAsAdmin();
+    // Creates user "clerk" (code 2) holding exactly the rights `positions`
+    // and logs the data module in as that user: the screens then work with
+    // what the server allows such a user, not the administrator's all.
+    void logInAsClerk(const QList<int> &positions);
 
     TestServer server;
     QTemporaryDir folder;

@@ -103,7 +103,8 @@ void TestLending::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->start());
-    m_fixture->logInAsAdmin();
+    // A clerk with the rights of the lending screens and their queries only.
+    m_fixture->logInAsClerk({10, 11, 24, 25});
     m_other = m_fixture->server.connectToAccountSet();
     environment::setToday([] { return QDate(2026, 12, 12); });
     pickers::clear();
@@ -393,7 +394,7 @@ void TestLending::returning()
         // Returned today, two days after the plan.
         QCOMPARE(state(QStringLiteral("select D_GH_Z_DATE || '|' || N_JC_Z_MONEY || '|' || B_YQ || '|' || I_YQ_DATE || '|' "
                                       "|| N_REG_NAME from T_ZC_JC where N_JC_ID = 'L1'")),
-                 QStringLiteral("2026-12-12|12.5|1|2|admin"));
+                 QStringLiteral("2026-12-12|12.5|1|2|clerk"));
         // As the returns query's "是否逾期" filter asks for it.
         QCOMPARE(value(QStringLiteral("select count(*) from T_ZC_JC where B_YQ = 1 and I_YQ_DATE = 2")).toInt(), 1);
         QCOMPARE(screen.LabelYQ->text(), QStringLiteral("逾期2天"));

@@ -98,7 +98,8 @@ void TestUpkeep::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->start());
-    m_fixture->logInAsAdmin();
+    // A clerk with the rights of the upkeep screens and their queries only.
+    m_fixture->logInAsClerk({13, 14, 15, 27, 28, 29});
     m_other = m_fixture->server.connectToAccountSet();
     environment::setToday([] { return QDate(2026, 12, 10); });
     pickers::clear();
