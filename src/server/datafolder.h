@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +18,14 @@ public:
     QString root() const { return m_root; }
     QString backupFile(int number) const;
     QString backupDir() const;
+
+    // Removes from DataBack/ what unfinished uploads and copies left behind
+    // (only while no server runs on the root); returns the names removed.
+    QStringList removeUnfinishedFiles() const;
+    // Makes data/, DataBack/, everything in them and server.key the server
+    // account's alone (folders 0700, files 0600): they hold password hashes
+    // and whole account sets. Returns what could not be changed.
+    QStringList restrictToOwner() const;
 
 private:
     QString m_root;

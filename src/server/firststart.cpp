@@ -35,6 +35,9 @@ QString writeServerAddress(const QString &file, const QString &address)
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return QStringLiteral("cannot write %1").arg(file);
+    // For a client installed beside the server, whoever runs it.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "certificatefingerprint.h"
 #include "database.h"
@@ -71,6 +72,9 @@ void fitConnectionsToDescriptors(ServerLimits *limits)
 
 int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
 {
+    // Whatever the server creates (databases and their journals, uploads,
+    // backup copies) is its account's alone.
+    ::umask(S_IRWXG | S_IRWXO);
     app.setApplicationName(QStringLiteral("assetserver"));
     ServerOptions options;
     QString error;
@@ -137,6 +141,11 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
                                                            ServerCertificate::defaultKeyFile(root)));
     serverLog(QStringLiteral("TLS certificate SHA-256 fingerprint %1").arg(certificateFingerprint(certificate->certificate())));
     context.tls = certificate->serverConfiguration();
+    for (const QString &name : context.folder.removeUnfinishedFiles())
+        serverLog(QStringLiteral("removed unfinished upload or copy DataBack/%1").arg(name));
+    // Files of older servers, or copied in by hand, were readable by all.
+    for (const QString &path : context.folder.restrictToOwner())
+        serverLog(QStringLiteral("cannot make %1 readable by the server's account only").arg(path));
     context.allowPlain = options.allowPlain;
     if (options.allowPlain)
         serverLog(QStringLiteral("unencrypted clients are served too (--allow-plain)"));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "datetext.h"
 #include "password.h"
@@ -591,7 +592,7 @@ void TFWQ::Restore_Open(const QString &name)
         throw MethodError(QStringLiteral("上传文件名无效: \"%1\"").arg(quoted(name)));
     if (!QDir().mkpath(m_context.folder.backupDir()))
         throw MethodError(QStringLiteral("无法创建备份目录 DataBack"));
-    m_transfer.openUpload(m_context.folder.backupDir() + u'/' + name);
+    m_transfer.openUpload(m_context.folder.backupDir() + u'/' + name, m_context.limits.maxUploadBytes);
     m_uploadName = name;
 }
 
@@ -635,6 +636,9 @@ void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
     requireRight(RestoreRight);
     const int number = accountSetNumber(dataNum, false);
     const QString source = restoreSource(filepart);
+    // An upload is spent by its restore, whatever the outcome; a file an
+    // operator put into DataBack stays.
+    const auto spent = qScopeGuard([this, &source] { m_transfer.removeFinishedUpload(source); });
     refuseDuringTransaction("恢复", true);
     QString why;
     if (!storage::isAccountSetFile(source, &why))

@@ -103,11 +103,6 @@ void SqliteStore::restore(const QString &source, int number)
     copyDatabase(source, file(number));
 }
 
-bool isAccountSetFile(const QString &file, QString *why)
-{
-    return isDatabaseWithTables(file, schema::accountSetTables(), why);
-}
-
 std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl)
 {
     if (databaseUrl.isEmpty())

@@ -85,7 +85,10 @@ public:
     virtual void restore(const QString &file, int number) = 0;
 };
 
-// True when `file` is a sound SQLite file holding every account-set table.
+// True when `file` is a sound SQLite file (integrity check) holding every
+// table a new account set starts with, with at least its columns (as the
+// server's own schema makes them), and no trigger, view or virtual table.
+// Otherwise false with the reason, in Chinese, in *why.
 bool isAccountSetFile(const QString &file, QString *why);
 
 // The store a server uses: the SQLite files under `root`/data, or the
