@@ -51,6 +51,8 @@ private slots:
 
 private:
     QVariantList row(const QString &sql);
+    // Rows the test starts from, written by the administrator.
+    void setUp(const QString &sql);
     void fillRequired(TfrmGDZCDengJi &card);
     std::unique_ptr<ClientFixture> m_fixture;
 };
@@ -59,7 +61,8 @@ void TestAssetCard::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->start());
-    m_fixture->logInAsAdmin();
+    // A clerk with the card's right and the register query's only.
+    m_fixture->logInAsClerk({6, 22});
     environment::setToday([] { return QDate(2026, 12, 12); });
     pickers::clear();
 }
@@ -68,6 +71,11 @@ void TestAssetCard::cleanup()
 {
     pickers::clear();
     m_fixture.reset();
+}
+
+void TestAssetCard::setUp(const QString &sql)
+{
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"), sql);
 }
 
 QVariantList TestAssetCard::row(const QString &sql)
@@ -120,7 +128,7 @@ void TestAssetCard::savedCardIsShownFromTheDatabase()
     QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
     QVERIFY(!card.ToolBtnSave->isEnabled());
     QVERIFY(card.Tabs->isEnabled());
-    QCOMPARE(card.statusText(1), QStringLiteral("制单人:admin"));
+    QCOMPARE(card.statusText(1), QStringLiteral("制单人:clerk"));
     QVERIFY(card.statusText(2).startsWith(QStringLiteral("制单日期:2")));
     const QVariantList stored = row(QStringLiteral("select N_ID, N_M_ID, N_SB_ID, F_PRICE, I_SY_YEAR, I_BAOX_MONTH, F_JCHAN, "
                                                    "N_STATE, N_JIECHU, N_CHULI_STATE, N_BAOGUANYUN, N_REMARK, D_S_QIYONG, "
@@ -139,7 +147,7 @@ void TestAssetCard::savedCardIsShownFromTheDatabase()
     QCOMPARE(stored.value(10).toString(), QStringLiteral("O'Neil 张"));
     QCOMPARE(stored.value(11).toString(), QStringLiteral("it's new"));
     QCOMPARE(stored.value(12).toString(), QStringLiteral("2026-12-12"));
-    QCOMPARE(stored.value(13).toString(), QStringLiteral("admin"));
+    QCOMPARE(stored.value(13).toString(), QStringLiteral("clerk"));
 
     // Modify, and the update statement keeps every column.
     card.ToolBtnMod->click();
@@ -177,9 +185,8 @@ void TestAssetCard::requiredFields()
 
 void TestAssetCard::deletedSupplierIsMarked()
 {
-    ClientDataSet &comm = dataModule().ADOQryComm;
-    ExecSql(comm, QStringLiteral("insert into T_ZC_GONGYINGS (N_GYS_ID, N_GYS_NAME, N_STATE) values ('00000001', '联想', '已删除')"));
-    ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TONGYSHANG, N_STATE, N_JIECHU) values ('ZC1', 'ZC1', '00000001', '使用中', '未借出')"));
+    setUp(QStringLiteral("insert into T_ZC_GONGYINGS (N_GYS_ID, N_GYS_NAME, N_STATE) values ('00000001', '联想', '已删除')"));
+    setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TONGYSHANG, N_STATE, N_JIECHU) values ('ZC1', 'ZC1', '00000001', '使用中', '未借出')"));
     TfrmGDZCDengJi card;
     card.start(Tfrmpattern_GDZC_Add::Opening::Browse);
     QCOMPARE(card.EditSupplier->text(), QStringLiteral("联想(已删除)"));
@@ -188,9 +195,9 @@ void TestAssetCard::deletedSupplierIsMarked()
 
 void TestAssetCard::cardInRepairKeepsItsState()
 {
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BAOGUANYUN, N_STATE, N_JIECHU) "
+    setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BAOGUANYUN, N_STATE, N_JIECHU) "
                                                     "values ('ZC1', 'ZC1', '李四', '维修中', '未借出')"));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC2', 'ZC2', '已删除')"));
+    setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC2', 'ZC2', '已删除')"));
     TfrmGDZCDengJi card;
     card.start(Tfrmpattern_GDZC_Add::Opening::Browse);
     QCOMPARE(card.browseSet().recordCount(), 1); // deleted cards are not shown
@@ -205,10 +212,9 @@ void TestAssetCard::cardInRepairKeepsItsState()
 
 void TestAssetCard::categoryListsCascade()
 {
-    ClientDataSet &comm = dataModule().ADOQryComm;
     for (const char *type : {"('1', '1', '0', '电子设备')", "('2', '2', '1', '电脑')", "('3', '3', '2', '笔记本')",
                              "('4', '4', '0', '家具')"})
-        ExecSql(comm, QStringLiteral("insert into T_ZC_TYPE (N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values ") + QString::fromUtf8(type));
+        setUp(QStringLiteral("insert into T_ZC_TYPE (N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values ") + QString::fromUtf8(type));
     TfrmGDZCDengJi card;
     card.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
     QCOMPARE(card.ComboBoxLB->count(), 2);
@@ -245,11 +251,10 @@ void TestAssetCard::pickersFillTheFields()
 
 void TestAssetCard::histories()
 {
-    ClientDataSet &comm = dataModule().ADOQryComm;
-    ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC1', 'ZC1', '使用中')"));
-    ExecSql(comm, QStringLiteral("insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_FZ_REN) values ('B1', 'ZC1', '赵六')"));
-    ExecSql(comm, QStringLiteral("insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JG_REN) values ('ZCJC00000001', 'ZC1', '钱七')"));
-    ExecSql(comm, QStringLiteral("insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JG_REN) values ('ZCJC00000002', 'ZC9', '别人')"));
+    setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC1', 'ZC1', '使用中')"));
+    setUp(QStringLiteral("insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_FZ_REN) values ('B1', 'ZC1', '赵六')"));
+    setUp(QStringLiteral("insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JG_REN) values ('ZCJC00000001', 'ZC1', '钱七')"));
+    setUp(QStringLiteral("insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JG_REN) values ('ZCJC00000002', 'ZC9', '别人')"));
     TfrmGDZCDengJi card;
     card.start(Tfrmpattern_GDZC_Add::Opening::Browse);
     QCOMPARE(card.gridBaoYang()->dataSet()->recordCount(), 1);
@@ -261,7 +266,7 @@ void TestAssetCard::histories()
 void TestAssetCard::pictureUploadKeepsTheCardInPlace()
 {
     for (const char *key : {"ZC1", "ZC2", "ZC3"})
-        ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('%1', '%1', '使用中')")
+        setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('%1', '%1', '使用中')")
                                              .arg(QString::fromLatin1(key)));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("photo.jpg"));
@@ -316,7 +321,7 @@ void TestAssetCard::modifyFollowsTheAssetState()
     QFETCH(QString, storedState);
     QFETCH(QString, storedLending);
     QFETCH(QString, storedConfig);
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BAOGUANYUN, N_PEIZHIE, N_STATE, N_JIECHU) "
+    setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BAOGUANYUN, N_PEIZHIE, N_STATE, N_JIECHU) "
                                                     "values ('ZC1', 'ZC1', '李四', 'old', '%1', '%2')").arg(shownState, shownLending));
     TfrmGDZCDengJi card;
     card.start(Tfrmpattern_GDZC_Add::Opening::Browse);
@@ -368,7 +373,7 @@ void TestAssetCard::malformedAmountIsRefused()
 
 void TestAssetCard::purchaseRequestIsCountedInsideTheSave()
 {
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_SG_STATE, I_SG_NUM, F_DANJ) "
+    setUp(QStringLiteral("insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_SG_STATE, I_SG_NUM, F_DANJ) "
                                                     "values ('SG1', 'SG1', '已批准', 1, 99.5)"));
     pickers::add(pickers::PurchaseRequest, [](QWidget *) {
         return std::optional<QVariantMap>({{"N_SG_ID", "SG1"}, {"F_DANJ", "99.5"}});

@@ -134,7 +134,9 @@ void TestAssetRequests::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->start());
-    m_fixture->logInAsAdmin();
+    // A clerk with the rights of the change and disposal screens only
+    // (request, approval, query, and approving at entry).
+    m_fixture->logInAsClerk({8, 9, 17, 18, 23, 30, 67, 76});
     environment::setToday([] { return QDate(2026, 12, 12); });
     pickers::clear();
 }
@@ -157,8 +159,7 @@ void TestAssetRequests::exec(const QString &sql)
 
 void TestAssetRequests::addAsset(const QString &key, const QString &state, const QString &barcode)
 {
-    ExecSql(dataModule().ADOQryComm,
-            QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_LB_ID, N_BUMEN, N_ADD, N_BAOGUANYUN, F_PRICE, "
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_LB_ID, N_BUMEN, N_ADD, N_BAOGUANYUN, F_PRICE, "
                            "N_STATE, N_JIECHU) values ('%1', 'M-%1', '%3', '电子设备', '财务部', '一楼', '张三', 500, '%2', '未借出')")
                 .arg(key, state, barcode));
 }
@@ -171,7 +172,7 @@ void TestAssetRequests::addRequest(const ApprovalTable &table)
                          "'一楼', '张三', '王五', '2026-12-05')")
         : QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, N_BF_TYPE, N_JS_REN, D_BF_DATE, F_Y_PRICE) "
                          "values ('R1', 'ZC1', '审核中', '报废', '王五', '2026-12-05', 500)");
-    ExecSql(dataModule().ADOQryComm, sql);
+    exec(sql);
 }
 
 TestAssetRequests::Outcome TestAssetRequests::outcome(const ApprovalTable &table)
@@ -542,8 +543,7 @@ void TestAssetRequests::disposalShowsItsOwnCostAndBarcode()
     addAsset(QStringLiteral("ZC1"), QStringLiteral("清理中"), QStringLiteral("TX1"));
     addAsset(QStringLiteral("ZC2"), QStringLiteral("清理中"), QStringLiteral("TX2"));
     for (const char *values : {"('R1', 'ZC1', '审核中', 480, '2026-12-03')", "('R2', 'ZC2', '审核中', 300, '2026-12-04')"})
-        ExecSql(dataModule().ADOQryComm,
-                QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, F_Y_PRICE, D_BF_DATE) values ")
+        exec(QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, F_Y_PRICE, D_BF_DATE) values ")
                     + QString::fromUtf8(values));
     exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 999"));
     TfrmGdZc_clear_Apply screen;
@@ -568,7 +568,7 @@ void TestAssetRequests::disposalShowsItsOwnCostAndBarcode()
 void TestAssetRequests::approvalListNamesEachColumnOnce()
 {
     addAsset(QStringLiteral("ZC1"), QStringLiteral("变更中"), QStringLiteral("TX1"));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN_Old) "
+    exec(QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN_Old) "
                                                     "values ('R1', 'ZC1', '审核中', '原来的部门')"));
     TFrmGDZCBianGengShenHe approval;
     approval.start();

@@ -69,7 +69,9 @@ void TestPurchaseRequests::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->start());
-    m_fixture->logInAsAdmin();
+    // A clerk with the purchase screens' rights only (request, approval,
+    // query, approving at entry).
+    m_fixture->logInAsClerk({4, 5, 21, 63});
     environment::setToday([] { return QDate(2026, 12, 12); });
 }
 
@@ -86,7 +88,8 @@ QVariantList TestPurchaseRequests::row(const QString &sql, const QString &provid
 
 void TestPurchaseRequests::addRequest(const QString &key, const QString &state, const QString &date, const QString &type)
 {
-    ExecSql(dataModule().ADOQryComm,
+    m_fixture->server.connectToAccountSet()->exec(
+        QStringLiteral("DataSetProvider1"),
             QStringLiteral("insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_LEIB_ID, N_SG_STATE, I_SG_NUM, F_DANJ, N_SGZ, D_SG_DATE) "
                            "values ('%1', '%1', '%3', '%2', 2, 10, '张三', '%4')")
                 .arg(key, state, type, date));
@@ -147,7 +150,7 @@ void TestPurchaseRequests::newRequestIsStoredAsTyped()
     screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
     QCOMPARE(screen.requestKey(), QStringLiteral("ZCSG20261212001"));
     QCOMPARE(screen.LabeledEditBH->text(), screen.requestKey());
-    QCOMPARE(screen.LabeledEditSGZ->text(), QStringLiteral("admin"));
+    QCOMPARE(screen.LabeledEditSGZ->text(), QStringLiteral("clerk"));
     QCOMPARE(screen.Label10->text(), QStringLiteral("申购状态"));
     QVERIFY(screen.LabeledEditPiZR->isReadOnly());
     screen.LabeledEditXHGG->setText(QStringLiteral("i7 'pro'"));
@@ -161,7 +164,7 @@ void TestPurchaseRequests::newRequestIsStoredAsTyped()
                                 "N_SG_STATE, N_PZ_REN, N_REG_NAME, D_SG_DATE from T_ZC_SG")),
              QVariantList({QStringLiteral("ZCSG20261212001"), QStringLiteral("i7 'pro'"), 0.0, QStringLiteral("real"), 3,
                            QStringLiteral("integer"), QStringLiteral("O'Neil's team"), QStringLiteral("审核中"), QString(),
-                           QStringLiteral("admin"), ServerDate(QStringLiteral("Date"))}));
+                           QStringLiteral("clerk"), ServerDate(QStringLiteral("Date"))}));
     QCOMPARE(row(QStringLiteral("select Ting, Remark from LogFile"), QStringLiteral("DataSetProviderLogFile")),
              QVariantList({QStringLiteral("新增"), QStringLiteral("新增资产申购ZCSG20261212001")}));
     QVERIFY(screen.printMenu()->render().contains(QStringLiteral("申购编码</td><td width=\"34%\">ZCSG20261212001")));
@@ -180,13 +183,13 @@ void TestPurchaseRequests::tickNeedsTheRight()
     loginValues().CurUserRights = padRights(QString(63, u'1'), QStringLiteral("clerk"));
     screen.CheckBoxSH->click();
     QVERIFY(screen.CheckBoxSH->isChecked());
-    QCOMPARE(screen.LabeledEditPiZR->text(), QStringLiteral("admin"));
+    QCOMPARE(screen.LabeledEditPiZR->text(), QStringLiteral("clerk"));
     QVERIFY(!screen.LabeledEditPiZHiuF->isReadOnly());
     screen.LabeledEditPiZHiuF->setText(QStringLiteral("同意"));
     screen.LabeledEditNUM->setText(QStringLiteral("1"));
     screen.ToolBtnSave->click();
     QCOMPARE(row(QStringLiteral("select N_SG_STATE, N_PZ_REN, N_PZ_HUIF from T_ZC_SG")),
-             QVariantList({QStringLiteral("已批准"), QStringLiteral("admin"), QStringLiteral("同意")}));
+             QVariantList({QStringLiteral("已批准"), QStringLiteral("clerk"), QStringLiteral("同意")}));
     // Approved at entry: offered by the picker at once.
     TFrmselect_GDZCShenGou picker;
     QCOMPARE(picker.result().recordCount(), 1);
@@ -201,8 +204,8 @@ void TestPurchaseRequests::verdicts_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<int>("listed");  // rows left in the approval list
     QTest::addColumn<int>("offered"); // rows the purchase-request picker offers
-    QTest::newRow("approve") << true << true << "已批准" << "admin" << "同意 'ok'" << 0 << 1;
-    QTest::newRow("reject") << false << true << "未通过" << "admin" << "同意 'ok'" << 0 << 0;
+    QTest::newRow("approve") << true << true << "已批准" << "clerk" << "同意 'ok'" << 0 << 1;
+    QTest::newRow("reject") << false << true << "未通过" << "clerk" << "同意 'ok'" << 0 << 0;
     QTest::newRow("cancel") << true << false << "审核中" << "" << "" << 1 << 0;
 }
 
@@ -225,7 +228,7 @@ void TestPurchaseRequests::verdicts()
         QVERIFY(request);
         seen = true;
         QCOMPARE(request->Label10->text(), pass ? QStringLiteral("已批准") : QStringLiteral("未通过"));
-        QCOMPARE(request->LabeledEditPiZR->text(), QStringLiteral("admin"));
+        QCOMPARE(request->LabeledEditPiZR->text(), QStringLiteral("clerk"));
         QVERIFY(!request->LabeledEditPiZR->isReadOnly() && !request->LabeledEditPiZHiuF->isReadOnly());
         QVERIFY(request->LabeledEditBH->isReadOnly() && !request->ComboBoxWPType->isEnabled());
         QVERIFY(!request->CheckBoxSH->isVisible());

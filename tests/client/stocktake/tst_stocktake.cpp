@@ -68,6 +68,8 @@ private slots:
     void queryExportsEvenWhenEmpty();
 
 private:
+    // Rows the test starts from, written by the administrator.
+    void setUp(const QString &sql);
     void addAsset(const Asset &asset);
     QList<QVariantList> rows(const QString &sql);
     // A new stock-take over one department.
@@ -79,7 +81,8 @@ void TestStockTake::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->start());
-    m_fixture->logInAsAdmin();
+    // A clerk with the stock-take's rights only.
+    m_fixture->logInAsClerk({19, 31});
     // The query's default range ends today; lines carry the server's date.
     environment::setToday([] { return QDate::currentDate(); });
     pickers::clear();
@@ -91,9 +94,14 @@ void TestStockTake::cleanup()
     m_fixture.reset();
 }
 
+void TestStockTake::setUp(const QString &sql)
+{
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"), sql);
+}
+
 void TestStockTake::addAsset(const Asset &a)
 {
-    ExecSql(dataModule().ADOQryComm,
+    setUp(
             QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN, N_STATE, N_JIECHU, "
                            "N_TX_NUM, N_BAOGUANYUN) values ('%1', '%1', '%2', '%3', '%4', '%5', '%6', '%7', '%8', '张三')")
                 .arg(a.key, a.top, a.second, a.third, a.department, a.state, a.lending, a.barcode));
@@ -235,7 +243,7 @@ void TestStockTake::manyLinesKeepTheirOrder()
     QStringList values;
     for (int i = 0; i < 250; ++i)
         values.append(QStringLiteral("('ZC%1', 'ZC%1', '电子', '部门%2', '使用中', '未借出')").arg(i).arg(i, 3, 10, QLatin1Char('0')));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_BUMEN, N_STATE, N_JIECHU) values ")
+    setUp( QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_BUMEN, N_STATE, N_JIECHU) values ")
                                          + values.join(u','));
     auto screen = newStockTake(QStringLiteral("部门000"));
     screen->EditBM->setText(QString());
@@ -253,10 +261,10 @@ void TestStockTake::manyLinesKeepTheirOrder()
 
 void TestStockTake::typeChainChoosesByPosition()
 {
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_TYPE values ('1','1','0','电子')"));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_TYPE values ('2','2','1','电脑')"));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_TYPE values ('3','3','2','笔记本')"));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_TYPE values ('4','4','0','家具')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE values ('1','1','0','电子')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE values ('2','2','1','电脑')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE values ('3','3','2','笔记本')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE values ('4','4','0','家具')"));
     TFrmGDZCPanDian screen;
     screen.startNew();
     QCOMPARE(screen.ComboBoxLeiB->count(), 2);
