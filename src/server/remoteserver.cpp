@@ -14,9 +14,9 @@
 #include "sessionconnection.h"
 
 namespace {
-// Sessions run SQL, not deep recursion; a small stack keeps many idle
-// sessions cheap.
-constexpr uint SessionStackSize = 1024 * 1024;
+// The engines' parsers recurse once per level of a client's statement, up
+// to their own limits (and the guard's); untouched stack costs only address space.
+constexpr uint SessionStackSize = 4 * 1024 * 1024;
 // Refusals being written at once; past this an extra connection is just closed.
 constexpr int MaxRefusing = 64;
 // How long a refused connection may take to say how it speaks and to read why.

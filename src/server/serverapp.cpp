@@ -92,6 +92,7 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
         return 1;
     }
     ServerContext &context = *opened;
+    context.store->setEventLog(&serverLog);
     if (!options.limits.traceSqlFile.isEmpty() && !context.statements.openTrace(options.limits.traceSqlFile, &error)) {
         serverError(QStringLiteral("cannot open the SQL trace %1: %2").arg(options.limits.traceSqlFile, error));
         return 1;

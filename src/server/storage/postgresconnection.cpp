@@ -44,6 +44,17 @@ struct ColumnShape
 
 void ignoreNotice(void *, const char *) {}
 
+// Every statement and commit after a lost session, until the client rolls back.
+QString connectionLostMessage()
+{
+    return QStringLiteral("数据库连接中断，事务已回滚，请重新操作");
+}
+
+QString firstLine(const char *text)
+{
+    return QString::fromUtf8(text).trimmed().section(u'\n', 0, 0);
+}
+
 QString resultMessage(const PGresult *result)
 {
     const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
@@ -98,32 +109,89 @@ struct ResultGuard
 
 } // namespace
 
-PostgresConnection::PostgresConnection(const QByteArray &conninfo, int number, const QString &schema)
-    : m_number(number), m_schema(schema)
+PostgresConnection::PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log)
+    : m_conninfo(conninfo), m_log(std::move(log)), m_number(number), m_schema(schema)
 {
-    m_conn = PQconnectdb(conninfo.constData());
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw DatabaseError(QStringLiteral("无法连接数据库: %1").arg(why));
-    }
-    PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
-    m_searchPath = quotedIdentifier(schema) + ", public";
-    try {
-        runTrusted("SET client_encoding = 'UTF8'; SET search_path = " + m_searchPath);
-        loadDomainColumns();
-    } catch (...) {
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw;
-    }
+    connectSession();
 }
 
 PostgresConnection::~PostgresConnection()
 {
     // Closing ends the session: PostgreSQL rolls back what is still open.
     PQfinish(m_conn);
+}
+
+void PostgresConnection::connectSession()
+{
+    PGconn *fresh = PQconnectdb(m_conninfo.constData());
+    if (PQstatus(fresh) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(fresh)).trimmed();
+        PQfinish(fresh);
+        throw DatabaseError(QStringLiteral("无法连接数据库: %1").arg(why));
+    }
+    PQfinish(m_conn);
+    m_conn = fresh;
+    PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
+    try {
+        m_searchPath = quotedIdentifier(m_schema) + ", public";
+        runTrusted("SET client_encoding = 'UTF8'; SET search_path = " + m_searchPath);
+        m_domainColumns.clear();
+        loadDomainColumns();
+        if (m_hasPolicy)
+            applyRole();
+    } catch (...) {
+        // Never a session without its role: the next request starts over.
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+bool PostgresConnection::isLost()
+{
+    // A few reads at most: a live session may hold a notice, an ended one
+    // its last message and then the end of the stream.
+    for (int read = 0; read < 4 && PQstatus(m_conn) == CONNECTION_OK; ++read) {
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0 || !PQconsumeInput(m_conn))
+            break;
+    }
+    return PQstatus(m_conn) != CONNECTION_OK;
+}
+
+void PostgresConnection::noteLoss()
+{
+    if (m_broken)
+        return;
+    m_broken = true;
+    const bool rolledBack = m_explicitTransaction;
+    if (rolledBack) {
+        m_explicitTransaction = false;
+        m_lost = connectionLostMessage();
+    }
+    if (m_log) {
+        m_log(QStringLiteral("database connection lost (%1): %2%3")
+                  .arg(m_schema, firstLine(PQerrorMessage(m_conn)),
+                       rolledBack ? QStringLiteral("; its transaction was rolled back") : QString()));
+    }
+}
+
+void PostgresConnection::recover()
+{
+    if (!isLost())
+        return;
+    noteLoss();
+    connectSession();
+    m_broken = false;
+    if (m_log)
+        m_log(QStringLiteral("database connection restored (%1)").arg(m_schema));
+}
+
+void PostgresConnection::failLost(const QString &outside)
+{
+    const bool rolledBack = m_explicitTransaction;
+    noteLoss();
+    throw DatabaseError(rolledBack ? m_lost : outside);
 }
 
 QByteArray PostgresConnection::quotedIdentifier(const QString &name) const
@@ -234,6 +302,7 @@ bool PostgresConnection::waitForResult()
 
 qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString &parameter, const QByteArray *blob)
 {
+    recover();
     refuseWhileLost();
     m_stopReason.clear();
     m_cancelled = false;
@@ -251,17 +320,23 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
         throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
     case PostgresGuard::Verdict::Refused:
         throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(refused));
+    case PostgresGuard::Verdict::TooDeep:
+        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 嵌套太深或连续运算太多"));
     case PostgresGuard::Verdict::Allowed:
         break;
     }
     // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
     const bool savepoint = m_explicitTransaction && inTransaction();
-    if (savepoint)
-        runTrusted("SAVEPOINT asset_statement");
     qint64 changed = 0;
     try {
+        if (savepoint)
+            runTrusted("SAVEPOINT asset_statement");
         changed = runChecked(translated, sink, blob);
     } catch (...) {
+        if (isLost()) {
+            failLost(sink ? QStringLiteral("数据库连接中断，请重新查询")
+                          : QStringLiteral("数据库连接中断，无法确认语句是否已执行"));
+        }
         if (savepoint) {
             try {
                 runTrusted("ROLLBACK TO SAVEPOINT asset_statement; RELEASE SAVEPOINT asset_statement");
@@ -272,8 +347,15 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
         }
         throw;
     }
-    if (savepoint)
-        runTrusted("RELEASE SAVEPOINT asset_statement");
+    if (savepoint) {
+        try {
+            runTrusted("RELEASE SAVEPOINT asset_statement");
+        } catch (const DatabaseError &) {
+            if (isLost())
+                failLost({});
+            throw;
+        }
+    }
     return changed;
 }
 
@@ -478,6 +560,7 @@ bool PostgresConnection::setBlobOfFirstRow(const QString &select, const QString 
 
 QString PostgresConnection::declaredType(const QString &table, const QString &column)
 {
+    recover();
     const QByteArray tableName = quotedIdentifier(table.toLower());
     const QByteArray columnName = column.toLower().toUtf8();
     const char *values[] = {tableName.constData(), columnName.constData()};
@@ -506,6 +589,7 @@ QString PostgresConnection::declaredType(const QString &table, const QString &co
 
 void PostgresConnection::executeScript(const QString &sql)
 {
+    recover();
     // The server's own statements run as the owner, on the tables themselves.
     runTrusted("RESET ROLE; SET search_path = " + m_searchPath);
     const auto restore = qScopeGuard([this] {
@@ -517,6 +601,7 @@ void PostgresConnection::executeScript(const QString &sql)
 
 void PostgresConnection::beginTransaction()
 {
+    recover();
     refuseWhileLost();
     if (inTransaction())
         throw DatabaseError(QStringLiteral("cannot start a transaction within a transaction"));
@@ -526,6 +611,8 @@ void PostgresConnection::beginTransaction()
         runTrusted("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '15s'; SELECT public.asset_lock_writer("
                    + QByteArray::number(m_number) + ")");
     } catch (const DatabaseError &) {
+        if (isLost())
+            failLost(QStringLiteral("数据库连接中断，请重新操作"));
         try {
             runTrusted("ROLLBACK");
         } catch (const DatabaseError &) {
@@ -537,12 +624,20 @@ void PostgresConnection::beginTransaction()
 
 void PostgresConnection::commitTransaction()
 {
+    recover();
     refuseWhileLost();
     if (!inTransaction())
         throw DatabaseError(QStringLiteral("cannot commit - no transaction is active"));
     try {
         runTrusted("COMMIT");
     } catch (const DatabaseError &error) {
+        if (isLost()) {
+            // The commit may or may not have reached the server.
+            m_explicitTransaction = false;
+            noteLoss();
+            m_lost = QStringLiteral("数据库连接中断，无法确认事务是否已提交，请检查后重新操作");
+            throw DatabaseError(m_lost);
+        }
         // A commit that fails ends the transaction: nothing of it is kept,
         // and the client hears so until it rolls back.
         m_explicitTransaction = false;
@@ -556,6 +651,13 @@ void PostgresConnection::commitTransaction()
 
 void PostgresConnection::rollbackTransaction()
 {
+    if (isLost()) {
+        // The server rolled back with the session; the next request reconnects.
+        noteLoss();
+        m_explicitTransaction = false;
+        m_lost.clear();
+        return;
+    }
     m_explicitTransaction = false;
     if (!m_lost.isEmpty()) {
         m_lost.clear();
@@ -567,11 +669,6 @@ void PostgresConnection::rollbackTransaction()
     runTrusted("ROLLBACK");
 }
 
-bool PostgresConnection::isLost() const
-{
-    return PQstatus(m_conn) == CONNECTION_BAD;
-}
-
 bool PostgresConnection::inTransaction() const
 {
     return PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
@@ -579,6 +676,10 @@ bool PostgresConnection::inTransaction() const
 
 void PostgresConnection::abandonTransaction(const QString &why)
 {
+    if (isLost()) {
+        noteLoss();
+        return;
+    }
     if (!inTransaction())
         return;
     runTrusted("ROLLBACK");

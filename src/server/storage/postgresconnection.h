@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <functional>
+
 #include "database.h"
 
 struct pg_conn;
@@ -15,13 +17,18 @@ namespace storage {
 // schema (an account set, the master or the log). Client statements run
 // under a data-only role after the Jet translation and its guard; inside
 // "BeginTrans" each one has a savepoint of its own, so a failed statement
-// leaves the transaction as it was, as on SQLite.
+// leaves the transaction as it was, as on SQLite. A session the server
+// ended (a restart) is opened again at the client's next request, with the
+// same role and search path; a transaction it had is reported as rolled back.
 class PostgresConnection : public Connection
 {
 public:
+    // Told one line when the session is lost and one when it is back.
+    using EventLog = std::function<void(const QString &line)>;
+
     // `conninfo`: libpq connection string or URI; `number`: the database's
     // number (its row in the writer-lock table); `schema`: where its tables are.
-    PostgresConnection(const QByteArray &conninfo, int number, const QString &schema);
+    PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log = {});
     ~PostgresConnection() override;
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
@@ -46,8 +53,9 @@ public:
     // The server's own query: the rows' values as text (null as a null string).
     QList<QStringList> rows(const QByteArray &sql, const QList<QByteArray> &parameters = {});
     pg_conn *handle() const { return m_conn; }
-    // The session to the server is gone (restart, network).
-    bool isLost() const;
+    // The session to the server is gone (restart, network). Reads what the
+    // socket holds: a server that ended the session has said so there.
+    bool isLost();
 
     // The schema's name quoted for SQL.
     QByteArray quotedIdentifier(const QString &name) const;
@@ -63,8 +71,21 @@ private:
     void applyRole();
     [[noreturn]] void failWith(QString why);
     void refuseWhileLost() const;
+    // Opens the session: encoding, search path, domains and the role.
+    void connectSession();
+    // At a client's request: a lost session is opened again.
+    void recover();
+    // Logs the loss once; a transaction that was open is lost with it.
+    void noteLoss();
+    // The error of a request that found the session gone; `outside` when
+    // no transaction was open.
+    [[noreturn]] void failLost(const QString &outside);
 
     pg_conn *m_conn = nullptr;
+    QByteArray m_conninfo;
+    EventLog m_log;
+    // The loss is logged and the session not yet back.
+    bool m_broken = false;
     int m_number = 0;
     QString m_schema;
     QByteArray m_searchPath;

@@ -8,9 +8,43 @@
 
 #include <pg_query.h>
 
+#include <algorithm>
+
+#include "postgresdepth.h"
+
 namespace storage {
 
 namespace {
+
+// Levels of a statement's text, bounded generously: the parser's own
+// recursion stays far inside a session's stack.
+constexpr size_t MaxTextDepth = 2000;
+// Levels of the parse tree's JSON: QJsonDocument reads up to 1024, and
+// PostgreSQL's own parser is then far from its stack limit.
+constexpr int MaxTreeDepth = 1000;
+
+// How deeply the JSON text nests, read without recursion.
+int nesting(const char *json)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (const char *c = json; *c; ++c) {
+        if (inString) {
+            if (*c == '\\' && c[1])
+                ++c;
+            else if (*c == '"')
+                inString = false;
+        } else if (*c == '"') {
+            inString = true;
+        } else if (*c == '{' || *c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (*c == '}' || *c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 // Functions client statements call (SQLite's and Jet's, as SQL functions).
 bool isAllowedFunction(const QString &name)
@@ -85,6 +119,8 @@ QString refusalIn(const QJsonValue &node)
 
 PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *what)
 {
+    if (!postgresDepthWithin(sql, MaxTextDepth))
+        return Verdict::TooDeep;
     PgQueryParseResult result = pg_query_parse(sql.c_str());
     const auto free = qScopeGuard([&result] { pg_query_free_parse_result(result); });
     if (result.error) {
@@ -99,10 +135,16 @@ PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *wha
         *what = word.toUpper();
         return Verdict::Refused;
     }
-    const QJsonArray statements = QJsonDocument::fromJson(QByteArray(result.parse_tree))
-                                      .object()
-                                      .value(QStringLiteral("stmts"))
-                                      .toArray();
+    if (nesting(result.parse_tree) > MaxTreeDepth)
+        return Verdict::TooDeep;
+    QJsonParseError error;
+    const QJsonDocument tree = QJsonDocument::fromJson(QByteArray(result.parse_tree), &error);
+    if (error.error != QJsonParseError::NoError) {
+        // Never let through what could not be checked.
+        *what = QStringLiteral("无法检查的语句");
+        return Verdict::Refused;
+    }
+    const QJsonArray statements = tree.object().value(QStringLiteral("stmts")).toArray();
     if (statements.size() > 1)
         return Verdict::SecondStatement;
     if (statements.isEmpty())

@@ -12,11 +12,12 @@ namespace storage {
 class PostgresGuard
 {
 public:
-    enum class Verdict { Allowed, SecondStatement, Refused };
+    enum class Verdict { Allowed, SecondStatement, Refused, TooDeep };
 
     // What was refused, in *what, when the verdict is Refused. Text that
     // does not parse is allowed when it starts as a statement a client may
     // run (the server then reports the syntax error), refused otherwise.
+    // TooDeep: nested deeper than the parser and the check can follow.
     static Verdict check(const std::string &sql, QString *what);
 };
 

@@ -176,9 +176,14 @@ PostgresStore::PostgresStore(const QString &url)
 
 PostgresStore::~PostgresStore() = default;
 
+void PostgresStore::setEventLog(std::function<void(const QString &line)> log)
+{
+    m_eventLog = std::move(log);
+}
+
 std::unique_ptr<PostgresConnection> PostgresStore::connect(const QString &schema) const
 {
-    return std::make_unique<PostgresConnection>(m_conninfo, 0, schema);
+    return std::make_unique<PostgresConnection>(m_conninfo, 0, schema, m_eventLog);
 }
 
 void PostgresStore::createDatabaseIfMissing()
@@ -284,7 +289,7 @@ std::unique_ptr<Connection> PostgresStore::open(int database)
     const QString schema = schemaOf(database);
     if (schema.isEmpty())
         throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(fileName(database)));
-    return std::make_unique<PostgresConnection>(m_conninfo, database, schema);
+    return std::make_unique<PostgresConnection>(m_conninfo, database, schema, m_eventLog);
 }
 
 PostgresConnection &PostgresStore::locks()
@@ -301,6 +306,8 @@ PostgresConnection &PostgresStore::locks()
 Store::Claim PostgresStore::use(int database)
 {
     QMutexLocker lock(&m_usageMutex);
+    // After a lost session this server's uses are announced again.
+    locks();
     for (;;) {
         while (m_exclusive.contains(database))
             m_released.wait(&m_usageMutex);

@@ -28,6 +28,8 @@ public:
     explicit PostgresStore(const QString &url);
     ~PostgresStore() override;
 
+    void setEventLog(std::function<void(const QString &line)> log) override;
+
     QStringList prepare(const QString &encodedAdminPassword) override;
     QString describe(int database) const override;
     bool exists(int database) override;
@@ -54,6 +56,7 @@ private:
     QString m_url;
     QByteArray m_conninfo;
     QString m_databaseName;
+    std::function<void(const QString &)> m_eventLog;
     QMutex m_mutex;
     std::unique_ptr<PostgresConnection> m_control;
     // The session holding this server's advisory locks, and what it holds.

@@ -53,6 +53,10 @@ public:
 
     virtual ~Store() = default;
 
+    // Where the store tells the server's log what an operator should know
+    // (a lost database connection and its return). Set before sessions start.
+    virtual void setEventLog(std::function<void(const QString &line)>) {}
+
     // Creates what a new installation needs: the master, account set 1 as
     // its copy, and the log. Returns the names of what it created.
     virtual QStringList prepare(const QString &encodedAdminPassword) = 0;
