@@ -75,6 +75,8 @@ void TestDeepStatements::answeredAndServing_data()
     for (int i = 1; i <= 5000; ++i)
         joins += QStringLiteral(" join ZT t%1 on t%1.ZTBH = t%2.ZTBH and 1 = 1").arg(i).arg(i - 1);
     const QList<std::tuple<const char *, QString, Answer>> statements = {
+        // Deep, but within what both engines follow: not refused.
+        {"300 terms", terms(300), Answer::Rows},
         {"20,000 terms", terms(20000), Answer::Error},
         {"200,000 terms", terms(200000), Answer::Error},
         {"5,000 parentheses",
