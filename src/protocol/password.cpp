@@ -91,11 +91,17 @@ bool checkPassword(const QString &password, const QString &stored)
 
 bool checkPasswordEvenly(const QString &password, const QString &stored, int rounds)
 {
-    if (parse(stored) || isLegacy(stored))
-        return checkPassword(password, stored);
-    static const QByteArray nothingSalt = QByteArrayLiteral("Varnel.assets.no-such-password");
-    derive(password, nothingSalt, int(std::clamp<qint64>(rounds, 1, MaxRounds)));
-    return false;
+    const std::optional<Parsed> parsed = parse(stored);
+    const bool legacy = !parsed && isLegacy(stored);
+    const bool matches = (parsed || legacy) && checkPassword(password, stored);
+    // Cheaper stored forms (the older one, fewer rounds) are made up to the
+    // server's rounds, so not even a site's unconverted users stand out.
+    const qint64 spent = parsed ? parsed->rounds : legacy ? LegacyRounds : 0;
+    if (spent < rounds) {
+        static const QByteArray nothingSalt = QByteArrayLiteral("Varnel.assets.no-such-password");
+        derive(password, nothingSalt, int(std::min<qint64>(rounds - spent, MaxRounds)));
+    }
+    return matches;
 }
 
 bool passwordNeedsUpgrade(const QString &stored, int rounds)

@@ -15,9 +15,10 @@ QString encodePassword(const QString &password, int rounds = DefaultPasswordRoun
 // unsalted 64-hex-digit one.
 bool checkPassword(const QString &password, const QString &stored);
 
-// As checkPassword, but a `stored` text holding no password of either form
-// (a user name nobody has, a user without a password) costs a derivation of
-// `rounds` all the same, so the time of a refusal does not tell names apart.
+// As checkPassword, but always costs at least a derivation of `rounds`: a
+// `stored` text holding no password (a name nobody has, a user without a
+// password) or a cheaper form (the older one, fewer rounds) is made up to
+// it, so the time of a refusal does not tell names apart.
 bool checkPasswordEvenly(const QString &password, const QString &stored, int rounds);
 
 // True when `stored` should be replaced at the next successful sign-in: the

@@ -351,6 +351,7 @@ void TestSignIn::refusalTakesAsLongForAnyName_data()
     QTest::addColumn<QString>("user");
     QTest::newRow("a name nobody has") << "nobody";
     QTest::newRow("a user without a password") << "nopassword";
+    QTest::newRow("a user with the older password form") << "oldform";
 }
 
 void TestSignIn::refusalTakesAsLongForAnyName()
@@ -360,8 +361,10 @@ void TestSignIn::refusalTakesAsLongForAnyName()
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->start({QStringLiteral("--sign-in-wait"), QStringLiteral("0"),
                              QStringLiteral("--password-rounds"), QStringLiteral("200000")}));
-    m_server->connectToAccountSet()->exec(
-        Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, 'nopassword', '', '')"));
+    auto admin = m_server->connectToAccountSet();
+    admin->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, 'nopassword', '', '')"));
+    admin->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHMM, YHQX, BZ) values (3, 'oldform', '%1', '', '')")
+                             .arg(legacyPasswordHash(QStringLiteral("s3cret"))));
     auto client = m_server->connect();
     qint64 known = 0;
     qint64 other = 0;
