@@ -42,6 +42,24 @@ inline QString noWriteRightMessage()
     return QStringLiteral("您的权限不够，请与管理员联系！");
 }
 
+// Functions an anonymous session may call while it reads the account-set
+// list: nothing that builds blobs or long values.
+inline bool anonymousMayCall(const QString &function)
+{
+    static const QStringList allowed = {
+        QStringLiteral("count"), QStringLiteral("max"),    QStringLiteral("min"),    QStringLiteral("lower"),
+        QStringLiteral("upper"), QStringLiteral("trim"),   QStringLiteral("ltrim"),  QStringLiteral("rtrim"),
+        QStringLiteral("btrim"), QStringLiteral("length"), QStringLiteral("coalesce"), QStringLiteral("ifnull"),
+        QStringLiteral("abs"),   QStringLiteral("like")};
+    return allowed.contains(function.toLower());
+}
+
+// Why an anonymous session's statement is refused.
+inline QString anonymousRefusal()
+{
+    return QStringLiteral("未登录的连接只能读取帐套列表");
+}
+
 // What the owner of a connection asks of every client statement on it.
 struct StatementPolicy
 {

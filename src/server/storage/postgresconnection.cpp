@@ -315,7 +315,8 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
     });
     const std::string translated = jet::translateForPostgres(sql.toStdString(), parameter.toStdString());
     QString refused;
-    switch (PostgresGuard::check(translated, &refused)) {
+    PostgresGuard::Findings found;
+    switch (PostgresGuard::check(translated, &refused, &found)) {
     case PostgresGuard::Verdict::SecondStatement:
         throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
     case PostgresGuard::Verdict::Refused:
@@ -325,6 +326,7 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
     case PostgresGuard::Verdict::Allowed:
         break;
     }
+    checkAgainstPolicy(found);
     // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
     const bool savepoint = m_explicitTransaction && inTransaction();
     qint64 changed = 0;
@@ -696,6 +698,22 @@ void PostgresConnection::applyRole()
     const QByteArray path = m_policy.hidePasswords ? quotedIdentifier(m_schema + QStringLiteral("_c")) + ", " + m_searchPath
                                                    : m_searchPath;
     runTrusted("SET ROLE " + role + "; SET search_path = " + path);
+}
+
+void PostgresConnection::checkAgainstPolicy(const PostgresGuard::Findings &found) const
+{
+    if (m_hasPolicy && m_policy.anonymous) {
+        for (const QString &function : found.functions) {
+            if (!anonymousMayCall(function))
+                throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(anonymousRefusal()));
+        }
+    }
+    if (!m_hasPolicy || !m_policy.mayWrite)
+        return;
+    for (const PostgresGuard::Write &write : found.writes) {
+        if (!m_policy.mayWrite(write.table, write.kind))
+            throw DatabaseError(noWriteRightMessage());
+    }
 }
 
 void PostgresConnection::setPolicy(const StatementPolicy &policy)

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "database.h"
+#include "postgresguard.h"
 
 struct pg_conn;
 struct pg_result;
@@ -61,6 +62,8 @@ public:
     QByteArray quotedIdentifier(const QString &name) const;
 
 private:
+    // Refuses what the session's policy does not allow of a checked statement.
+    void checkAgainstPolicy(const PostgresGuard::Findings &found) const;
     // Runs one client statement; rows to `sink` when given, `blob` bound to
     // `parameter` when given. Returns the number of rows changed.
     qint64 run(const QString &sql, RowSink *sink, const QString &parameter = {}, const QByteArray *blob = nullptr);

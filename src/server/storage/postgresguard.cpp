@@ -1,5 +1,6 @@
 #include "postgresguard.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,11 +73,29 @@ QStringList names(const QJsonArray &list)
 }
 
 // The first thing in the tree a client may not do, else empty.
-QString refusalIn(const QJsonValue &node)
+// The table a data-changing statement node writes, with how.
+void noteWrite(const QString &key, const QJsonObject &statement, PostgresGuard::Findings *found)
+{
+    static const QHash<QString, WriteKind> kinds = {{QStringLiteral("InsertStmt"), WriteKind::Insert},
+                                                    {QStringLiteral("UpdateStmt"), WriteKind::Update},
+                                                    {QStringLiteral("DeleteStmt"), WriteKind::Delete}};
+    const auto kind = kinds.constFind(key);
+    if (kind == kinds.constEnd())
+        return;
+    const QString table = statement.value(QStringLiteral("relation")).toObject().value(QStringLiteral("relname")).toString();
+    found->writes.append({table, *kind});
+    // insert ... on conflict do update changes rows too.
+    if (statement.contains(QStringLiteral("onConflictClause")))
+        found->writes.append({table, WriteKind::Update});
+}
+
+// The first thing in the tree a client may not do, else empty; what it
+// writes and calls goes to *found.
+QString refusalIn(const QJsonValue &node, PostgresGuard::Findings *found)
 {
     if (node.isArray()) {
         for (const QJsonValue &item : node.toArray()) {
-            const QString refused = refusalIn(item);
+            const QString refused = refusalIn(item, found);
             if (!refused.isEmpty())
                 return refused;
         }
@@ -96,6 +115,7 @@ QString refusalIn(const QJsonValue &node)
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString &key = it.key();
         const QJsonObject value = it.value().toObject();
+        noteWrite(key, value, found);
         if (key == u"intoClause")
             return QStringLiteral("SELECT INTO");
         if (key == u"FuncCall") {
@@ -104,11 +124,12 @@ QString refusalIn(const QJsonValue &node)
             const bool plain = called.size() == 1 || (called.size() == 2 && called.first() == u"pg_catalog");
             if (!plain || !isAllowedFunction(called.last()))
                 return called.join(u'.') + QStringLiteral("()");
+            found->functions.append(called.last());
         } else if (key == u"ColumnRef") {
             if (value.value(QStringLiteral("fields")).toArray().size() > 2)
                 return names(value.value(QStringLiteral("fields")).toArray()).join(u'.');
         }
-        const QString refused = refusalIn(it.value());
+        const QString refused = refusalIn(it.value(), found);
         if (!refused.isEmpty())
             return refused;
     }
@@ -117,8 +138,11 @@ QString refusalIn(const QJsonValue &node)
 
 } // namespace
 
-PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *what)
+PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *what, Findings *found)
 {
+    Findings ignored;
+    if (!found)
+        found = &ignored;
     if (!postgresDepthWithin(sql, MaxTextDepth))
         return Verdict::TooDeep;
     PgQueryParseResult result = pg_query_parse(sql.c_str());
@@ -155,7 +179,7 @@ PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *wha
         *what = kind.chopped(kind.endsWith(u"Stmt") ? 4 : 0).toUpper();
         return Verdict::Refused;
     }
-    *what = refusalIn(statement);
+    *what = refusalIn(statement, found);
     return what->isEmpty() ? Verdict::Allowed : Verdict::Refused;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <string>
+
+#include "database.h"
 
 namespace storage {
 
@@ -14,11 +18,24 @@ class PostgresGuard
 public:
     enum class Verdict { Allowed, SecondStatement, Refused, TooDeep };
 
+    // What an allowed statement does: the tables it writes (common table
+    // expressions included) and the functions it calls.
+    struct Write
+    {
+        QString table;
+        WriteKind kind;
+    };
+    struct Findings
+    {
+        QList<Write> writes;
+        QStringList functions;
+    };
+
     // What was refused, in *what, when the verdict is Refused. Text that
     // does not parse is allowed when it starts as a statement a client may
     // run (the server then reports the syntax error), refused otherwise.
     // TooDeep: nested deeper than the parser and the check can follow.
-    static Verdict check(const std::string &sql, QString *what);
+    static Verdict check(const std::string &sql, QString *what, Findings *found = nullptr);
 };
 
 } // namespace storage

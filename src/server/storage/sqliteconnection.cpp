@@ -180,15 +180,6 @@ bool isEngineTable(const char *table)
     return name.startsWith("sqlite_") || name.startsWith("pragma_") || name == "dbstat";
 }
 
-// What an anonymous session may compute while it reads the account-set
-// list: nothing that builds blobs or long values.
-bool anonymousMayCall(const char *function)
-{
-    static const QByteArrayList allowed = {"count", "max", "min", "lower", "upper", "trim", "ltrim",
-                                           "rtrim", "length", "coalesce", "ifnull", "abs", "like"};
-    return allowed.contains(QByteArray(function).toLower());
-}
-
 std::optional<WriteKind> writeKind(int action)
 {
     switch (action) {
@@ -267,9 +258,9 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
     QString refusal = refusalOfAction(action, first, second);
     if (refusal.isEmpty() && policy.anonymous) {
         const bool reads = action == SQLITE_SELECT || (action == SQLITE_READ && qstricmp(first, "ZT") == 0)
-                           || (action == SQLITE_FUNCTION && anonymousMayCall(second));
+                           || (action == SQLITE_FUNCTION && anonymousMayCall(QString::fromUtf8(second)));
         if (!reads)
-            refusal = QStringLiteral("未登录的连接只能读取帐套列表");
+            refusal = anonymousRefusal();
     }
     if (!refusal.isEmpty()) {
         connection->m_refusal = refusal;

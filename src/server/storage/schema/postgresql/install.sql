@@ -71,9 +71,16 @@ CREATE OR REPLACE FUNCTION public.typeof(v anyelement) RETURNS text
 CREATE OR REPLACE FUNCTION public.typeof(v text) RETURNS text
     LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 'null' ELSE 'text' END $$;
 
--- SQLite's zeroblob(n): n zero bytes.
+-- SQLite's zeroblob(n): n zero bytes, no more than a client could send
+-- (64 MiB), as SQLite's length limit has it.
 CREATE OR REPLACE FUNCTION public.zeroblob(n bigint) RETURNS bytea
-    LANGUAGE sql IMMUTABLE AS $$ SELECT decode(repeat('00', greatest(n, 0)::int), 'hex') $$;
+    LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF n > 67108864 THEN
+        RAISE EXCEPTION 'string or blob too big';
+    END IF;
+    RETURN decode(repeat('00', greatest(n, 0)::int), 'hex');
+END $$;
 
 -- Jet's date parts: "yyyy-mm-dd", "yyyy/m/d", each with an optional time.
 CREATE OR REPLACE FUNCTION public.jet_datetime(t text) RETURNS timestamp
