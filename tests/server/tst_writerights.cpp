@@ -52,6 +52,7 @@ private slots:
     void clientSqlIsDataOnly();
     void writesNeedARightOfTheirScreen_data();
     void writesNeedARightOfTheirScreen();
+    void writesHiddenInASelectNeedTheirRight();
     void picturesInTheMasterNeedTheAccountSetRight();
     void aChangedRightCountsAtOnce();
     void triggersInAFileNeverRunInServerStatements();
@@ -201,6 +202,23 @@ void TestWriteRights::writesNeedARightOfTheirScreen()
         const QString error = run(*with);
         QVERIFY2(error != NoRight, qPrintable(QStringLiteral("right %1: %2").arg(right).arg(error)));
     }
+}
+
+void TestWriteRights::writesHiddenInASelectNeedTheirRight()
+{
+    m_admin->exec(Log, QStringLiteral("insert into LogFile (Person, Ting) values ('admin', '登录失败')"));
+    const qint64 logRows = count(Log, QStringLiteral("select count(*) from LogFile"));
+    auto user = clerk(allBut({43}));
+    QVERIFY(user);
+    // PostgreSQL runs data-changing common table expressions; SQLite has none.
+    for (const QString &sql : {QStringLiteral("with gone as (delete from LogFile returning *) select count(*) from gone"),
+                               QStringLiteral("with gone as (update LogFile set Ting = 'x' returning *) select 1")}) {
+        const QString error = remoteError([&] { user->open(Log, sql); });
+        QVERIFY2(!error.isEmpty(), qPrintable(sql));
+        if (TestServer::onPostgres())
+            QCOMPARE(error, NoRight);
+    }
+    QCOMPARE(count(Log, QStringLiteral("select count(*) from LogFile where Ting = '登录失败'")), logRows);
 }
 
 void TestWriteRights::picturesInTheMasterNeedTheAccountSetRight()
