@@ -4,6 +4,7 @@
 #include "database.h"
 #include "password.h"
 #include "schema.h"
+#include "store.h"
 
 using namespace storage;
 
@@ -32,6 +33,7 @@ private slots:
     void copyIsConsistentWhileWriting();
     void notADatabaseIsRecognised();
     void olderAccountSetsAreUpgraded();
+    void rowVersionsAreAddedOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -181,6 +183,29 @@ void TestStorage::olderAccountSetsAreUpgraded()
     // Again on a file that has it: nothing changes.
     schema::upgradeAccountSet(*db);
     QCOMPARE(db->query(QStringLiteral("select count(*) from T_ZC_PD_SCAN")).rows.value(0).value(0).toInt(), 1);
+}
+
+void TestStorage::rowVersionsAreAddedOnce()
+{
+    // A file from before row versions: its rows get version 0 on opening.
+    const QString older = m_dir->filePath(QStringLiteral("tvk_jxc1.mdb"));
+    copyDatabase(m_master, older);
+    auto db = openDatabase(older, OpenMode::Existing);
+    db->execute(QStringLiteral("insert into T_ZC_BY (N_BY_ID) values ('ZCBY1')"));
+    for (const QString &table : {QStringLiteral("T_ZC_BY"), QStringLiteral("DN"), QStringLiteral("T_ZC_PD_SCAN")})
+        db->executeScript(QStringLiteral("alter table %1 drop column I_VERSION").arg(table));
+    QString why;
+    QVERIFY2(isAccountSetFile(older, &why), qPrintable(why));
+    QVERIFY(db->declaredType(QStringLiteral("T_ZC_BY"), QStringLiteral("I_VERSION")).isEmpty());
+
+    schema::upgradeAccountSet(*db);
+    for (const QString &table : schema::accountSetTables() + QStringList{QStringLiteral("T_ZC_PD_SCAN")})
+        QVERIFY2(!db->declaredType(table, QStringLiteral("I_VERSION")).isEmpty(), qPrintable(table));
+    QCOMPARE(db->query(QStringLiteral("select I_VERSION from T_ZC_BY")).rows.value(0).value(0).toInt(), 0);
+    db->execute(QStringLiteral("update T_ZC_BY set I_VERSION = I_VERSION + 1"));
+    // Again on a file that has them: nothing changes, nothing fails.
+    schema::upgradeAccountSet(*db);
+    QCOMPARE(db->query(QStringLiteral("select I_VERSION from T_ZC_BY")).rows.value(0).value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

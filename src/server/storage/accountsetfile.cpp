@@ -101,7 +101,9 @@ const Reference &reference()
         db.exec(schema::script(QStringLiteral("accountset.sql")));
         Reference made;
         made.required = db.tables();
-        db.exec(schema::script(QStringLiteral("upgrade_accountset.sql")) + schema::script(QStringLiteral("master.sql")));
+        // Columns an upgrade adds are added on opening, so no file must have them.
+        db.exec(schema::withoutColumnAdditions(schema::script(QStringLiteral("upgrade_accountset.sql")))
+                + schema::script(QStringLiteral("master.sql")));
         const Tables all = db.tables();
         for (auto it = all.begin(); it != all.end(); ++it) {
             if (!made.required.contains(it.key()))

@@ -37,6 +37,14 @@ void createFrom(const QString &path, const QString &script)
     }
 }
 
+const QRegularExpression &columnAddition()
+{
+    static const QRegularExpression statement(QStringLiteral(R"(^ALTER\s+TABLE\s+(\w+)\s+ADD\s+COLUMN\s+(\w+)[^;]*;)"),
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::MultilineOption);
+    return statement;
+}
+
 } // namespace
 
 void createMaster(const QString &path, const QString &encodedAdminPassword)
@@ -47,12 +55,27 @@ void createMaster(const QString &path, const QString &encodedAdminPassword)
                          + resource(QStringLiteral("master.sql")) + seed + resource(QStringLiteral("seed_master.sql")));
 }
 
+QString withoutColumnAdditions(const QString &script)
+{
+    QString rest = script;
+    rest.remove(columnAddition());
+    return rest;
+}
+
 void upgradeAccountSet(Connection &connection)
 {
     connection.dropTriggersAndViews();
-    connection.executeScript(resource(connection.dialect() == Dialect::PostgreSQL
-                                          ? QStringLiteral("postgresql/upgrade_accountset.sql")
-                                          : QStringLiteral("upgrade_accountset.sql")));
+    const QString script = resource(connection.dialect() == Dialect::PostgreSQL
+                                        ? QStringLiteral("postgresql/upgrade_accountset.sql")
+                                        : QStringLiteral("upgrade_accountset.sql"));
+    connection.executeScript(withoutColumnAdditions(script));
+    // A column is added once; a file that has it is left untouched.
+    auto it = columnAddition().globalMatch(script);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch added = it.next();
+        if (connection.declaredType(added.captured(1), added.captured(2)).isEmpty())
+            connection.executeScript(added.captured(0));
+    }
 }
 
 QString script(const QString &name)
@@ -65,7 +88,7 @@ QString spelling(const QString &name)
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> found;
         static const QRegularExpression declared(
-            QStringLiteral(R"((?:create\s+table\s+(?:if\s+not\s+exists\s+)?|^\s+)([A-Za-z_]\w*)\s+(?:\(|TEXT|INTEGER|REAL|DATE|BOOLEAN|BLOB))"),
+            QStringLiteral(R"((?:create\s+table\s+(?:if\s+not\s+exists\s+)?|add\s+column\s+|^\s+)([A-Za-z_]\w*)\s+(?:\(|TEXT|INTEGER|REAL|DATE|BOOLEAN|BLOB))"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
         for (const char *file : {"accountset.sql", "upgrade_accountset.sql", "master.sql", "logfile.sql"}) {
             auto it = declared.globalMatch(resource(QString::fromLatin1(file)));

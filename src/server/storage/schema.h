@@ -16,8 +16,12 @@ namespace storage::schema {
 void createMaster(const QString &path, const QString &encodedAdminPassword);
 void createLog(const QString &path);
 
-// Adds the tables that came after a file was made; harmless when it has them.
+// Adds the tables and columns that came after a file was made; harmless
+// when it has them (a column is added only where it is missing).
 void upgradeAccountSet(Connection &connection);
+// An upgrade script without its "ALTER TABLE ... ADD COLUMN" statements:
+// columns an upgrade adds are never asked of a file.
+QString withoutColumnAdditions(const QString &script);
 
 // Tables a file must hold to be taken as an account set (restore check);
 // later additions are not required, the upgrade adds them.

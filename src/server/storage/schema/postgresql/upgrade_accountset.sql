@@ -18,3 +18,24 @@ CREATE TABLE IF NOT EXISTS T_ZC_PD_SCAN (
     D_SCAN_DATE   jetdate,
     PRIMARY KEY (N_PD_ID_FK, I_SCAN_NO)
 );
+
+-- Row version: every write of a row by the client adds one, and every
+-- modify and delete names the version it loaded, so a row another
+-- workstation changed meanwhile is never overwritten. Added only where
+-- missing, so opening a set takes no table lock once it has them.
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY[
+        'dh', 'yh', 't_zc_type', 'jcgl_bmwh', 't_zc_gongyings', 't_dic_m',
+        't_enterprise', 't_zc_zhejiou', 't_zc_fs', 't_zc_sg', 't_zc_zysq', 't_zc_bfsq',
+        't_zc_jc', 't_zc_sqxl', 't_zc_by', 't_zc_jx', 't_zc_pd', 't_zc_pd_data',
+        't_zc_hz', 'dnlb', 'dn', 't_zc_pd_scan'] LOOP
+        IF to_regclass(t) IS NOT NULL AND NOT EXISTS (
+                SELECT 1 FROM pg_attribute
+                WHERE attrelid = to_regclass(t) AND attname = 'i_version' AND NOT attisdropped) THEN
+            EXECUTE format('ALTER TABLE %I ADD COLUMN i_version bigint NOT NULL DEFAULT 0', t);
+        END IF;
+    END LOOP;
+END $$;
