@@ -9,11 +9,14 @@ QStringList ScriptedPrompt::texts() const
 }
 
 QMessageBox::StandardButton ScriptedPrompt::message(QWidget *, const QString &caption, const QString &text,
-                                                    QMessageBox::StandardButtons buttons, Icon)
+                                                    QMessageBox::StandardButtons buttons, Icon,
+                                                    QMessageBox::StandardButton defaultButton)
 {
-    messages.append({caption, text, buttons});
+    messages.append({caption, text, buttons, defaultButton});
     if (!answers.isEmpty())
         return answers.takeFirst();
+    if (pressEnter && defaultButton != QMessageBox::NoButton)
+        return defaultButton;
     if (buttons & QMessageBox::Ok)
         return QMessageBox::Ok;
     return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::NoButton;

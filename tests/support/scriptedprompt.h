@@ -15,14 +15,17 @@ public:
         QString caption;
         QString text;
         QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     ScriptedPrompt() { setPrompt(this); }
     ~ScriptedPrompt() override { setPrompt(nullptr); }
 
     // Answers for the next questions, in order; unscripted ones get the
-    // first of Ok/Yes among the buttons offered.
+    // first of Ok/Yes among the buttons offered, or with pressEnter the
+    // question's default button (as Enter would).
     QList<QMessageBox::StandardButton> answers;
+    bool pressEnter = false;
     QStringList fileAnswers;
     QList<Message> messages;
     QStringList fileDialogs;
@@ -32,7 +35,8 @@ public:
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 
     QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
-                                        QMessageBox::StandardButtons buttons, Icon icon) override;
+                                        QMessageBox::StandardButtons buttons, Icon icon,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &directory,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &fileName,

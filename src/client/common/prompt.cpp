@@ -19,9 +19,13 @@ class DialogPrompt : public Prompt
 {
 public:
     QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
-                                        QMessageBox::StandardButtons buttons, Icon icon) override
+                                        QMessageBox::StandardButtons buttons, Icon icon,
+                                        QMessageBox::StandardButton defaultButton) override
     {
-        QMessageBox box(toQt(icon), caption, text, buttons, parent);
+        // Without a caption the window system would show the program's name.
+        QMessageBox box(toQt(icon), caption.isEmpty() ? QStringLiteral("提示") : caption, text, buttons, parent);
+        if (defaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(defaultButton);
         return QMessageBox::StandardButton(box.exec());
     }
 

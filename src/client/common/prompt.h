@@ -13,8 +13,11 @@ public:
     enum class Icon { Information, Warning, Question, Critical };
 
     virtual ~Prompt() = default;
+    // `defaultButton` is what Enter answers (NoButton: the first affirmative
+    // one); an empty caption shows as "提示".
     virtual QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
-                                                QMessageBox::StandardButtons buttons, Icon icon) = 0;
+                                                QMessageBox::StandardButtons buttons, Icon icon,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
     // Empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &directory,
                                  const QString &filter) = 0;

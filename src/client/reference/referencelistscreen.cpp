@@ -57,7 +57,7 @@ void ReferenceListScreen::reject()
 {
     if (m_editing
         && prompt().message(this, QString(), QStringLiteral("当前信息未保存，确定要关闭吗?"), QMessageBox::Yes | QMessageBox::No,
-                            Prompt::Icon::Question)
+                            Prompt::Icon::Question, QMessageBox::No)
                != QMessageBox::Yes)
         return;
     QDialog::reject();

@@ -499,7 +499,8 @@ void TFrmGDZCPanDian::closeEvent(QCloseEvent *event)
 {
     if (isEditing()
         && prompt().message(this, QString(), QStringLiteral("当前单据信息未保存，确定要关闭吗?"),
-                            QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question) != QMessageBox::Yes) {
+                            QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question, QMessageBox::No)
+               != QMessageBox::Yes) {
         event->ignore();
         return;
     }

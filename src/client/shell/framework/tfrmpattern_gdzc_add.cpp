@@ -350,7 +350,8 @@ void Tfrmpattern_GDZC_Add::closeEvent(QCloseEvent *event)
 {
     if (ToolBtnSave->isEnabled()
         && prompt().message(this, QString(), QStringLiteral("当前单据信息未保存，确定要关闭吗?"),
-                            QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question) != QMessageBox::Yes) {
+                            QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question, QMessageBox::No)
+               != QMessageBox::Yes) {
         event->ignore();
         return;
     }
