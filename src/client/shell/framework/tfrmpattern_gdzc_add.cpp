@@ -13,6 +13,7 @@
 #include "amountedit.h"
 #include "assetlookup.h"
 #include "clientdataset.h"
+#include "datebox.h"
 #include "help.h"
 #include "lifecycle.h"
 #include "loginvalues.h"
@@ -69,7 +70,9 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
     connect(ToolBtnMod, &QToolButton::clicked, this, [this] { ToolBtnModClick(); });
     connect(ToolBtnDel, &QToolButton::clicked, this, [this] { ToolBtnDelClick(); });
     connect(ToolBtnSave, &QToolButton::clicked, this, [this] {
-        // A bar code typed just before "保存" is looked up as if the field had been left.
+        // A date or bar code typed just before "保存" counts as if the field had been left.
+        if (!DateBox::settleAll(this))
+            return;
         for (AssetLookup *lookup : findChildren<AssetLookup *>())
             lookup->settle();
         ToolBtnSaveClick();

@@ -45,7 +45,11 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
     ToolBtnExit = add(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
 
-    connect(ToolBtnQry, &QToolButton::clicked, this, [this] { ToolBtnQryClick(); });
+    connect(ToolBtnQry, &QToolButton::clicked, this, [this] {
+        // A date typed just before "查询" counts as if the field had been left.
+        if (DateBox::settleAll(this))
+            ToolBtnQryClick();
+    });
     connect(ToolBtnClear, &QToolButton::clicked, this, [this] { ToolBtnClearClick(); });
     connect(ToolBtnBill, &QToolButton::clicked, this, [this] { ToolBtnBillClick(); });
     connect(ToolBtnExcel, &QToolButton::clicked, this, [this] { ToolBtnExcelClick(); });

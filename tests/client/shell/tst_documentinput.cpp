@@ -1,0 +1,320 @@
+// What a clerk types into document and query screens, typed key by key
+// into real widgets: dates into empty fields, the unsaved-input question.
+#include <QtTest>
+
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clientfixture.h"
+#include "datebox.h"
+#include "environment.h"
+#include "loginvalues.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+#include "tfrmpattern_gdzc_add.h"
+#include "tfrmpattern_gdzc_qry.h"
+
+namespace {
+
+// Accessory items as a minimal document whose date starts empty, as an
+// overhaul's dates do.
+class ItemScreen : public Tfrmpattern_GDZC_Add
+{
+public:
+    ItemScreen()
+    {
+        auto *layout = new QVBoxLayout(Panel2());
+        layout->addWidget(name);
+        layout->addWidget(date);
+        layout->addWidget(other);
+        fields().bind(QStringLiteral("N_NAME"), name);
+        fields().bind(QStringLiteral("D_REG_DATE"), date);
+    }
+
+    QLineEdit *name = new QLineEdit(this);
+    DateBox *date = new DateBox(this);
+    QLineEdit *other = new QLineEdit(this); // where Tab goes
+
+protected:
+    QString browseSql() const override { return QStringLiteral("select * from T_ZC_FS order by N_ID"); }
+
+    void ClearRecord() override
+    {
+        Tfrmpattern_GDZC_Add::ClearRecord();
+        date->clearValue();
+    }
+
+    void WriteRecord(const QString &action) override
+    {
+        if (action == u"insert")
+            ExecSql(dataModule().ADOQryComm,
+                    QStringLiteral("insert into T_ZC_FS (N_ID, N_NAME, D_REG_DATE) values ('FS1', '%1', '%2')")
+                        .arg(sqlEscape(name->text()), date->text()));
+    }
+
+    void ToolBtnNewClick() override
+    {
+        Tfrmpattern_GDZC_Add::ToolBtnNewClick();
+        loginValues().LogRemark = QStringLiteral("新增附属设备FS1");
+        SetEditButtons();
+        fields().setEditable(true);
+    }
+
+    void ToolBtnSaveClick() override
+    {
+        if (require(name, QStringLiteral("名称不能为空！")) && require(date, QStringLiteral("日期不能为空！")))
+            saveAndShow(QStringLiteral("N_ID"), QStringLiteral("FS1"));
+    }
+};
+
+class ItemQuery : public TfrmPattern_GDZC_Qry
+{
+public:
+    QString lastSql;
+
+protected:
+    void ToolBtnQryClick() override
+    {
+        lastSql = QStringLiteral("select * from T_ZC_FS where 1=1") + dateConditions(QStringLiteral("D_REG_DATE"));
+        OpenSql(*ADOQryTotal, lastSql);
+    }
+};
+
+void showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// Key by key, Chinese characters too (as an input method hands them over).
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(field, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void type(DateBox *box, const QString &text)
+{
+    box->lineEdit()->setFocus();
+    typeText(box->lineEdit(), text);
+}
+
+} // namespace
+
+class TestDocumentInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dateTypedIntoAnEmptyField_data();
+    void dateTypedIntoAnEmptyField();
+    void dateTypedAndSavedAtOnce();
+    void datePastedIntoAnEmptyField();
+    void queryFromDateTypedAfterClearing_data();
+    void queryFromDateTypedAfterClearing();
+    void calendarOpensAtTheFieldsDateOrToday();
+    void unsavedInputSurvivesEscapeThenEnter();
+
+private:
+    QString storedDate();
+    std::unique_ptr<ClientFixture> m_fixture;
+};
+
+void TestDocumentInput::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    m_fixture->logInAsAdmin();
+    environment::setToday([] { return QDate(2026, 12, 12); });
+}
+
+void TestDocumentInput::cleanup()
+{
+    m_fixture.reset();
+}
+
+QString TestDocumentInput::storedDate()
+{
+    auto client = m_fixture->server.connectToAccountSet();
+    const ResultSet rows = client->open(QStringLiteral("DataSetProvider1"), QStringLiteral("select D_REG_DATE from T_ZC_FS"));
+    return rows.rows.isEmpty() ? QStringLiteral("(none)") : rows.rows.first().first().toString();
+}
+
+void TestDocumentInput::dateTypedIntoAnEmptyField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");        // after Tab
+    QTest::addColumn<QStringList>("messages"); // on leaving, then on saving
+    QTest::addColumn<QString>("stored");
+    const QStringList refused = {DateBox::MalformedMessage, QStringLiteral("日期不能为空！")};
+    QTest::newRow("dashes") << "2026-12-13" << "2026-12-13" << QStringList() << "2026-12-13";
+    QTest::newRow("single digits") << "2026-1-5" << "2026-01-05" << QStringList() << "2026-01-05";
+    QTest::newRow("slashes") << "2026/12/13" << "2026-12-13" << QStringList() << "2026-12-13";
+    QTest::newRow("blanks around") << " 2026-12-13 " << "2026-12-13" << QStringList() << "2026-12-13";
+    QTest::newRow("with a time") << "2026-12-13 08:30:00" << "2026-12-13" << QStringList() << "2026-12-13";
+    QTest::newRow("digits only") << "20261213" << "" << refused << "(none)";
+    QTest::newRow("no such month") << "2026-13-01" << "" << refused << "(none)";
+    QTest::newRow("no such day") << "2026-02-30" << "" << refused << "(none)";
+    QTest::newRow("words") << "明天" << "" << refused << "(none)";
+    QTest::newRow("nothing") << "" << "" << QStringList{QStringLiteral("日期不能为空！")} << "(none)";
+}
+
+void TestDocumentInput::dateTypedIntoAnEmptyField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, stored);
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    QVERIFY(!screen.date->hasValue());
+    screen.name->setText(QStringLiteral("键盘"));
+
+    type(screen.date, typed);
+    QTest::keyClick(screen.date->lineEdit(), Qt::Key_Tab);
+    QCOMPARE(screen.date->lineEdit()->text(), shown);
+    if (!shown.isEmpty()) {
+        // Tab left the field with the value.
+        QVERIFY(screen.other->hasFocus());
+        QCOMPARE(screen.date->value(), QDate::fromString(shown, Qt::ISODate));
+    } else if (messages.first() == DateBox::MalformedMessage) {
+        // Refused on leaving: said so, and the field is there to be corrected.
+        QCOMPARE(m_fixture->prompt.texts(), messages.mid(0, 1));
+        QVERIFY(screen.date->lineEdit()->hasFocus());
+    }
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), messages);
+    QCOMPARE(storedDate(), stored);
+    QCOMPARE(screen.ToolBtnSave->isEnabled(), !messages.isEmpty());
+}
+
+void TestDocumentInput::dateTypedAndSavedAtOnce()
+{
+    // "保存" is clicked while the cursor is still in the date field.
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    screen.name->setText(QStringLiteral("键盘"));
+    type(screen.date, QStringLiteral("2026-12-13"));
+    screen.ToolBtnSave->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(storedDate(), QStringLiteral("2026-12-13"));
+
+    // Malformed text typed and saved at once is refused, nothing written.
+    ItemScreen second;
+    second.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(second);
+    second.name->setText(QStringLiteral("鼠标"));
+    type(second.date, QStringLiteral("2026-12-1x"));
+    second.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{DateBox::MalformedMessage});
+    QVERIFY(second.ToolBtnSave->isEnabled());
+    QCOMPARE(second.name->text(), QStringLiteral("鼠标"));
+}
+
+void TestDocumentInput::datePastedIntoAnEmptyField()
+{
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    QGuiApplication::clipboard()->setText(QStringLiteral("2026-12-13"));
+    screen.date->lineEdit()->setFocus();
+    QTest::keySequence(screen.date->lineEdit(), QKeySequence::Paste);
+    QTest::keyClick(screen.date->lineEdit(), Qt::Key_Tab);
+    QCOMPARE(screen.date->text(), QStringLiteral("2026-12-13"));
+    QVERIFY(screen.other->hasFocus());
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestDocumentInput::queryFromDateTypedAfterClearing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("conditions"); // of the query that ran, or empty when none ran
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("from-date") << "2026-12-02" << " AND datediff('d',D_REG_DATE,'2026-12-02') <= 0" << "" << 2;
+    QTest::newRow("slashes") << "2026/12/3" << " AND datediff('d',D_REG_DATE,'2026-12-03') <= 0" << "" << 1;
+    QTest::newRow("left empty") << "" << "" << "" << 3;
+    QTest::newRow("malformed: no query") << "2026-12" << "(not run)" << DateBox::MalformedMessage << 0;
+}
+
+void TestDocumentInput::queryFromDateTypedAfterClearing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, conditions);
+    QFETCH(QString, message);
+    QFETCH(int, rows);
+    for (int day = 1; day <= 3; ++day)
+        ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_FS (N_ID, N_NAME, D_REG_DATE) values ('A%1', 'x', '2026-12-0%1')").arg(day));
+    ItemQuery query;
+    query.start();
+    showActive(query);
+    query.ToolBtnClear->click();
+    QVERIFY(!query.DBDateTimeEditEh1->hasValue());
+    query.lastSql = QStringLiteral("(not run)");
+    type(query.DBDateTimeEditEh1, typed);
+    // 查询 clicked with the cursor still in the from-date.
+    query.ToolBtnQry->click();
+    if (conditions == u"(not run)") {
+        QCOMPARE(query.lastSql, conditions);
+        QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+        return;
+    }
+    QCOMPARE(query.lastSql, QStringLiteral("select * from T_ZC_FS where 1=1") + conditions);
+    QCOMPARE(query.ADOQryTotal->recordCount(), rows);
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestDocumentInput::calendarOpensAtTheFieldsDateOrToday()
+{
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    DateBox *box = screen.date;
+    QTest::mouseClick(box->dropButton(), Qt::LeftButton);
+    QVERIFY(box->calendarShown());
+    QCOMPARE(box->calendar()->selectedDate(), QDate(2026, 12, 12));
+    QCOMPARE(box->calendar()->monthShown(), 12);
+    QCOMPARE(box->calendar()->yearShown(), 2026);
+    // Choosing a day puts it into the field.
+    box->calendar()->setSelectedDate(QDate(2026, 12, 20));
+    emit box->calendar()->activated(QDate(2026, 12, 20));
+    QVERIFY(!box->calendarShown());
+    QCOMPARE(box->text(), QStringLiteral("2026-12-20"));
+
+    box->setValue(QDate(2025, 3, 4));
+    box->showCalendar();
+    QCOMPARE(box->calendar()->selectedDate(), QDate(2025, 3, 4));
+    QCOMPARE(box->calendar()->monthShown(), 3);
+}
+
+void TestDocumentInput::unsavedInputSurvivesEscapeThenEnter()
+{
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    screen.name->setFocus();
+    typeText(screen.name, QStringLiteral("键盘"));
+    m_fixture->prompt.pressEnter = true;
+    QTest::keyClick(screen.name, Qt::Key_Escape);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("当前单据信息未保存，确定要关闭吗?")});
+    QCOMPARE(m_fixture->prompt.messages.first().defaultButton, QMessageBox::No);
+    QVERIFY(screen.isVisible());
+    QCOMPARE(screen.name->text(), QStringLiteral("键盘"));
+    QVERIFY(screen.ToolBtnSave->isEnabled());
+}
+
+QTEST_MAIN(TestDocumentInput)
+#include "tst_documentinput.moc"
