@@ -195,12 +195,11 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("error");
-    // A million rows into a file capped a few pages above its size: the
-    // disk is full, and the engine rolls back the whole transaction.
-    QTest::newRow("disk full") << QStringList{"--max-database-pages", "PAGES"}
-                               << "insert into DNLB (DNLBMC) select x from "
-                                  "(with recursive c(x) as (select 1 union all select x + 1 from c limit 1000000) select x from c)"
-                               << "full";
+    // A key conflict resolved by rolling back: the engine ends the whole
+    // transaction (as it does when the disk fills up mid-statement).
+    QTest::newRow("conflict rolled back") << QStringList()
+                                          << "insert or rollback into DH (tableName, dh) values ('first', '1')"
+                                          << "UNIQUE";
     QTest::newRow("statement stopped") << QStringList{"--statement-timeout", "1"}
                                        << "insert into DNLB (DNLBMC) select x from "
                                           "(with recursive c(x) as (select 1 union all select x + 1 from c) select x from c)"
@@ -215,8 +214,6 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued()
     QFETCH(QStringList, arguments);
     QFETCH(QString, statement);
     QFETCH(QString, error);
-    const qint64 pages = QFileInfo(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))).size() / 4096 + 20;
-    arguments.replaceInStrings(QStringLiteral("PAGES"), QString::number(pages));
     QCOMPARE(m_server->terminate(), 0);
     QVERIFY(m_server->start(arguments));
     const auto failure = [](const std::function<void()> &action) {
