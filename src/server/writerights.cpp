@@ -80,14 +80,12 @@ QList<int> find(const Row (&rows)[N], const QString &table, WriteKind kind)
 } // namespace
 
 WriteRights::WriteRights(QString rights, QString userName)
-    : m_rights(std::move(rights)), m_userName(std::move(userName)), m_user(true)
+    : m_rights(std::move(rights)), m_userName(std::move(userName))
 {
 }
 
 bool WriteRights::holds(int position) const
 {
-    if (!m_user)
-        return false;
     if (position == AnySignedIn)
         return true;
     if (position <= m_rights.size())

@@ -14,7 +14,8 @@ public:
     // Any signed-in user may make the write (document numbers, log rows).
     static constexpr int AnySignedIn = 0;
 
-    // Nobody: holds no right, not even AnySignedIn (a deleted user).
+    // A user without rights (also one deleted while signed in: the log row
+    // of that deletion and document numbers are still written).
     WriteRights() = default;
     // A user's rights string (YH.YHQX) and name.
     WriteRights(QString rights, QString userName);
@@ -31,5 +32,4 @@ public:
 private:
     QString m_rights;
     QString m_userName;
-    bool m_user = false;
 };

@@ -249,10 +249,13 @@ void TestWriteRights::aChangedRightCountsAtOnce()
     QCOMPARE(remoteError([&] { lender->exec(Account, lend.arg(2)); }), QString());
     m_admin->exec(Account, QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(only(19)));
     QCOMPARE(remoteError([&] { lender->exec(Account, lend.arg(3)); }), NoRight);
-    // Deleted meanwhile: no right at all.
+    // Deleted meanwhile: no right of a screen, though what every user
+    // writes (document numbers, the log row of the deletion) still goes.
+    m_admin->exec(Account, QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(only(10)));
     m_admin->exec(Account, QStringLiteral("delete from YH where YHCODE = 2"));
+    QCOMPARE(remoteError([&] { lender->exec(Account, lend.arg(4)); }), NoRight);
     QCOMPARE(remoteError([&] { lender->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('x', '1')")); }),
-             NoRight);
+             QString());
 }
 
 void TestWriteRights::triggersInAFileNeverRunInServerStatements()
