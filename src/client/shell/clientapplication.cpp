@@ -2,9 +2,11 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStyle>
 #include <QTranslator>
 
 #include "errorguard.h"
+#include "passwordstyle.h"
 #include "readonlylook.h"
 #include "windowplacement.h"
 
@@ -13,7 +15,16 @@ ClientApplication::ClientApplication(int &argc, char **argv)
 {
     installEventFilter(new WindowPlacement(this));
     installEventFilter(new ReadOnlyLook(this));
-    installChineseTranslations(this);
+    speakChinese(this);
+}
+
+void ClientApplication::speakChinese(QApplication *app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    installChineseTranslations(app);
+    // The desktop's file dialog would speak the desktop's language.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication::setStyle(new PasswordStyle(QApplication::style()->name()));
 }
 
 bool ClientApplication::installChineseTranslations(QCoreApplication *app)

@@ -12,6 +12,9 @@ class ClientApplication : public QApplication
 public:
     ClientApplication(int &argc, char **argv);
 
+    // Chinese whatever the workstation's locale: dates, numbers and calendars,
+    // Qt's own dialogs (its own, translated, not the desktop's), "*" masks.
+    static void speakChinese(QApplication *app);
     // Loads Qt's Simplified Chinese texts; false when they are not installed.
     static bool installChineseTranslations(QCoreApplication *app);
 

@@ -5,9 +5,11 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "clientapplication.h"
 #include "clientfixture.h"
 #include "datebox.h"
 #include "environment.h"
@@ -114,6 +116,7 @@ class TestDocumentInput : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -125,11 +128,20 @@ private slots:
     void queryFromDateTypedAfterClearing();
     void calendarOpensAtTheFieldsDateOrToday();
     void unsavedInputSurvivesEscapeThenEnter();
+    void chineseWhateverTheSystemLocale();
+    void messageBoxesAnswerEnterWithTheirDefault();
 
 private:
     QString storedDate();
     std::unique_ptr<ClientFixture> m_fixture;
 };
+
+void TestDocumentInput::initTestCase()
+{
+    // As the client starts, on a machine whose locale is not Chinese.
+    QLocale::setDefault(QLocale::c());
+    ClientApplication::speakChinese(qApp);
+}
 
 void TestDocumentInput::init()
 {
@@ -314,6 +326,47 @@ void TestDocumentInput::unsavedInputSurvivesEscapeThenEnter()
     QVERIFY(screen.isVisible());
     QCOMPARE(screen.name->text(), QStringLiteral("键盘"));
     QVERIFY(screen.ToolBtnSave->isEnabled());
+}
+
+void TestDocumentInput::chineseWhateverTheSystemLocale()
+{
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 13), QStringLiteral("MMMM")), QStringLiteral("十二月"));
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    screen.date->showCalendar();
+    QCOMPARE(screen.date->calendar()->locale().language(), QLocale::Chinese);
+    QCOMPARE(screen.date->calendar()->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+
+    QLineEdit password;
+    password.setEchoMode(QLineEdit::Password);
+    password.setText(QStringLiteral("407259"));
+    QCOMPARE(password.displayText(), QStringLiteral("******"));
+}
+
+void TestDocumentInput::messageBoxesAnswerEnterWithTheirDefault()
+{
+    // The real boxes: a caption left empty reads 提示, Enter gives the default.
+    setPrompt(nullptr);
+    QString title;
+    QString defaultText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const QMessageBox::StandardButton answer =
+        prompt().message(nullptr, QString(), QStringLiteral("当前单据信息未保存，确定要关闭吗?"),
+                         QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question, QMessageBox::No);
+    setPrompt(&m_fixture->prompt);
+    QCOMPARE(answer, QMessageBox::No);
+    QCOMPARE(title, QStringLiteral("提示"));
+    QCOMPARE(defaultText.left(1), QStringLiteral("否"));
 }
 
 QTEST_MAIN(TestDocumentInput)
