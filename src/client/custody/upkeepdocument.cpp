@@ -10,6 +10,7 @@
 #include "assetfields.h"
 #include "clientdataset.h"
 #include "fieldgrid.h"
+#include "lendingform.h"
 #include "lifecycle.h"
 #include "printmenu.h"
 #include "prompt.h"
@@ -33,6 +34,7 @@ UpkeepDocument::UpkeepDocument(const QString &caption, const QString &layout, bo
     m_print = new PrintMenu(layout, [](ReportData &data) {
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
     }, this);
+    m_print->setTexts(lendingform::printTexts());
     LabelState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -103,8 +105,14 @@ bool UpkeepDocument::complete(const QString &keyColumn, const std::function<void
     if (prompt().message(this, QString(), CompleteQuestion, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question)
         != QMessageBox::Yes)
         return false;
-    if (!writeInTransaction(this, [&statements] { statements(dataModule().ADOQryComm); }, CompleteFailed))
+    if (!writeInTransaction(this, [this, &statements] {
+            claimLoadedRow(dataModule().ADOQryComm);
+            statements(dataModule().ADOQryComm);
+        }, CompleteFailed)) {
+        // What another workstation did instead is shown, with its buttons.
+        reloadShown();
         return false;
+    }
     reopenAt(keyColumn, m_number);
     return true;
 }

@@ -20,6 +20,7 @@
 #include "pickeredit.h"
 #include "pickers.h"
 #include "printmenu.h"
+#include "printtemplates.h"
 #include "reportrenderer.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -656,6 +657,29 @@ void TestUpkeep::printLayouts()
         for (const QString &text : texts)
             QVERIFY2(html.contains(text), qPrintable(screen->printMenu()->layoutName() + u' ' + text));
     }
+
+    // "恢复默认格式" with these screens' own sentences: the factory copy
+    // there, then gone.
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("report")));
+    setLayoutRoot(root.path());
+    for (UpkeepDocument *screen : {static_cast<UpkeepDocument *>(&request), static_cast<UpkeepDocument *>(&maintenance),
+                                   static_cast<UpkeepDocument *>(&overhaul)}) {
+        const QString factory = root.filePath(QStringLiteral("report/")) + screen->printMenu()->layoutName();
+        QVERIFY(QFile::copy(QStringLiteral(REPORT_DIR "/") + screen->printMenu()->layoutName(), factory));
+        m_fixture->prompt.messages.clear();
+        screen->printMenu()->restoreDefault();
+        QVERIFY(QFile::remove(factory));
+        screen->printMenu()->restoreDefault();
+        const QList<ScriptedPrompt::Message> &asked = m_fixture->prompt.messages;
+        QCOMPARE(m_fixture->prompt.texts(), QStringList({QStringLiteral("确定要恢复默认打印格式吗?"),
+                                                         QStringLiteral("成功恢复了默认打印格式！"),
+                                                         QStringLiteral("确定要恢复默认打印格式吗?"),
+                                                         QStringLiteral("恢复失败，找不到打印格式备份文件！")}));
+        QCOMPARE(asked[1].caption, QStringLiteral("提示"));
+        QCOMPARE(asked[3].caption, QStringLiteral("示"));
+    }
+    setLayoutRoot(QString());
 }
 
 QTEST_MAIN(TestUpkeep)
