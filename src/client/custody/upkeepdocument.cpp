@@ -105,14 +105,8 @@ bool UpkeepDocument::complete(const QString &keyColumn, const std::function<void
     if (prompt().message(this, QString(), CompleteQuestion, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question)
         != QMessageBox::Yes)
         return false;
-    if (!writeInTransaction(this, [this, &statements] {
-            claimLoadedRow(dataModule().ADOQryComm);
-            statements(dataModule().ADOQryComm);
-        }, CompleteFailed)) {
-        // What another workstation did instead is shown, with its buttons.
-        reloadShown();
+    if (!writeInTransaction(this, [&statements] { statements(dataModule().ADOQryComm); }, CompleteFailed))
         return false;
-    }
     reopenAt(keyColumn, m_number);
     return true;
 }
