@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "assetstates.h"
+#include "clientdataset.h"
 #include "sqlroutines.h"
 
 namespace lifecycle {
@@ -64,9 +65,9 @@ QString statement(const Transition &transition, const QString &key, const Assign
     QStringList assignments;
     for (const auto &[column, value] : transition.becomes + extra)
         assignments << column + QStringLiteral(" = ") + amount::sqlLiteral(column, value);
-    // A guard-only transition still needs a statement that counts its row.
-    if (assignments.isEmpty())
-        assignments << transition.keyColumn + QStringLiteral(" = ") + transition.keyColumn;
+    // Every write moves the row's version on, so a screen that loaded the
+    // row before cannot write over it.
+    assignments << versionStep();
     QString sql = QStringLiteral("update ") + transition.table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
                   + QStringLiteral(" where ") + transition.keyColumn + QStringLiteral(" = ") + sqlQuoted(key)
                   + stateCondition(transition.guard);
@@ -84,6 +85,37 @@ void expectOneRow(ClientDataSet &dataSet, const QString &sql, const QString &mes
 {
     if (ExecSql(dataSet, sql) != 1)
         throw StaleState(message.toStdString());
+}
+
+LoadedRow loadedRow(const ClientDataSet &dataSet, const QString &table, const QString &keyColumn, const QString &message)
+{
+    if (dataSet.isEmpty())
+        return {table, keyColumn, {}, {}, message};
+    const QVariant version = dataSet.value(VersionColumn);
+    return {table, keyColumn, dataSet.text(keyColumn),
+            version.isNull() ? QString() : QString::number(version.toLongLong()), message};
+}
+
+QString versionCondition(const LoadedRow &row)
+{
+    return QStringLiteral(" and ") + VersionColumn + QStringLiteral(" = ") + row.version;
+}
+
+QString versionStep()
+{
+    return VersionColumn + QStringLiteral(" = ") + VersionColumn + QStringLiteral(" + 1");
+}
+
+void claim(ClientDataSet &dataSet, const LoadedRow &row)
+{
+    // A screen that shows a row always loads its version; without one the
+    // row cannot be checked, and is not written.
+    if (!row.isLoaded())
+        throw StaleState(row.message.toStdString());
+    expectOneRow(dataSet,
+                 QStringLiteral("update ") + row.table + QStringLiteral(" set ") + versionStep() + QStringLiteral(" where ")
+                     + row.keyColumn + QStringLiteral(" = ") + sqlQuoted(row.key) + versionCondition(row),
+                 row.message);
 }
 
 } // namespace lifecycle

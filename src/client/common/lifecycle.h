@@ -18,6 +18,12 @@ namespace lifecycle {
 inline const QString AssetChangedMessage = QStringLiteral("该资产的状态已被其他用户改变，请刷新后重试！");
 inline const QString DocumentChangedMessage = QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！");
 inline const QString DocumentGoneMessage = QStringLiteral("该单据已不存在！");
+// Cards and reference records changed or removed by another workstation.
+inline const QString RecordChangedMessage = QStringLiteral("该资料已被其他用户修改，请刷新后重试！");
+
+// Every account-set table's row version: each write of a row adds one, and
+// a modify or delete names the version its screen loaded.
+inline const QString VersionColumn = QStringLiteral("I_VERSION");
 
 // A conditional statement found its row in another state (or gone). what()
 // is the message the user sees.
@@ -67,5 +73,34 @@ void apply(ClientDataSet &dataSet, const Transition &transition, const QString &
 
 // Runs any statement that must change exactly one row.
 void expectOneRow(ClientDataSet &dataSet, const QString &sql, const QString &message);
+
+// The row of a table as a screen loaded it: its key and its row version.
+struct LoadedRow
+{
+    QString table;
+    QString keyColumn;
+    QString key;
+    QString version; // empty: nothing loaded (a new row)
+    QString message = DocumentChangedMessage;
+
+    bool isLoaded() const { return !key.isEmpty() && !version.isEmpty(); }
+};
+
+// The loaded row of `dataSet`'s current row (its key column and version).
+LoadedRow loadedRow(const ClientDataSet &dataSet, const QString &table, const QString &keyColumn,
+                    const QString &message = DocumentChangedMessage);
+
+// " and I_VERSION = v" for the row as loaded: appended to the row's own
+// update or delete. Its update also sets versionStep().
+QString versionCondition(const LoadedRow &row);
+// "I_VERSION = I_VERSION + 1": every write of a row carries it.
+QString versionStep();
+
+// Takes the loaded row for this transaction: its version moves on, or
+// StaleState with the row's message when another workstation changed or
+// removed it since it was loaded. The writes that follow in the same
+// transaction then work on the row as the screen showed it, since
+// writers queue ("BeginTrans" takes the write lock).
+void claim(ClientDataSet &dataSet, const LoadedRow &row);
 
 } // namespace lifecycle

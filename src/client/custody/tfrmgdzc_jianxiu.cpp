@@ -50,6 +50,7 @@ TfrmGdZc_JianXiu::TfrmGdZc_JianXiu(QWidget *parent)
       EditWXShuoMing(new QLineEdit(Panel2())),
       MemoRemark(new QPlainTextEdit(Panel2()))
 {
+    setStoredRow(QStringLiteral("T_ZC_JX"), Key);
     showToolButton(ToolButton2);
     connect(ToolButton2, &QToolButton::clicked, this, &TfrmGdZc_JianXiu::completeOrder);
     BtnQX->setText(QStringLiteral("..."));

@@ -33,6 +33,7 @@ TfrmGDZCBaoYang::TfrmGDZCBaoYang(QWidget *parent)
       DateTimePickerBY(new DateBox(Panel2())),
       MemoShuoMing(new QPlainTextEdit(Panel2()))
 {
+    setStoredRow(QStringLiteral("T_ZC_BY"), Key);
     showToolButton(ToolButton2);
     connect(ToolButton2, &QToolButton::clicked, this, &TfrmGDZCBaoYang::completeOrder);
     setNumber(QString(), false); // the number is not shown on this screen

@@ -38,6 +38,7 @@ TfrmGDZCGuiHuan::TfrmGDZCGuiHuan(QWidget *parent)
     : Tfrmpattern_GDZC_Add(parent)
 {
     setWindowTitle(QStringLiteral("资产归还"));
+    setStoredRow(QStringLiteral("T_ZC_JC"), KeyColumn);
     setTitle(QStringLiteral("资产归还"));
     hideToolButton(ToolBtnIn);
     buildFields();

@@ -48,6 +48,7 @@ TfrmGDZCJieChu::TfrmGDZCJieChu(QWidget *parent)
     : Tfrmpattern_GDZC_Add(parent)
 {
     setWindowTitle(QStringLiteral("资产借出"));
+    setStoredRow(QStringLiteral("T_ZC_JC"), KeyColumn);
     setTitle(QStringLiteral("资产借出"));
     hideToolButton(ToolBtnIn);
     buildFields();

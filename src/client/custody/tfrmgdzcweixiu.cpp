@@ -40,6 +40,7 @@ TfrmGDZCWeiXiu::TfrmGDZCWeiXiu(QWidget *parent)
       EditCPCS(new QLineEdit(Panel2())),
       MemoRemark(new QPlainTextEdit(Panel2()))
 {
+    setStoredRow(Table, Key);
     MemoRemark->setMaximumHeight(80);
     layOut(QStringLiteral("*资产编号："), {
         {QStringLiteral("成    本："), EditChengBen},

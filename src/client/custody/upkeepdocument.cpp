@@ -105,8 +105,14 @@ bool UpkeepDocument::complete(const QString &keyColumn, const std::function<void
     if (prompt().message(this, QString(), CompleteQuestion, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question)
         != QMessageBox::Yes)
         return false;
-    if (!writeInTransaction(this, [&statements] { statements(dataModule().ADOQryComm); }, CompleteFailed))
+    if (!writeInTransaction(this, [this, &statements] {
+            claimLoadedRow(dataModule().ADOQryComm);
+            statements(dataModule().ADOQryComm);
+        }, CompleteFailed)) {
+        // What another workstation did instead is shown, with its buttons.
+        reloadShown();
         return false;
+    }
     reopenAt(keyColumn, m_number);
     return true;
 }

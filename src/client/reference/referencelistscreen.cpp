@@ -94,6 +94,7 @@ void ReferenceListScreen::showCurrent()
         return;
     }
     m_id = m_list.text(m_setup.idField);
+    m_loaded = lifecycle::loadedRow(m_list, m_setup.counterTable, m_setup.idField, lifecycle::RecordChangedMessage);
     showRecord(m_list);
 }
 
@@ -144,7 +145,9 @@ void ReferenceListScreen::saveEntry()
         nameEdit()->setFocus();
         return;
     }
-    write(m_mode);
+    bool stale = false;
+    if (!write(m_mode, &stale) && stale)
+        return; // the input stays; "取消" reads the row again
     m_localRow = 0;
     reopen();
     if (!m_list.locate(m_setup.nameField, trimmed))
@@ -155,26 +158,35 @@ void ReferenceListScreen::saveEntry()
 void ReferenceListScreen::cancelEntry()
 {
     setBrowseState(true);
-    if (m_localRow != 0 && m_list.gotoBookmark(m_localRow))
-        m_list.deleteCurrent();
     m_localRow = 0;
-    m_list.locate(m_setup.idField, m_id);
+    // Read again: the list as stored now, not as this screen last read it.
+    const QString id = m_id;
+    reopen();
+    m_list.locate(m_setup.idField, id);
     showCurrent();
 }
 
-bool ReferenceListScreen::write(WriteMode mode)
+bool ReferenceListScreen::write(WriteMode mode, bool *stale)
 {
     const QString action = mode == WriteMode::Insert   ? QStringLiteral("新增")
                            : mode == WriteMode::Update ? QStringLiteral("修改")
                                                        : QStringLiteral("删除");
     try {
         Transaction transaction;
+        // The row as shown, or nothing: another workstation's change is never overwritten.
+        if (mode != WriteMode::Insert)
+            lifecycle::claim(dataModule().ADOQryComm, m_loaded);
         ExecSql(dataModule().ADOQryComm, statement(mode));
         WriteLog(QStringLiteral("固定资产"), action + m_setup.logNoun + nameEdit()->text(), action);
         transaction.commit();
         return true;
     } catch (const ConnectionLost &) {
         throw;
+    } catch (const lifecycle::StaleState &changed) {
+        inform(this, QString::fromStdString(changed.what()));
+        if (stale)
+            *stale = true;
+        return false;
     } catch (const std::exception &) {
         inform(this, action + QStringLiteral("失败！"));
         return false;

@@ -4,6 +4,7 @@
 
 #include "clientdataset.h"
 #include "gridcolumn.h"
+#include "lifecycle.h"
 
 class DataGrid;
 class QAction;
@@ -32,7 +33,7 @@ protected:
 
     struct Setup
     {
-        QString counterTable;  // NextDocNo key of new entries
+        QString counterTable;  // the table, also the NextDocNo key of new entries
         QString idField;
         QString nameField;     // the row to show again after a save
         QString logNoun;       // log remark: action word + noun + name
@@ -62,7 +63,9 @@ private:
     void setBrowseState(bool browse);
     void reopen();
     void showCurrent();
-    bool write(WriteMode mode);
+    // False after telling the user; `stale` when another workstation
+    // changed or removed the row since it was shown.
+    bool write(WriteMode mode, bool *stale = nullptr);
 
     Setup m_setup;
     ClientDataSet &m_list;
@@ -74,6 +77,7 @@ private:
     QAction *m_save;
     QAction *m_cancel;
     QString m_id;
+    lifecycle::LoadedRow m_loaded; // the shown row, as read
     WriteMode m_mode = WriteMode::Insert;
     ClientDataSet::Bookmark m_localRow = 0;
     bool m_editing = false;

@@ -1,5 +1,6 @@
 #include "referencesql.h"
 
+#include "lifecycle.h"
 #include "referencetree.h"
 #include "sqlroutines.h"
 
@@ -16,8 +17,8 @@ QString q(const QString &value)
 
 QString treeLevel(const TreeTable &table, const QString &parentKey)
 {
-    return QStringLiteral("select ") + table.keyColumn + QStringLiteral(", ") + table.textColumn
-           + QStringLiteral(" from ") + table.table + QStringLiteral(" where ") + table.parentColumn
+    return QStringLiteral("select ") + table.keyColumn + QStringLiteral(", ") + table.textColumn + QStringLiteral(", ")
+           + lifecycle::VersionColumn + QStringLiteral(" from ") + table.table + QStringLiteral(" where ") + table.parentColumn
            + QStringLiteral(" = '") + q(parentKey) + QStringLiteral("' order by ") + table.keyColumn;
 }
 

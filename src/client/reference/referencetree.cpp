@@ -1,8 +1,10 @@
 #include "referencetree.h"
 
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 #include "clientdataset.h"
+#include "lifecycle.h"
 #include "referencesql.h"
 #include "sqlroutines.h"
 
@@ -37,6 +39,25 @@ void ReferenceTree::setKey(QTreeWidgetItem *node, const QString &key)
     node->setData(0, Qt::UserRole, key);
 }
 
+QString ReferenceTree::versionOf(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, Qt::UserRole + 1).toString() : QString();
+}
+
+void ReferenceTree::setVersion(QTreeWidgetItem *node, const QString &version)
+{
+    node->setData(0, Qt::UserRole + 1, version);
+}
+
+QTreeWidgetItem *ReferenceTree::find(const QString &key) const
+{
+    for (QTreeWidgetItemIterator it(root()); *it; ++it) {
+        if (keyOf(*it) == key)
+            return *it;
+    }
+    return nullptr;
+}
+
 void ReferenceTree::fill(const TreeTable &table, ClientDataSet &dataSet)
 {
     clear();
@@ -58,12 +79,16 @@ void ReferenceTree::fillLevel(const TreeTable &table, ClientDataSet &dataSet, QT
         return;
     path.append(parentKey);
     OpenSql(dataSet, referencesql::treeLevel(table, parentKey));
-    QList<QPair<QString, QString>> level;
-    for (dataSet.first(); !dataSet.eof(); dataSet.next())
-        level.append({dataSet.text(table.textColumn), dataSet.text(table.keyColumn)});
-    for (const auto &[text, key] : std::as_const(level)) {
-        auto *node = new QTreeWidgetItem(parentNode, {text});
+    QList<QStringList> level;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        const lifecycle::LoadedRow row = lifecycle::loadedRow(dataSet, table.table, table.keyColumn);
+        level.append({dataSet.text(table.textColumn), row.key, row.version});
+    }
+    for (const QStringList &read : std::as_const(level)) {
+        const QString &key = read[1];
+        auto *node = new QTreeWidgetItem(parentNode, {read[0]});
         setKey(node, key);
+        setVersion(node, read[2]);
         node->setIcon(0, m_nodeIcon);
         fillLevel(table, dataSet, node, path);
     }

@@ -31,6 +31,11 @@ public:
     static int level(const QTreeWidgetItem *node);
     static QString keyOf(const QTreeWidgetItem *node);
     static void setKey(QTreeWidgetItem *node, const QString &key);
+    // The node's row version as read (empty for a node added since).
+    static QString versionOf(const QTreeWidgetItem *node);
+    static void setVersion(QTreeWidgetItem *node, const QString &version);
+    // The node with `key`, or null.
+    QTreeWidgetItem *find(const QString &key) const;
 
     // Rebuilds the tree from the table, level by level through `dataSet`,
     // siblings in key order; expands everything and selects the root.

@@ -5,6 +5,7 @@
 
 #include "askname.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "operationlog.h"
 #include "prompt.h"
 #include "remoteerror.h"
@@ -21,7 +22,7 @@ const QString Module = QStringLiteral("固定资产");
 
 ReferenceTreeScreen::ReferenceTreeScreen(const QString &caption, int helpTopic, const TreeTable &table,
                                          const Texts &texts, QWidget *parent)
-    : QDialog(parent), m_tree(new ReferenceTree(this)), m_texts(texts)
+    : QDialog(parent), m_tree(new ReferenceTree(this)), m_table(table), m_texts(texts)
 {
     setWindowTitle(caption);
     auto *toolBar = new QToolBar(this);
@@ -48,6 +49,20 @@ ReferenceTreeScreen::ReferenceTreeScreen(const QString &caption, int helpTopic, 
     m_tree->fill(table, dataModule().ADOQryComm);
 }
 
+void ReferenceTreeScreen::claim(const QTreeWidgetItem *node)
+{
+    lifecycle::claim(dataModule().ADOQryComm, {m_table.table, m_table.keyColumn, ReferenceTree::keyOf(node),
+                                               ReferenceTree::versionOf(node), lifecycle::RecordChangedMessage});
+}
+
+void ReferenceTreeScreen::showChanged(const std::exception &stale, const QString &key)
+{
+    inform(this, QString::fromUtf8(stale.what()));
+    m_tree->fill(m_table, dataModule().ADOQryComm);
+    if (QTreeWidgetItem *again = m_tree->find(key))
+        m_tree->setCurrentItem(again);
+}
+
 void ReferenceTreeScreen::addNode(bool asChild)
 {
     QTreeWidgetItem *current = m_tree->currentItem();
@@ -66,6 +81,7 @@ void ReferenceTreeScreen::addNode(bool asChild)
         Transaction transaction;
         added = AddTreeNode(current, m_tree, asChild, *name);
         ReferenceTree::setKey(added, insertRow(ReferenceTree::keyOf(parentNode), *name));
+        ReferenceTree::setVersion(added, QStringLiteral("0")); // a new row's version
         WriteLog(Module, m_texts.logAdded + *name, QStringLiteral("新增"));
         transaction.commit();
     } catch (const ConnectionLost &) {
@@ -91,11 +107,15 @@ void ReferenceTreeScreen::deleteNode()
     }
     try {
         Transaction transaction;
+        claim(current);
         ExecSql(dataModule().ADOQryComm, deleteStatement(ReferenceTree::keyOf(current)));
         WriteLog(Module, m_texts.logDeleted + current->text(0), QStringLiteral("删除"));
         transaction.commit();
     } catch (const ConnectionLost &) {
         throw;
+    } catch (const lifecycle::StaleState &stale) {
+        showChanged(stale, ReferenceTree::keyOf(current));
+        return;
     } catch (const std::exception &) {
         if (!m_texts.deleteFailed.isEmpty())
             inform(this, m_texts.deleteFailed);
@@ -118,13 +138,18 @@ void ReferenceTreeScreen::renameNode()
     try {
         Transaction transaction;
         if (!root) {
+            claim(current);
             current->setText(0, *name);
             ExecSql(dataModule().ADOQryComm, renameStatement(ReferenceTree::keyOf(current), *name));
         }
         WriteLog(Module, m_texts.logRenamed + current->text(0), QStringLiteral("修改"));
         transaction.commit();
+        if (!root)
+            ReferenceTree::setVersion(current, QString::number(ReferenceTree::versionOf(current).toLongLong() + 1));
     } catch (const ConnectionLost &) {
         throw;
+    } catch (const lifecycle::StaleState &stale) {
+        showChanged(stale, ReferenceTree::keyOf(current));
     } catch (const std::exception &) {
         current->setText(0, oldText);
         inform(this, QStringLiteral("修改失败！"));

@@ -44,6 +44,12 @@ protected:
     void renameNode();
 
 private:
+    // Makes `node`'s row this transaction's, as the tree shows it.
+    void claim(const QTreeWidgetItem *node);
+    // After losing a race: the message, and the tree as stored now.
+    void showChanged(const std::exception &stale, const QString &key);
+
     ReferenceTree *m_tree;
+    TreeTable m_table;
     Texts m_texts;
 };

@@ -16,6 +16,7 @@
 #include "docnumber.h"
 #include "environment.h"
 #include "loginvalues.h"
+#include "lifecycle.h"
 #include "prompt.h"
 #include "remoteerror.h"
 #include "sqlroutines.h"
@@ -238,10 +239,14 @@ void DepreciationTab::rebuild()
     ClientDataSet &comm = dataModule().ADOQryComm;
     try {
         Transaction transaction;
-        ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '") + sqlEscape(method)
-                          + QStringLiteral("', F_JCHAN = ") + salvage + QStringLiteral(", I_SY_YEAR = '")
-                          + sqlEscape(life) + QStringLiteral("', I_SY_MONTH = '") + sqlEscape(used)
-                          + QStringLiteral("' where N_ID = '") + key + QStringLiteral("' "));
+        // Built from the card as shown: refused when another workstation changed it since.
+        lifecycle::expectOneRow(comm,
+                                QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '") + sqlEscape(method)
+                                    + QStringLiteral("', F_JCHAN = ") + salvage + QStringLiteral(", I_SY_YEAR = '")
+                                    + sqlEscape(life) + QStringLiteral("', I_SY_MONTH = '") + sqlEscape(used)
+                                    + QStringLiteral("', ") + lifecycle::versionStep() + QStringLiteral(" where N_ID = '")
+                                    + key + QStringLiteral("' ") + lifecycle::versionCondition({{}, {}, {}, m_figures.version}),
+                                lifecycle::RecordChangedMessage);
         ExecSql(comm, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + u'\'');
         for (std::size_t i = 0; i < built.rows.size(); ++i) {
             const DepreciationRow &row = built.rows[i];
@@ -259,6 +264,10 @@ void DepreciationTab::rebuild()
     } catch (const std::exception &) {
         inform(this, QStringLiteral("折旧保存失败，原有数据没有改变!"));
         return;
+    } catch (const lifecycle::StaleState &stale) {
+        inform(this, QString::fromStdString(stale.what()));
+        emit cardChanged();
+        return;
     }
 
     m_figures.method = method;
@@ -268,3 +277,4 @@ void DepreciationTab::rebuild()
     openSchedule();
     emit parametersSaved();
 }
+    m_figures.version = QString::number(m_figures.version.toLongLong() + 1); // this rebuild's own step

@@ -21,6 +21,7 @@ struct AssetFigures
     QString salvage;
     QString life;
     QString used;
+    QString version; // the card's row version as shown
 };
 
 // The card's tab "折旧计算": the method and its parameters, the schedule
@@ -42,6 +43,8 @@ public:
 signals:
     // The asset's method and parameters were stored with a new schedule.
     void parametersSaved();
+    // The card was changed by another workstation since it was shown.
+    void cardChanged();
 
 private:
     bool isWorkload() const;

@@ -15,6 +15,7 @@
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "prompt.h"
 #include "reportprinter.h"
 #include "sqlroutines.h"
@@ -153,7 +154,8 @@ bool TfrmAssetLabels::offerNumbersAsBarcodes()
         QVariantMap &asset = m_assets[i];
         const QString key = sqlEscape(asset.value(QStringLiteral("N_ID")).toString());
         // Only while it still has none: another workstation may have given one.
-        ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_TX_NUM = N_M_ID where N_ID = '") + key
+        ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_TX_NUM = N_M_ID, ") + lifecycle::versionStep()
+                          + QStringLiteral(" where N_ID = '") + key
                           + QStringLiteral("' and (N_TX_NUM is null or N_TX_NUM = '')"));
         OpenSql(comm, QStringLiteral("select N_TX_NUM from T_ENTERPRISE where N_ID = '") + key + u'\'');
         asset.insert(QStringLiteral("N_TX_NUM"), comm.text(QStringLiteral("N_TX_NUM")));

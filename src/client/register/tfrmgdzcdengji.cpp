@@ -56,6 +56,7 @@ TfrmGDZCDengJi::TfrmGDZCDengJi(QWidget *parent)
     : Tfrmpattern_GDZC_Add(parent)
 {
     setWindowTitle(QStringLiteral("资产登记"));
+    setStoredRow(QStringLiteral("T_ENTERPRISE"), QStringLiteral("N_ID"), lifecycle::RecordChangedMessage);
     setTitle(QStringLiteral("资产登记"));
     hideToolButton(ToolBtnDel);
     buildFields();
@@ -221,6 +222,7 @@ void TfrmGDZCDengJi::buildTabs()
     Tabs->addTab(m_depreciation, QStringLiteral("折旧计算"));
     connect(m_picture, &PictureTab::pictureChanged, this, &TfrmGDZCDengJi::reloadAt);
     connect(m_depreciation, &DepreciationTab::parametersSaved, this, [this] { reloadAt(m_key); });
+    connect(m_depreciation, &DepreciationTab::cardChanged, this, [this] { reloadAt(m_key); });
 
     for (const AssetHistory &history : assetHistories()) {
         auto *dataSet = new ClientDataSet(&dataModule().SocketConnection1, loginValues().CurProvider, this);
@@ -330,7 +332,8 @@ void TfrmGDZCDengJi::showTabs()
     m_picture->showAsset(m_key, row.bytes(QStringLiteral("I_IMG")));
     m_depreciation->showAsset({m_key, row.real(QStringLiteral("F_PRICE")), row.date(QStringLiteral("D_S_QIYONG")),
                                row.text(QStringLiteral("N_ZJ_TYPE")), row.text(QStringLiteral("F_JCHAN")),
-                               row.text(QStringLiteral("I_SY_YEAR")), row.text(QStringLiteral("I_SY_MONTH"))});
+                               row.text(QStringLiteral("I_SY_YEAR")), row.text(QStringLiteral("I_SY_MONTH")),
+                               loadedRow().version});
 }
 
 void TfrmGDZCDengJi::reloadAt(const QString &key)

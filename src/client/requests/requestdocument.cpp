@@ -19,6 +19,7 @@ RequestDocument::RequestDocument(const ApprovalTable &table, int approvalRight, 
       m_table(table),
       m_noStateText(noStateText)
 {
+    setStoredRow(m_table.table, m_table.keyColumn);
     QFont stateFont = Label10->font();
     stateFont.setBold(true);
     stateFont.setPointSize(stateFont.pointSize() + 2);

@@ -127,6 +127,16 @@ void StockTakeLines::addToActual(int row, int amount)
     setActual(row, (actual.isNull() ? 0 : actual.toLongLong()) + amount);
 }
 
+bool StockTakeLines::hasCounts() const
+{
+    for (int row = 0; row < count(); ++row) {
+        const stocktakesql::Line counted = line(row);
+        if (counted.actual.toDouble() != counted.book.toDouble() || !counted.remark.trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void StockTakeLines::zeroActuals()
 {
     ResultSet lines = m_lines->toResultSet();

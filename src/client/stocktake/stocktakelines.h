@@ -33,6 +33,9 @@ public:
     void addToActual(int row, int amount);
     // Every actual count to 0 (counting starts from nothing).
     void zeroActuals();
+    // Some line holds what a user counted or wrote: an actual count other
+    // than the book count, or a remark.
+    bool hasCounts() const;
 
 private:
     void updateDifference(int row, int column);

@@ -14,6 +14,8 @@ struct Scope
     QString second;     // N_ZL_ID
     QString third;      // N_XL_ID
     QString department; // N_BUMEN
+
+    bool operator==(const Scope &) const = default;
 };
 
 struct Header

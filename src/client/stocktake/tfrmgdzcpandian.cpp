@@ -277,6 +277,7 @@ void TFrmGDZCPanDian::showStockTake()
     }
     const bool wasSuppressed = std::exchange(m_suppress, true);
     m_key = header.text(KeyColumn);
+    m_loaded = lifecycle::loadedRow(header, QStringLiteral("T_ZC_PD"), KeyColumn);
     EditBH->setText(header.text(QStringLiteral("N_PD_M_ID")));
     m_types->setTexts(header.text(QStringLiteral("N_TYPE_ID")), header.text(QStringLiteral("N_TYPE_ID2")),
                       header.text(QStringLiteral("N_TYPE_ID3")));
@@ -286,6 +287,7 @@ void TFrmGDZCPanDian::showStockTake()
     m_panels[0]->setText(QStringLiteral("制单人:") + header.text(QStringLiteral("N_REG_NAME")));
     m_panels[1]->setText(QStringLiteral("制单日期:") + header.text(QStringLiteral("D_REG_DATE")));
     m_lines->load(m_key);
+    m_linesScope = shownScope();
     m_scans->load(m_key);
     LabelScan->clear();
     m_suppress = wasSuppressed;
@@ -295,6 +297,9 @@ void TFrmGDZCPanDian::clearStockTake()
 {
     const bool wasSuppressed = std::exchange(m_suppress, true);
     m_key.clear();
+    m_loaded.key.clear();
+    m_loaded.version.clear();
+    m_linesScope = {};
     EditBH->clear();
     m_types->clear();
     EditBM->clear();
@@ -356,13 +361,29 @@ void TFrmGDZCPanDian::move(void (ClientDataSet::*step)())
     showStockTake();
 }
 
+stocktakesql::Scope TFrmGDZCPanDian::shownScope() const
+{
+    return {m_types->topText(), m_types->secondText(), m_types->thirdText(), EditBM->text().trimmed()};
+}
+
 void TFrmGDZCPanDian::buildLines()
 {
     if (m_suppress || !isEditing())
         return;
-    const stocktakesql::Scope scope{m_types->topText(), m_types->secondText(), m_types->thirdText(),
-                                    EditBM->text().trimmed()};
+    const stocktakesql::Scope scope = shownScope();
+    if (scope == m_linesScope)
+        return;
+    // New lines replace the counts typed or scanned so far: only when the user says so.
+    if ((!m_scans->isEmpty() || m_lines->hasCounts())
+        && !askYesNo(this, QStringLiteral("更改盘点范围将清除已录入的实际数量和扫描记录，确定吗？"))) {
+        const bool wasSuppressed = std::exchange(m_suppress, true);
+        m_types->setTexts(m_linesScope.top, m_linesScope.second, m_linesScope.third);
+        EditBM->setText(m_linesScope.department);
+        m_suppress = wasSuppressed;
+        return;
+    }
     m_lines->build(scope, ServerDate(QStringLiteral("Date")));
+    m_linesScope = scope;
     // The scanned assets counted into the lines just replaced.
     m_scans->clear();
     LabelScan->clear();
@@ -477,12 +498,15 @@ bool TFrmGDZCPanDian::writeStockTake(const QString &kind)
             ExecSql(comm, stocktakesql::insertHeaderSql(header));
             writeLinesAndScans(comm, date);
         } else if (kind == u"update") {
-            // Deleted meanwhile on another workstation: no orphan lines.
+            // The header as shown, or nothing: changed or deleted meanwhile
+            // on another workstation, it is neither overwritten nor orphaned.
+            lifecycle::claim(comm, m_loaded);
             lifecycle::expectOneRow(comm, stocktakesql::updateHeaderSql(header), SaveFailedOnUpdate);
             ExecSql(comm, stocktakesql::deleteLinesSql(m_key));
             ExecSql(comm, stocktakesql::deleteScansSql(m_key));
             writeLinesAndScans(comm, date);
         } else {
+            lifecycle::claim(comm, m_loaded);
             ExecSql(comm, stocktakesql::deleteLinesSql(m_key));
             ExecSql(comm, stocktakesql::deleteScansSql(m_key));
             lifecycle::expectOneRow(comm, stocktakesql::deleteHeaderSql(m_key), lifecycle::DocumentGoneMessage);

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include "lifecycle.h"
+#include "stocktakesql.h"
+
 class ClientDataSet;
 class DataGrid;
 class PickerEdit;
@@ -85,6 +88,8 @@ private:
     void setFieldsEditable(bool editable);
     void reopenHeaders();
     void buildLines();
+    // The scope as the fields show it.
+    stocktakesql::Scope shownScope() const;
     void scanEntered();
 
     void newClick();
@@ -100,6 +105,8 @@ private:
     void writeLinesAndScans(ClientDataSet &comm, const QString &date);
 
     QString m_key;
+    lifecycle::LoadedRow m_loaded; // the shown header as read
+    stocktakesql::Scope m_linesScope; // what the shown lines count
     QString m_mode;        // "ADD" or "MOD"
     bool m_suppress = false;
     TypeChain *m_types;

@@ -326,9 +326,9 @@ void TestReference::typeTreeBuildsThreeLevelsOnly()
 
 void TestReference::typeDeleteAndRename()
 {
-    exec(u"insert into T_ZC_TYPE values('00000001','00000001','0','办公设备')"_s);
-    exec(u"insert into T_ZC_TYPE values('00000002','00000002','00000001','打印机')"_s);
-    exec(u"insert into T_ZC_TYPE values('00000003','00000003','0','车辆')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000001','00000001','0','办公设备')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000002','00000002','00000001','打印机')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000003','00000003','0','车辆')"_s);
     TFrmGDZCType screen;
     ReferenceTree *tree = screen.tree();
 
@@ -367,10 +367,10 @@ void TestReference::typeDeleteAndRename()
 void TestReference::typeEqualNamesStayApart()
 {
     // Two types of the same name: each node acts on its own row.
-    exec(u"insert into T_ZC_TYPE values('00000001','00000001','0','其他')"_s);
-    exec(u"insert into T_ZC_TYPE values('00000002','00000002','0','车辆')"_s);
-    exec(u"insert into T_ZC_TYPE values('00000003','00000003','00000002','其他')"_s);
-    exec(u"insert into T_ZC_TYPE values('00000004','00000004','00000001','杂项')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000001','00000001','0','其他')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000002','00000002','0','车辆')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000003','00000003','00000002','其他')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000004','00000004','00000001','杂项')"_s);
     exec(u"insert into DH(tableName, dh) values('T_ZC_TYPE','00000004')"_s);
     TFrmGDZCType screen;
     ReferenceTree *tree = screen.tree();
@@ -413,11 +413,11 @@ void TestReference::treeInsertFailureLeavesNothing()
     // The counter lags behind the table, so the next key is taken: the insert fails.
     const QString table = departments ? u"JCGL_BMWH"_s : u"T_ZC_TYPE"_s;
     if (departments) {
-        exec(u"insert into JCGL_BMWH values('BM00000001','总部','BM')"_s);
-        exec(u"insert into JCGL_BMWH values('BM00000002','仓库','BM')"_s);
+        exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000001','总部','BM')"_s);
+        exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000002','仓库','BM')"_s);
     } else {
-        exec(u"insert into T_ZC_TYPE values('00000001','00000001','0','总类')"_s);
-        exec(u"insert into T_ZC_TYPE values('00000002','00000002','0','仓库')"_s);
+        exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000001','00000001','0','总类')"_s);
+        exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000002','00000002','0','仓库')"_s);
     }
     exec(u"insert into DH(tableName, dh) values('%1','00000001')"_s.arg(table));
     std::unique_ptr<ReferenceTreeScreen> screen;
@@ -449,8 +449,8 @@ void TestReference::treeInsertFailureLeavesNothing()
 
 void TestReference::treeRenameAndDeleteFailures()
 {
-    exec(u"insert into T_ZC_TYPE values('00000001','00000001','0','总类')"_s);
-    exec(u"insert into JCGL_BMWH values('BM00000001','总部','BM')"_s);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000001','00000001','0','总类')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000001','总部','BM')"_s);
     TFrmGDZCType types;
     TfrmSet_Depart departments;
     // The tables vanish under the open screens: every write fails. Client
@@ -501,9 +501,9 @@ void TestReference::departmentsAnyDepthUnderBM()
 
 void TestReference::departmentDeleteAndRename()
 {
-    exec(u"insert into JCGL_BMWH values('BM00000001','总部','BM')"_s);
-    exec(u"insert into JCGL_BMWH values('BM00000002','财务科','BM00000001')"_s);
-    exec(u"insert into JCGL_BMWH values('BM00000003','后勤','BM')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000001','总部','BM')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000002','财务科','BM00000001')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000003','后勤','BM')"_s);
     TfrmSet_Depart screen;
     ReferenceTree *tree = screen.tree();
 
@@ -551,8 +551,8 @@ void TestReference::departmentPicker()
     QFETCH(bool, dialogOK);
     QFETCH(QStringList, left);
 
-    exec(u"insert into JCGL_BMWH values('BM00000001','总部','BM')"_s);
-    exec(u"insert into JCGL_BMWH values('BM00000002','O''Brien 科','BM00000001')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000001','总部','BM')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000002','O''Brien 科','BM00000001')"_s);
     loginValues().DialogOK = true;
     TfrmSelect_Depart picker;
     QCOMPARE(picker.windowTitle(), u"请选择部门"_s);
@@ -581,7 +581,7 @@ void TestReference::departmentPicker()
 
 void TestReference::pickersAnswerTheirCallers()
 {
-    exec(u"insert into JCGL_BMWH values('BM00000001','总部','BM')"_s);
+    exec(u"insert into JCGL_BMWH(BMCODE, BMMC, PARENTCODE) values('BM00000001','总部','BM')"_s);
     exec(u"insert into T_ZC_GONGYINGS(N_GYS_ID, N_GYS_NAME) values('00000007','O''Brien')"_s);
     pickers::clear();
     ScreenRegistry registry;

@@ -145,7 +145,8 @@ AssetFigures TestRegisterTabs::figures(const QString &key)
             q.text(QStringLiteral("N_ZJ_TYPE")),
             q.text(QStringLiteral("F_JCHAN")),
             q.text(QStringLiteral("I_SY_YEAR")),
-            q.text(QStringLiteral("I_SY_MONTH"))};
+            q.text(QStringLiteral("I_SY_MONTH")),
+            q.text(QStringLiteral("I_VERSION"))};
 }
 
 QList<StoredRow> TestRegisterTabs::storedSchedule(const QString &key)

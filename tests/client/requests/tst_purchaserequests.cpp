@@ -353,13 +353,13 @@ void TestPurchaseRequests::staleModifyCannotReopenARequest()
     QCOMPARE(row(QStringLiteral("select N_SG_STATE, I_SG_NUM, N_PZ_REN from T_ZC_SG")),
              QVariantList({QStringLiteral("已批准"), 2, QStringLiteral("李四")}));
 
-    // A stale delete is refused the same way.
+    // "取消" reads the request again: the verdict is shown, and the request is final.
     m_fixture->prompt.messages.clear();
-    m_fixture->prompt.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    m_fixture->prompt.answers = {QMessageBox::Ok};
     screen.ToolBtnCancel->click();
-    QCOMPARE(screen.Label10->text(), QStringLiteral("审核中")); // as shown before, not reloaded
+    QCOMPARE(screen.Label10->text(), QStringLiteral("已批准"));
     screen.ToolBtnDel->click();
-    QCOMPARE(m_fixture->prompt.texts(), QStringList({QStringLiteral("确实要取消修改吗?"), QStringLiteral("确实要删除整张单子吗？"), Changed}));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList({QStringLiteral("确实要取消修改吗?"), QStringLiteral("已审核的单据不允许删除！")}));
     QCOMPARE(row(QStringLiteral("select count(*) from T_ZC_SG")).value(0).toInt(), 1);
 }
 

@@ -261,10 +261,10 @@ void TestStockTake::manyLinesKeepTheirOrder()
 
 void TestStockTake::typeChainChoosesByPosition()
 {
-    setUp( QStringLiteral("insert into T_ZC_TYPE values ('1','1','0','电子')"));
-    setUp( QStringLiteral("insert into T_ZC_TYPE values ('2','2','1','电脑')"));
-    setUp( QStringLiteral("insert into T_ZC_TYPE values ('3','3','2','笔记本')"));
-    setUp( QStringLiteral("insert into T_ZC_TYPE values ('4','4','0','家具')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('1','1','0','电子')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('2','2','1','电脑')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('3','3','2','笔记本')"));
+    setUp( QStringLiteral("insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('4','4','0','家具')"));
     TFrmGDZCPanDian screen;
     screen.startNew();
     QCOMPARE(screen.ComboBoxLeiB->count(), 2);
@@ -389,7 +389,7 @@ void TestStockTake::modifyingADeletedStockTakeWritesNothing()
     other->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("delete from T_ZC_PD_DATA"));
     other->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("delete from T_ZC_PD"));
     screen->ToolBtnSave->click();
-    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("修改数据，保存失败！"));
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！"));
     QVERIFY(screen->isEditing());
     QCOMPARE(screen->lines()->line(0).actual.toInt(), 4);
     QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD_DATA")).value(0).value(0).toInt(), 0);

@@ -211,11 +211,39 @@ void Tfrmpattern_GDZC_Add::ShowRecord()
     m_fields.load(browseSet());
 }
 
+    m_loaded = lifecycle::loadedRow(browseSet(), m_loaded.table, m_loaded.keyColumn, m_loaded.message);
 void Tfrmpattern_GDZC_Add::ClearRecord()
 {
     m_fields.clear();
 }
 
+    m_loaded.key.clear();
+    m_loaded.version.clear();
+}
+
+void Tfrmpattern_GDZC_Add::setStoredRow(const QString &table, const QString &keyColumn, const QString &changedMessage)
+{
+    m_loaded = {table, keyColumn, {}, {}, changedMessage};
+}
+
+void Tfrmpattern_GDZC_Add::claimLoadedRow(ClientDataSet &dataSet) const
+{
+    if (!m_loaded.table.isEmpty())
+        lifecycle::claim(dataSet, m_loaded);
+}
+
+void Tfrmpattern_GDZC_Add::reloadShown()
+{
+    EditMode = -1;
+    if (!m_loaded.keyColumn.isEmpty()) {
+        const QString key = m_loaded.key.isEmpty() ? browseSet().text(m_loaded.keyColumn) : m_loaded.key;
+        OpenSql(browseSet(), browseSql());
+        if (!key.isEmpty())
+            browseSet().locate(m_loaded.keyColumn, key);
+    }
+    ClearRecord();
+    EnterBrowseMode();
+    ShowRecord();
 void Tfrmpattern_GDZC_Add::ToolBtnFirstClick()
 {
     browseSet().first();
@@ -260,7 +288,12 @@ void Tfrmpattern_GDZC_Add::ToolBtnHelpClick()
 
 bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAction, const QString &failure)
 {
-    if (!writeInTransaction(this, [this, &action] { WriteRecord(action); }, failure))
+    if (!writeInTransaction(this, [this, &action] {
+            // The document as shown, or nothing: a row changed since is never overwritten.
+            if (action != u"insert")
+                claimLoadedRow(dataModule().ADOQryComm);
+            WriteRecord(action);
+        }, failure))
         return false;
     // The log lives in its own database; only a committed change is logged.
     WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
@@ -295,10 +328,13 @@ void Tfrmpattern_GDZC_Add::DeleteRecord()
     if (prompt().message(this, QStringLiteral("提示"), DeletePrompt, QMessageBox::Ok | QMessageBox::Cancel,
                          Prompt::Icon::Question) != QMessageBox::Ok)
         return;
-    if (!runWrite(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("   删除失败!  ")))
+    if (!runWrite(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("   删除失败!  "))) {
+        // Show the document as it is now (another workstation may have changed it).
+        reloadShown();
         return;
     OpenSql(browseSet(), browseSql());
     ClearRecord();
+    }
     EnterBrowseMode();
     ToolBtnPrior->click();
 }
@@ -322,10 +358,8 @@ void Tfrmpattern_GDZC_Add::ToolBtnCancelClick()
             != QMessageBox::Ok)
             return;
     }
-    EditMode = -1;
-    ClearRecord();
-    EnterBrowseMode();
-    ShowRecord();
+    // The stored document again, as it is now, not as this screen last read it.
+    reloadShown();
 }
 
 void Tfrmpattern_GDZC_Add::reopenAt(const QString &keyColumn, const QString &key)

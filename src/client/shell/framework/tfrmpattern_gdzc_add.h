@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "fieldbindings.h"
+#include "lifecycle.h"
 
 class ClientDataSet;
 class QLabel;
@@ -92,6 +93,18 @@ protected:
     // verdict edit. False after telling the user why it cannot be decided.
     virtual bool beginApproval() { return false; }
     FieldBindings &fields() { return m_fields; }
+    // The document's own row: every modify and delete the base writes is
+    // checked against this row as it was last shown (its row version), so
+    // nothing another workstation saved meanwhile is overwritten. Cards
+    // give their own `changedMessage`.
+    void setStoredRow(const QString &table, const QString &keyColumn,
+                      const QString &changedMessage = lifecycle::DocumentChangedMessage);
+    // The shown document as loaded; claims it inside a write of the screen's own.
+    const lifecycle::LoadedRow &loadedRow() const { return m_loaded; }
+    void claimLoadedRow(ClientDataSet &dataSet) const;
+    // Reads the browse set again and shows the document shown before (the
+    // first one when it is gone), in browse state: after losing a race.
+    void reloadShown();
     // Panel1's title and the client area Panel2 for the screen's fields.
     void setTitle(const QString &title);
     QWidget *Panel2() const { return m_panel2; }
@@ -136,6 +149,7 @@ private:
     bool amountsAreValid();
 
     FieldBindings m_fields;
+    lifecycle::LoadedRow m_loaded;
     Opening m_opening = Opening::NewDocument;
     QString m_verdict;
     QLabel *m_title;
