@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "schema.h"
+#include "sqlitefile.h"
 #include "sqltext.h"
 #include "store.h"
 
@@ -18,72 +19,17 @@ namespace {
 // Table -> its columns, both in lower case.
 using Tables = QHash<QString, QSet<QString>>;
 
-class SqliteFile
+// Every table of `db` with its columns.
+Tables tablesOf(SqliteFile &db)
 {
-public:
-    SqliteFile(const QString &path, int flags)
-    {
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
-            sqlite3_close(m_db);
-            throw DatabaseError(why);
-        }
-        // A file from elsewhere: its schema may not call functions, nor
-        // may anything write the schema.
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    Tables found;
+    for (const QString &table : db.tables()) {
+        QSet<QString> &columns = found[table.toLower()];
+        for (const QStringList &column : db.rows(QStringLiteral("select name from pragma_table_info(%1)").arg(sqlQuoted(table))))
+            columns.insert(column.value(0).toLower());
     }
-    ~SqliteFile() { sqlite3_close_v2(m_db); }
-    SqliteFile(const SqliteFile &) = delete;
-    SqliteFile &operator=(const SqliteFile &) = delete;
-
-    void exec(const QString &sql)
-    {
-        char *error = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
-            sqlite3_free(error);
-            throw DatabaseError(why);
-        }
-    }
-
-    QList<QStringList> rows(const QString &sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        QList<QStringList> result;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))));
-            result.append(row);
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        return result;
-    }
-
-    Tables tables()
-    {
-        Tables found;
-        // The engine's own tables (sqlite_sequence) come and go with the rows.
-        for (const QStringList &table : rows(QStringLiteral(
-                 "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'"))) {
-            QSet<QString> &columns = found[table.value(0).toLower()];
-            for (const QStringList &column :
-                 rows(QStringLiteral("select name from pragma_table_info(%1)").arg(sqlQuoted(table.value(0)))))
-                columns.insert(column.value(0).toLower());
-        }
-        return found;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+    return found;
+}
 
 // What the server's own schema makes: the tables every account set has had
 // from the start, and those a later upgrade adds (a file may lack them, but
@@ -100,11 +46,11 @@ const Reference &reference()
         SqliteFile db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         db.exec(schema::script(QStringLiteral("accountset.sql")));
         Reference made;
-        made.required = db.tables();
+        made.required = tablesOf(db);
         // Columns an upgrade adds are added on opening, so no file must have them.
         db.exec(schema::withoutColumnAdditions(schema::script(QStringLiteral("upgrade_accountset.sql")))
                 + schema::script(QStringLiteral("master.sql")));
-        const Tables all = db.tables();
+        const Tables all = tablesOf(db);
         for (auto it = all.begin(); it != all.end(); ++it) {
             if (!made.required.contains(it.key()))
                 made.optional.insert(it.key(), it.value());
@@ -134,7 +80,7 @@ QString missingColumn(const QSet<QString> &present, const QSet<QString> &wanted)
 
 QString problemOf(const QString &file)
 {
-    SqliteFile db(file, SQLITE_OPEN_READONLY);
+    SqliteFile db(file, SQLITE_OPEN_READONLY, true);
     const QList<QStringList> check = db.rows(QStringLiteral("pragma integrity_check"));
     if (check != QList<QStringList>{{QStringLiteral("ok")}})
         return QStringLiteral("数据库文件已损坏（%1）").arg(check.value(0).value(0));
@@ -146,7 +92,7 @@ QString problemOf(const QString &file)
         if (object.value(0) == u"table" && object.value(2).simplified().startsWith(u"CREATE VIRTUAL", Qt::CaseInsensitive))
             return QStringLiteral("含有虚拟表 %1，帐套数据库不应有虚拟表").arg(object.value(1));
     }
-    const Tables present = db.tables();
+    const Tables present = tablesOf(db);
     const Reference &wanted = reference();
     for (const QString &table : sorted(QSet<QString>(wanted.required.keyBegin(), wanted.required.keyEnd()))) {
         if (!present.contains(table))

@@ -10,6 +10,7 @@
 
 #include "postgresconnection.h"
 #include "schema.h"
+#include "sqlitefile.h"
 #include "sqltext.h"
 
 namespace storage {
@@ -80,53 +81,11 @@ void resetIdentities(PostgresConnection &connection, const QString &schema)
 }
 
 // A raw SQLite handle for building and reading exchange files.
-class SqliteFile
-{
-public:
-    SqliteFile(const QString &path, int flags)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_close(m_db);
-            throw DatabaseError(QStringLiteral("无法打开数据库 %1: %2").arg(QFileInfo(path).fileName(), why));
-        }
-    }
-    ~SqliteFile() { sqlite3_close_v2(m_db); }
-    SqliteFile(const SqliteFile &) = delete;
-    SqliteFile &operator=(const SqliteFile &) = delete;
-
-    void exec(const QString &sql)
-    {
-        char *error = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
-            sqlite3_free(error);
-            throw DatabaseError(why);
-        }
-    }
-    sqlite3 *get() const { return m_db; }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
 struct SqliteStatement
 {
     sqlite3_stmt *stmt = nullptr;
     ~SqliteStatement() { sqlite3_finalize(stmt); }
 };
-
-QStringList sqliteTables(SqliteFile &file)
-{
-    SqliteStatement s;
-    if (sqlite3_prepare_v2(file.get(), "select name from sqlite_master where type = 'table' and name not like 'sqlite_%'",
-                           -1, &s.stmt, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(file.get())));
-    QStringList tables;
-    while (sqlite3_step(s.stmt) == SQLITE_ROW)
-        tables.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, 0))));
-    return tables;
-}
 
 // Runs `work` inside the transaction `begin` opened: committed when it
 // returns, rolled back when it throws.
@@ -465,7 +424,7 @@ void PostgresStore::backUp(int database, const QString &file)
                     script += schema::script(QStringLiteral("master.sql"));
             }
             out.exec(QStringLiteral("begin;\n") + script);
-            const QStringList present = sqliteTables(out);
+            const QStringList present = out.tables();
             for (const QString &table : tables) {
                 const QString spelled = schema::spelling(table);
                 if (!present.contains(spelled, Qt::CaseInsensitive))
@@ -517,7 +476,7 @@ void PostgresStore::backUp(int database, const QString &file)
 void PostgresStore::restore(const QString &file, int target)
 {
     SqliteFile in(file, SQLITE_OPEN_READONLY);
-    const QStringList fileTables = sqliteTables(in);
+    const QStringList fileTables = in.tables();
     replace(target, [&](PostgresConnection &c, const QString &schema) {
         QString script = schema::script(QStringLiteral("postgresql/accountset.sql"))
                          + schema::script(QStringLiteral("postgresql/upgrade_accountset.sql"));
