@@ -13,16 +13,6 @@ namespace {
 
 const QString Account = QStringLiteral("DataSetProvider1");
 
-QString remoteError(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RemoteError &error) {
-        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
-    }
-    return {};
-}
-
 // Sessions of the cluster waiting for a lock.
 int waitingSessions(const QString &url)
 {

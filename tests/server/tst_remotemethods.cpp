@@ -17,16 +17,6 @@ int count(RemoteClient &client, const QString &provider, const QString &sql)
     return client.open(provider, sql).rows.value(0).value(0).toInt();
 }
 
-QString remoteError(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RemoteError &error) {
-        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
-    }
-    return {};
-}
-
 } // namespace
 
 class TestRemoteMethods : public QObject

@@ -12,16 +12,6 @@ namespace {
 const QString Account = QStringLiteral("DataSetProvider1");
 constexpr qint64 Chunk = 64 * 1024;
 
-QString remoteError(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RemoteError &error) {
-        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
-    }
-    return {};
-}
-
 // Uploads `bytes` as a workstation does; returns the path SetRecvert takes.
 QString upload(RemoteClient &client, const QByteArray &bytes, const QString &name = QStringLiteral("restore-pc1.bak"))
 {

@@ -18,16 +18,6 @@ const QString Master = QStringLiteral("DataSetProviderSetZT");
 const QString Log = QStringLiteral("DataSetProviderLogFile");
 const QString NoRight = QStringLiteral("您的权限不够，请与管理员联系！");
 
-QString remoteError(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RemoteError &error) {
-        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
-    }
-    return {};
-}
-
 bool signIn(RemoteClient &client, const QString &user, const QString &password, const QString &number = QStringLiteral("1"))
 {
     return client.call(QStringLiteral("SignIn"), {number, user, password}).toBool();

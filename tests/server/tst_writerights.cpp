@@ -12,16 +12,6 @@ const QString Master = QStringLiteral("DataSetProviderSetZT");
 const QString Log = QStringLiteral("DataSetProviderLogFile");
 const QString NoRight = QStringLiteral("您的权限不够，请与管理员联系！");
 
-QString remoteError(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RemoteError &error) {
-        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
-    }
-    return {};
-}
-
 // A rights string granting everything but `missing`, or only `granted`.
 QString allBut(const QList<int> &missing)
 {

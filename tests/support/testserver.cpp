@@ -43,6 +43,16 @@ bool TestServer::hasDatabase(int number) const
     return found;
 }
 
+QString remoteError(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const RemoteError &error) {
+        return error.message().isEmpty() ? QStringLiteral("(empty message)") : error.message();
+    }
+    return {};
+}
+
 bool TestServer::runAsOwner(int number, const QString &sql) const
 {
     if (m_databaseUrl.isEmpty()) {

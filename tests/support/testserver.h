@@ -4,9 +4,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "remoteclient.h"
+
+// The message a request failed with ("(empty message)" when it had none),
+// empty when it succeeded.
+QString remoteError(const std::function<void()> &action);
 
 // A real assetserver on a free loopback port with a temporary root folder.
 class TestServer
