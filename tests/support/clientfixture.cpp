@@ -51,26 +51,24 @@ void ClientFixture::logInAsClerk(const QList<int> &positions)
     if (!data->SocketConnection1.call(QStringLiteral("SignIn"), {QStringLiteral("1"), QStringLiteral("clerk"), QStringLiteral("pw")})
              .toBool())
         throw RemoteError(QStringLiteral("clerk could not sign in"));
-    LoginValues &login = loginValues();
-    login.CurPassword = QStringLiteral("pw");
-    login.LocalComputer = environment::computerName();
-    login.CurZtNo = QStringLiteral("1");
-    login.CurZtText = QStringLiteral("1.基础帐套");
-    login.CurUserName = QStringLiteral("clerk");
-    login.CurUserCode = QStringLiteral("2");
-    login.CurUserRights = padRights(rights, QStringLiteral("clerk"));
+    fillLoginValues(QStringLiteral("clerk"), QStringLiteral("2"), QStringLiteral("pw"), rights);
 }
 
 void ClientFixture::logInAsAdmin()
 {
     data->connectToServer(QStringLiteral("127.0.0.1"), server.port());
     TestServer::signInAsAdmin(data->SocketConnection1);
+    fillLoginValues(QStringLiteral("admin"), QStringLiteral("1"), QStringLiteral("407259"), QString());
+}
+
+void ClientFixture::fillLoginValues(const QString &user, const QString &code, const QString &password, const QString &rights)
+{
     LoginValues &login = loginValues();
-    login.CurPassword = QStringLiteral("407259");
+    login.CurPassword = password;
     login.LocalComputer = environment::computerName();
     login.CurZtNo = QStringLiteral("1");
     login.CurZtText = QStringLiteral("1.基础帐套");
-    login.CurUserName = QStringLiteral("admin");
-    login.CurUserCode = QStringLiteral("1");
-    login.CurUserRights = padRights(QString(), QStringLiteral("admin"));
+    login.CurUserName = user;
+    login.CurUserCode = code;
+    login.CurUserRights = padRights(rights, user);
 }

@@ -30,4 +30,8 @@ public:
     QString iniPath;
     std::unique_ptr<TfrmDataModule> data;
     ScriptedPrompt prompt;
+
+private:
+    // As the login dialog fills them after signing in to account set 1.
+    void fillLoginValues(const QString &user, const QString &code, const QString &password, const QString &rights);
 };
