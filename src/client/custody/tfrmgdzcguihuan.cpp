@@ -44,6 +44,7 @@ TfrmGDZCGuiHuan::TfrmGDZCGuiHuan(QWidget *parent)
     buildFields();
     m_lookup = new AssetLookup(EditTiaoXingMa, [this](const QString &barcode) { return findLending(barcode); },
                                [this] { return ToolBtnSave->isEnabled(); }, this);
+    m_lookup->setNotFoundMessage(QStringLiteral("没有找到该条形码的借出资产！"));
     connect(m_lookup, &AssetLookup::found, this, &TfrmGDZCGuiHuan::takeLending);
     connect(m_lookup, &AssetLookup::notFound, this, &TfrmGDZCGuiHuan::forgetLending);
     m_print = new PrintMenu(QStringLiteral("personnel_GuiHuan.html"), [](ReportData &data) {

@@ -524,10 +524,13 @@ void TestLending::lendingBarcodeLookup()
     QCOMPARE(screen.assetKey(), QStringLiteral("ZC1"));
     QCOMPARE(screen.EditLB->text(), QStringLiteral("电子设备"));
     for (const QString &unavailable : {QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B9")}) {
+        m_fixture->prompt.messages.clear();
         type(unavailable);
         QCOMPARE(screen.assetKey(), QString());
         QCOMPARE(screen.EditZCBH->text(), QString());
+        QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("没有找到该条形码的资产！")});
     }
+    m_fixture->prompt.messages.clear();
     screen.ToolBtnSave->click();
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("资产编号不能为空！")});
 
@@ -538,6 +541,7 @@ void TestLending::lendingBarcodeLookup()
     QCOMPARE(value(QStringLiteral("select N_ZC_ID from T_ZC_JC")).toString(), QStringLiteral("ZC1"));
 
     // Modifying: its own (lent) asset is still found by its bar code.
+    m_fixture->prompt.messages.clear();
     screen.ToolBtnMod->click();
     type(QStringLiteral("B2"));
     QCOMPARE(screen.assetKey(), QString());
@@ -545,7 +549,7 @@ void TestLending::lendingBarcodeLookup()
     QCOMPARE(screen.assetKey(), QStringLiteral("ZC1"));
     QCOMPARE(screen.EditZCBH->text(), QStringLiteral("M-ZC1"));
     screen.ToolBtnSave->click();
-    QCOMPARE(m_fixture->prompt.texts().size(), 1);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("没有找到该条形码的资产！")});
     QVERIFY(!screen.ToolBtnSave->isEnabled());
 
     // In browse state nothing is looked up.
@@ -568,6 +572,11 @@ void TestLending::returnBarcodeKeepsTheShownLending()
         QTest::keyClicks(screen.EditTiaoXingMa, barcode);
         emit screen.EditTiaoXingMa->editingFinished();
     };
+    // No open lending has this bar code: said at once.
+    type(QStringLiteral("B9"));
+    QCOMPARE(screen.lendingNumber(), QString());
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("没有找到该条形码的借出资产！")});
+    m_fixture->prompt.messages.clear();
     type(QStringLiteral("B2"));
     QCOMPARE(screen.lendingNumber(), QStringLiteral("L2"));
     QCOMPARE(screen.plannedDate(), QStringLiteral("2026-12-05"));

@@ -528,8 +528,10 @@ void TestUpkeep::newRequestForgetsTheShownBarcode()
     QVERIFY(screen.assets()->key().isEmpty());
     screen.EditFZRen->setText(QStringLiteral("张三"));
     screen.EditBuMen->setText(QStringLiteral("财务部"));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("没有找到该条形码的资产！")});
     screen.ToolBtnSave->click();
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("资产编号不能为空！")});
+    QCOMPARE(m_fixture->prompt.texts(),
+             QStringList({QStringLiteral("没有找到该条形码的资产！"), QStringLiteral("资产编号不能为空！")}));
     QCOMPARE(count(QStringLiteral("T_ZC_SQXL")), 1);
 }
 

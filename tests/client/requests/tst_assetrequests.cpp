@@ -479,7 +479,9 @@ void TestAssetRequests::heldAssetCannotStartASecondRequest()
         TfrmGDZCBianGengDJi screen;
         scanAndSave(screen);
     }
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("资产编号不能为空！")});
+    // The held asset's bar code is said to find nothing when it is left.
+    QCOMPARE(m_fixture->prompt.texts(),
+             QStringList({QStringLiteral("没有找到该条形码的资产！"), QStringLiteral("资产编号不能为空！")}));
     const ApprovalTable table = disposal ? disposalsql::table() : changesql::table();
     QCOMPARE(row(QStringLiteral("select count(*) from ") + table.table).value(0).toInt(), 0);
     QCOMPARE(row(QStringLiteral("select N_STATE from T_ENTERPRISE where N_ID = 'ZC1'")).value(0).toString(), state);
@@ -488,19 +490,22 @@ void TestAssetRequests::heldAssetCannotStartASecondRequest()
 void TestAssetRequests::requiredFieldsKeepTheInput_data()
 {
     QTest::addColumn<QString>("empty"); // the field left empty
-    QTest::addColumn<QString>("message");
-    QTest::newRow("number") << "number" << "资产编号不能为空！";
-    QTest::newRow("unknown number") << "unknown" << "没有找到可用的资产，请重新选择！";
-    QTest::newRow("department") << "department" << "变更部门名称不能为空！";
-    QTest::newRow("keeper") << "keeper" << "变更保管员名称不能为空！";
-    QTest::newRow("applicant") << "applicant" << "申请人名称不能为空！";
-    QTest::newRow("date") << "date" << "申请日期不能为空！";
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("number") << "number" << QStringList{QStringLiteral("资产编号不能为空！")};
+    // Said when the number is left, and again when saving.
+    QTest::newRow("unknown number") << "unknown"
+                                    << QStringList({QStringLiteral("没有找到该编号的资产！"),
+                                                    QStringLiteral("没有找到可用的资产，请重新选择！")});
+    QTest::newRow("department") << "department" << QStringList{QStringLiteral("变更部门名称不能为空！")};
+    QTest::newRow("keeper") << "keeper" << QStringList{QStringLiteral("变更保管员名称不能为空！")};
+    QTest::newRow("applicant") << "applicant" << QStringList{QStringLiteral("申请人名称不能为空！")};
+    QTest::newRow("date") << "date" << QStringList{QStringLiteral("申请日期不能为空！")};
 }
 
 void TestAssetRequests::requiredFieldsKeepTheInput()
 {
     QFETCH(QString, empty);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中"), QStringLiteral("TX1"));
     TfrmGDZCBianGengDJi screen;
     screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
@@ -518,7 +523,7 @@ void TestAssetRequests::requiredFieldsKeepTheInput()
     if (empty == u"date")
         screen.DateTimePickerBianG->clearValue();
     screen.ToolBtnSave->click();
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
+    QCOMPARE(m_fixture->prompt.texts(), messages);
     QVERIFY(screen.ToolBtnSave->isEnabled());
     QCOMPARE(screen.MemoBeiZhu->toPlainText(), QStringLiteral("typed"));
     QCOMPARE(row(QStringLiteral("select count(*) from T_ZC_ZYSQ")).value(0).toInt(), 0);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "assetlookup.h"
 #include "clientapplication.h"
 #include "clientfixture.h"
 #include "datebox.h"
@@ -29,13 +30,21 @@ public:
     ItemScreen()
     {
         auto *layout = new QVBoxLayout(Panel2());
+        layout->addWidget(barcode);
         layout->addWidget(name);
         layout->addWidget(date);
         layout->addWidget(other);
         fields().bind(QStringLiteral("N_NAME"), name);
         fields().bind(QStringLiteral("D_REG_DATE"), date);
+        // The asset a bar code finds names the item.
+        connect(lookup, &AssetLookup::found, this, [this](const QVariantMap &asset) {
+            name->setText(asset.value(QStringLiteral("N_M_ID")).toString());
+        });
+        connect(lookup, &AssetLookup::notFound, name, &QLineEdit::clear);
     }
 
+    QLineEdit *barcode = new QLineEdit(this);
+    AssetLookup *lookup = new AssetLookup(barcode, QStringLiteral("N_TX_NUM"), this);
     QLineEdit *name = new QLineEdit(this);
     DateBox *date = new DateBox(this);
     QLineEdit *other = new QLineEdit(this); // where Tab goes
@@ -63,6 +72,7 @@ protected:
         loginValues().LogRemark = QStringLiteral("新增附属设备FS1");
         SetEditButtons();
         fields().setEditable(true);
+        lookup->setEditing(true);
     }
 
     void ToolBtnSaveClick() override
@@ -128,6 +138,8 @@ private slots:
     void queryFromDateTypedAfterClearing();
     void calendarOpensAtTheFieldsDateOrToday();
     void unsavedInputSurvivesEscapeThenEnter();
+    void barcodeThatFindsNothingIsSaid_data();
+    void barcodeThatFindsNothingIsSaid();
     void chineseWhateverTheSystemLocale();
     void messageBoxesAnswerEnterWithTheirDefault();
 
@@ -326,6 +338,59 @@ void TestDocumentInput::unsavedInputSurvivesEscapeThenEnter()
     QVERIFY(screen.isVisible());
     QCOMPARE(screen.name->text(), QStringLiteral("键盘"));
     QVERIFY(screen.ToolBtnSave->isEnabled());
+}
+
+void TestDocumentInput::barcodeThatFindsNothingIsSaid_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saveAtOnce"); // 保存 while the cursor is still in the field
+    QTest::addColumn<QString>("name");    // what the found asset put there
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("stored");
+    const QStringList unknown = {QStringLiteral("没有找到该条形码的资产！")};
+    QTest::newRow("available asset") << "TX1" << false << "M-1" << QStringList() << "2026-12-12";
+    QTest::newRow("available, saved at once") << "TX1" << true << "M-1" << QStringList() << "2026-12-12";
+    QTest::newRow("unknown") << "TX9" << false << "" << unknown << "(none)";
+    QTest::newRow("unknown, saved at once") << "TX9" << true << "" << unknown << "(none)";
+    QTest::newRow("under repair") << "TX2" << false << "" << unknown << "(none)";
+}
+
+void TestDocumentInput::barcodeThatFindsNothingIsSaid()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, saveAtOnce);
+    QFETCH(QString, name);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, stored);
+    auto admin = m_fixture->server.connectToAccountSet();
+    for (const char *asset : {"('1', 'M-1', 'TX1', '使用中')", "('2', 'M-2', 'TX2', '维修中')"})
+        admin->exec(QStringLiteral("DataSetProvider1"),
+                    QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_STATE, N_JIECHU) values ")
+                        + QString::fromUtf8(asset).chopped(1) + QStringLiteral(", '未借出')"));
+    ItemScreen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    showActive(screen);
+    screen.date->setValue(QDate(2026, 12, 12));
+    screen.barcode->setFocus();
+    typeText(screen.barcode, typed);
+    if (!saveAtOnce) {
+        QTest::keyClick(screen.barcode, Qt::Key_Tab);
+        QCOMPARE(m_fixture->prompt.texts(), messages);
+        QCOMPARE(screen.name->text(), name);
+        // The text stays to be corrected, with the cursor in it.
+        if (!messages.isEmpty())
+            QVERIFY(screen.barcode->hasFocus());
+        // Saving then stops at the screen's own check of what is missing.
+        if (!messages.isEmpty())
+            messages << QStringLiteral("名称不能为空！");
+    }
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), messages);
+    QCOMPARE(screen.name->text(), name);
+    QCOMPARE(screen.barcode->text(), typed);
+    if (saveAtOnce && !messages.isEmpty())
+        QVERIFY(screen.barcode->hasFocus());
+    QCOMPARE(storedDate(), stored);
 }
 
 void TestDocumentInput::chineseWhateverTheSystemLocale()

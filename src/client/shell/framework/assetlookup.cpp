@@ -4,6 +4,7 @@
 
 #include "assetstates.h"
 #include "clientdataset.h"
+#include "prompt.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 
@@ -11,12 +12,18 @@ AssetLookup::AssetLookup(QLineEdit *field, const QString &column, QObject *paren
     : AssetLookup(field, Finder(), Editing(), parent)
 {
     m_column = column;
+    if (column == u"N_M_ID")
+        m_notFoundMessage = QStringLiteral("没有找到该编号的资产！");
     m_finder = [this](const QString &text) { return findAsset(text); };
     m_editingTest = [this] { return m_editing; };
 }
 
 AssetLookup::AssetLookup(QLineEdit *field, Finder finder, Editing editing, QObject *parent)
-    : QObject(parent), m_field(field), m_finder(std::move(finder)), m_editingTest(std::move(editing))
+    : QObject(parent),
+      m_field(field),
+      m_finder(std::move(finder)),
+      m_editingTest(std::move(editing)),
+      m_notFoundMessage(QStringLiteral("没有找到该条形码的资产！"))
 {
     // textEdited fires for the user's typing only, never for setText.
     connect(m_field, &QLineEdit::textEdited, this, [this] { m_pending = true; });
@@ -52,24 +59,28 @@ std::optional<QVariantMap> AssetLookup::findAsset(const QString &text) const
     return query.rowMap();
 }
 
-void AssetLookup::settle()
+bool AssetLookup::settle()
 {
-    if (m_pending)
-        lookUp();
+    return !m_pending || lookUp();
 }
 
-void AssetLookup::lookUp()
+bool AssetLookup::lookUp()
 {
     m_pending = false;
     if (!m_editingTest())
-        return;
+        return true;
     const QString text = m_field->text().trimmed();
     if (text.isEmpty()) {
         emit notFound(text);
-        return;
+        return true;
     }
-    if (const std::optional<QVariantMap> row = m_finder(text))
+    if (const std::optional<QVariantMap> row = m_finder(text)) {
         emit found(*row);
-    else
-        emit notFound(text);
+        return true;
+    }
+    emit notFound(text);
+    inform(m_field->window(), m_notFoundMessage);
+    m_field->setFocus();
+    m_field->selectAll();
+    return false;
 }

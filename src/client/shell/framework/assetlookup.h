@@ -14,7 +14,8 @@ class QLineEdit;
 // named before: a changed text is never left unresolved, and text the screen
 // puts there itself (a shown document, a pick) is never looked up. It runs
 // only while the screen edits. By default it finds available assets, plus
-// the document's own asset while that is being modified.
+// the document's own asset while that is being modified. A text that finds
+// nothing is said at once, not left to a later "资产编号不能为空！".
 class AssetLookup : public QObject
 {
     Q_OBJECT
@@ -43,8 +44,13 @@ public:
     bool isPending() const { return m_pending; }
     // The screen set the text itself: nothing to look up.
     void markSettled() { m_pending = false; }
-    // Looks up a pending change now, as leaving the field does.
-    void settle();
+    // Looks up a pending change now, as leaving the field does. False when
+    // the typed text found nothing (the user has been told).
+    bool settle();
+    // What a text that finds nothing is told ("没有找到该条形码的资产！" for a
+    // bar code, "没有找到该编号的资产！" for an asset number).
+    QString notFoundMessage() const { return m_notFoundMessage; }
+    void setNotFoundMessage(const QString &message) { m_notFoundMessage = message; }
 
 signals:
     void found(const QVariantMap &row);
@@ -52,7 +58,7 @@ signals:
     void notFound(const QString &text);
 
 private:
-    void lookUp();
+    bool lookUp();
     std::optional<QVariantMap> findAsset(const QString &text) const;
 
     QLineEdit *m_field;
@@ -60,6 +66,7 @@ private:
     Finder m_finder;
     Editing m_editingTest;
     QString m_ownAsset;
+    QString m_notFoundMessage;
     bool m_editing = false;
     bool m_pending = false;
 };

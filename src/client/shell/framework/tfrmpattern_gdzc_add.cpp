@@ -73,8 +73,10 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
         // A date or bar code typed just before "保存" counts as if the field had been left.
         if (!DateBox::settleAll(this))
             return;
-        for (AssetLookup *lookup : findChildren<AssetLookup *>())
-            lookup->settle();
+        for (AssetLookup *lookup : findChildren<AssetLookup *>()) {
+            if (!lookup->settle())
+                return;
+        }
         ToolBtnSaveClick();
     });
     connect(ToolBtnCancel, &QToolButton::clicked, this, [this] { ToolBtnCancelClick(); });
