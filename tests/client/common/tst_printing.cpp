@@ -23,6 +23,8 @@
 #include "sqlroutines.h"
 #include "templateeditor.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString CardLayout = QStringLiteral("GDZCDengJi.html");
@@ -39,6 +41,20 @@ QString readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What a reader finds when searching the PDF (pdftotext's text layer).
+QString pdfText(const QString &path, QString *why)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        *why = QStringLiteral("pdftotext not installed (poppler-utils)");
+        return {};
+    }
+    QProcess reader;
+    reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    reader.waitForFinished(30000);
+    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 QString plainText(const QString &html)
@@ -82,6 +98,8 @@ private slots:
     void factoryLayoutsAreValid_data();
     void factoryLayoutsAreValid();
     void writePdfEmbedsChineseFont();
+    void pdfTextLayerKeepsEveryCharacter_data();
+    void pdfTextLayerKeepsEveryCharacter();
     void restoreDefault_data();
     void restoreDefault();
     void previewWithoutLayoutShowsNothing();
@@ -291,6 +309,47 @@ void TestPrinting::writePdfEmbedsChineseFont()
     const QString nowhere = m_root->filePath(QStringLiteral("no/such/folder/card.pdf"));
     QVERIFY(!ReportPrinter::writePdf(QStringLiteral("<p>x</p>"), nowhere));
     QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestPrinting::pdfTextLayerKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("searched");
+    // Digits right after Latin letters, after Chinese, and alone; in the
+    // card's factory layout (a table) and in plain, bold and large text.
+    // 用, 日, 片, 人, 大 share their glyphs with Kangxi radicals.
+    QTest::newRow("asset card layout") << QString() << QStringList{u"ZCXX20261213001"_s, u"固定资产卡片"_s, u"打印日期"_s};
+    QTest::newRow("purchase request in a paragraph")
+        << u"<p>申购单号：ZCSG20260101002</p>"_s << QStringList{u"ZCSG20260101002"_s, u"申购单号：ZCSG"_s};
+    QTest::newRow("lending in bold") << u"<p><b>借出单号</b> <b>ZCJC00000012</b></p>"_s
+                                     << QStringList{u"ZCJC00000012"_s, u"借出单号 ZCJC"_s};
+    QTest::newRow("title size") << u"<p style=\"font-size: 20pt\">变更ZCBG00000345单</p>"_s
+                                << QStringList{u"变更ZCBG00000345单"_s};
+    QTest::newRow("words with radical glyphs") << u"<table><tr><td>使用中</td><td>人员 大小 月日 部门</td></tr></table>"_s
+                                               << QStringList{u"使用中"_s, u"人员 大小 月日 部门"_s};
+}
+
+void TestPrinting::pdfTextLayerKeepsEveryCharacter()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, searched);
+    if (html.isEmpty()) {
+        insertAsset(QStringLiteral("ZCXX20261213001"), QStringLiteral("张三"), QStringLiteral("台式机 X1"));
+        ReportData data;
+        data.addRecord(QStringLiteral("header"), openAssets());
+        data.setValue(QStringLiteral("printDate"), QStringLiteral("2026-12-13"));
+        QString error;
+        html = ReportRenderer::render(QStringLiteral(REPORT_DIR "/") + CardLayout, data, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    const QString path = m_root->filePath(QStringLiteral("document.pdf"));
+    QVERIFY(ReportPrinter::writePdf(html, path));
+    QString why;
+    const QString text = pdfText(path, &why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    for (const QString &words : searched)
+        QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral(" not in: ") + text));
 }
 
 void TestPrinting::restoreDefault_data()

@@ -32,10 +32,7 @@ void AssetLabel::paint(QPainter &painter, const QRectF &rect, BarcodeSymbol::Kin
 
     const QStringList lines = {number, types, department, QStringLiteral("保管员：") + keeper};
     const qreal lineHeight = textArea.height() / lines.size();
-    QFont font;
-    const QString family = ReportPrinter::chineseFontFamily();
-    if (!family.isEmpty())
-        font.setFamilies({family});
+    QFont font = ReportPrinter::printFont();
     font.setPixelSize(qMax(1, int(lineHeight * 0.8)));
     painter.save();
     painter.setPen(Qt::black);

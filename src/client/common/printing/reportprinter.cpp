@@ -1,7 +1,9 @@
 #include "reportprinter.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 
+#include "pdftextlayer.h"
 #include "prompt.h"
 
 namespace {
@@ -61,13 +64,18 @@ bool writePdfWith(const QString &path, const QPageLayout &layout, const std::fun
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(layout);
         writer.setCreator(QStringLiteral("assetclient"));
         paint(writer);
     } // the writer finishes the file when it goes
-    if (file.size() == 0) {
+    static const pdftextlayer::Ideographs ideographs = pdftextlayer::radicalIdeographs(ReportPrinter::printFont());
+    pdftextlayer::repair(pdf, ideographs);
+    if (pdf.isEmpty() || file.write(pdf) != pdf.size()) {
         file.cancelWriting();
         return false;
     }
@@ -92,12 +100,23 @@ QString ReportPrinter::chineseFontFamily()
     return family;
 }
 
-void ReportPrinter::setUp(QTextDocument &document, const QString &html)
+QFont ReportPrinter::printFont()
 {
-    QFont font = document.defaultFont();
+    QFont font;
     const QString family = chineseFontFamily();
     if (!family.isEmpty())
         font.setFamilies({family});
+    // Shaped as Latin script, the CJK faces swap digits that follow letters
+    // ("ZCXX2026") for glyphs their character map does not reach. The PDF
+    // writer maps glyphs back to text through that map, so those digits
+    // would vanish from the text layer. Plain Latin and Han need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+void ReportPrinter::setUp(QTextDocument &document, const QString &html)
+{
+    QFont font = printFont();
     font.setPointSize(10);
     document.setDefaultFont(font);
     document.setHtml(html);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFont;
 class QPageLayout;
 class QPagedPaintDevice;
 class QPainter;
@@ -31,4 +32,7 @@ public:
     static void setUp(QTextDocument &document, const QString &html);
     // An installed family with Chinese glyphs, empty when none is known.
     static QString chineseFontFamily();
+    // The font of everything printed: that family, shaped so that a PDF's
+    // text layer keeps every character (see printFont in the source).
+    static QFont printFont();
 };
