@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 #include <stdexcept>
@@ -55,6 +56,49 @@ QString sqlLiteral(const QString &column, const QString &value)
     if (!number)
         throw std::invalid_argument("not an amount: " + column.toStdString());
     return sqlNumber(*number);
+}
+
+std::optional<double> storedValue(const QVariant &stored)
+{
+    if (stored.isNull())
+        return 0.0;
+    bool isNumber = false;
+    if (stored.typeId() != QMetaType::QString) {
+        const double number = stored.toDouble(&isNumber);
+        return isNumber ? std::optional<double>(number) : std::nullopt;
+    }
+    const QString text = stored.toString().trimmed();
+    // Figures the program stored may be negative; typed ones are cleaned.
+    const double number = text.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
+        return number;
+    return parse(text);
+}
+
+QString display(double value)
+{
+    // No "-0.00" for what rounds to nothing.
+    if (std::abs(value) < 0.005)
+        value = 0;
+    QLocale grouped = QLocale::c();
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+    return grouped.toString(value, 'f', 2);
+}
+
+QString displayText(const QVariant &stored)
+{
+    const std::optional<double> value = storedValue(stored);
+    return value ? display(*value) : stored.toString();
+}
+
+bool isAmountColumn(const QString &column, const QString &wireType)
+{
+    static const QStringList textAmounts = {QStringLiteral("N_JC_MONEY"), QStringLiteral("N_JC_Z_MONEY"),
+                                            QStringLiteral("N_PRICE")};
+    if (wireType == u"text")
+        return textAmounts.contains(column, Qt::CaseInsensitive);
+    return wireType == u"real" && column.startsWith(QStringLiteral("F_"), Qt::CaseInsensitive)
+        && !column.endsWith(QStringLiteral("_NUM"), Qt::CaseInsensitive);
 }
 
 } // namespace amount

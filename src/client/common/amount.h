@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
 // Amounts as users type or paste them: digits with at most one ".".
 // Pasted decorations (thousands separators, "¥", "元", blanks, full-width
 // digits) are cleaned away; anything else is not an amount.
+// And amounts as every grid, footer, card and print shows them.
 namespace amount {
+
+// The grid format of amount columns.
+inline const QString GridFormat = QStringLiteral("#,##0.00");
 
 // The cleaned digits ("¥1,234.50元" -> "1234.50"), or nothing when the
 // text is not an amount. Empty text stays empty.
@@ -22,5 +27,17 @@ QString fieldText(double value);
 // get a number, every other column quoted, escaped text. Throws
 // std::invalid_argument when an amount column would be given text.
 QString sqlLiteral(const QString &column, const QString &value);
+
+// An amount as shown: thousands separators, two decimals ("12,345.67").
+QString display(double value);
+// A stored amount (number or text) as shown; nothing is "0.00", text that
+// is no amount stays as it is.
+QString displayText(const QVariant &stored);
+// The value of a stored amount, when it is one; nothing counts as 0.
+std::optional<double> storedValue(const QVariant &stored);
+// Columns holding amounts, by name and the type the server gives: the
+// floating F_ columns but quantities (F_YK_NUM), and the fees and the
+// valuation kept as text.
+bool isAmountColumn(const QString &column, const QString &wireType);
 
 } // namespace amount

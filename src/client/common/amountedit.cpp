@@ -1,5 +1,6 @@
 #include "amountedit.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 
 #include "amount.h"
@@ -8,6 +9,58 @@ AmountEdit::AmountEdit(const QString &caption, QWidget *parent)
     : QLineEdit(parent), m_caption(caption)
 {
     connect(this, &QLineEdit::textEdited, this, &AmountEdit::cleanPasted);
+    // Values shown while read-only (browsing documents) arrive by setText.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_settingText && isReadOnly())
+            showFormatted();
+    });
+}
+
+void AmountEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ReadOnlyChange) {
+        if (isReadOnly())
+            showFormatted();
+        else
+            showAsTyped();
+    }
+    QLineEdit::changeEvent(event);
+}
+
+void AmountEdit::setText(const QString &text)
+{
+    setTextQuietly(text);
+    m_formatted = false;
+    if (isReadOnly())
+        showFormatted();
+}
+
+void AmountEdit::setTextQuietly(const QString &text)
+{
+    m_settingText = true;
+    QLineEdit::setText(text);
+    m_settingText = false;
+}
+
+void AmountEdit::showFormatted()
+{
+    if (m_formatted && text() == m_shown)
+        return;
+    const std::optional<double> value = amount::storedValue(text());
+    m_formatted = value.has_value();
+    if (!m_formatted)
+        return; // a malformed amount stays as it is
+    m_typed = text();
+    m_shown = amount::display(*value);
+    setTextQuietly(m_shown);
+}
+
+void AmountEdit::showAsTyped()
+{
+    // Only what this field formatted goes back; a text set meanwhile stays.
+    if (m_formatted && text() == m_shown)
+        setTextQuietly(m_typed);
+    m_formatted = false;
 }
 
 bool AmountEdit::isValid() const

@@ -1,5 +1,6 @@
 #include "contactcategorylist.h"
 
+#include "lifecycle.h"
 #include "remoteerror.h"
 #include "sqlroutines.h"
 
@@ -64,23 +65,31 @@ QStringList ContactCategoryList::applyUpdates()
     const QString stayCode = currentCode();
     const QString stayName = currentName();
 
-    QStringList statements;
+    // A rename names the name it replaces, so one typed over another
+    // workstation's rename changes nothing and says so.
+    QList<QPair<QString, bool>> statements; // statement, renames a stored row
     for (int row = 0; row < m_dataSet.recordCount(); ++row) {
         const QString name = nameAt(row);
         if (row >= m_originalNames.size()) {
             // A row added but never named is dropped, as if never entered.
             if (isNamedNewRow(row))
-                statements.append(QStringLiteral("insert into DNLB(DNLBMC)values('") + sqlEscape(name)
-                                  + QStringLiteral("')"));
+                statements.append({QStringLiteral("insert into DNLB(DNLBMC)values('") + sqlEscape(name)
+                                       + QStringLiteral("')"),
+                                   false});
         } else if (name != m_originalNames[row]) {
-            statements.append(QStringLiteral("update DNLB set DNLBMC = '") + sqlEscape(name)
-                              + QStringLiteral("' where DNLBCODE = ") + codeAt(row) + u' ');
+            const QString &old = m_originalNames[row];
+            statements.append({QStringLiteral("update DNLB set DNLBMC = '") + sqlEscape(name) + QStringLiteral("', ")
+                                   + lifecycle::versionStep() + QStringLiteral(" where DNLBCODE = ") + codeAt(row)
+                                   + (old.isEmpty() ? QStringLiteral(" and (DNLBMC is null or DNLBMC = '')")
+                                                    : QStringLiteral(" and DNLBMC = '") + sqlEscape(old) + u'\''),
+                               true});
         }
     }
     QStringList errors;
-    for (const QString &sql : std::as_const(statements)) {
+    for (const auto &[sql, renames] : std::as_const(statements)) {
         try {
-            ExecSql(m_command, sql);
+            if (ExecSql(m_command, sql) != 1 && renames && !errors.contains(lifecycle::RecordChangedMessage))
+                errors.append(lifecycle::RecordChangedMessage);
         } catch (const ConnectionLost &) {
             throw;
         } catch (const RemoteError &error) {

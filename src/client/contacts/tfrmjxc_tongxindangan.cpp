@@ -38,6 +38,7 @@
 #include "excelexport.h"
 #include "excelimport.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "prompt.h"
 #include "remoteerror.h"
@@ -55,19 +56,26 @@ constexpr int ContactRight = 45;
 constexpr int HelpTopic = 1024;
 const QString SystemCaption = QStringLiteral("系统提示");
 
-// Runs one statement in a transaction; false when the server refused it.
-// A lost connection is not a refusal and goes on to the caller.
-bool writeInTransaction(const QString &sql)
+enum class Written { Yes, Refused, Changed };
+
+// Runs `write` in one transaction. Changed (after saying so) when the
+// contact was changed or removed on another workstation since it was shown;
+// Refused when the server refused a statement. A lost connection is not a
+// refusal and goes on to the caller.
+Written writeInTransaction(QWidget *parent, const std::function<void(ClientDataSet &)> &write)
 {
     try {
         Transaction transaction;
-        ExecSql(dataModule().ADOQryComm, sql);
+        write(dataModule().ADOQryComm);
         transaction.commit();
-        return true;
+        return Written::Yes;
     } catch (const ConnectionLost &) {
         throw;
+    } catch (const lifecycle::StaleState &changed) {
+        inform(parent, QString::fromStdString(changed.what()));
+        return Written::Changed;
     } catch (const RemoteError &) {
-        return false;
+        return Written::Refused;
     }
 }
 
@@ -294,6 +302,8 @@ void TfrmJXC_Tongxindangan::showContact()
     } else {
         const ContactRecord record = contactFromRow(m_result);
         m_contactCode = record.code;
+        m_loaded = lifecycle::loadedRow(m_result, QStringLiteral("DN"), QStringLiteral("DNCODE"),
+                                        lifecycle::RecordChangedMessage);
         m_categoryCode = record.categoryCode;
         m_panel->category()->setText(m_result.text(QStringLiteral("DNLBMC")));
         m_panel->showContact(record);
@@ -378,7 +388,11 @@ void TfrmJXC_Tongxindangan::deleteContact()
                          Prompt::Icon::Question)
         != QMessageBox::Ok)
         return;
-    ExecSql(dataModule().ADOQryComm, deleteContactSql(m_contactCode));
+    // Whatever happened, the list shows what is stored now.
+    writeInTransaction(this, [this](ClientDataSet &comm) {
+        lifecycle::claim(comm, m_loaded);
+        ExecSql(comm, deleteContactSql(m_contactCode));
+    });
     m_result.open();
     showContact();
 }
@@ -397,13 +411,27 @@ void TfrmJXC_Tongxindangan::saveContact()
         m_panel->company()->setFocus();
         return;
     }
-    const ContactRecord record = m_panel->read(m_contactCode, m_categoryCode);
-    const QString sql = m_mode == Mode::New ? insertContactSql(record) : updateContactSql(record);
-    if (!writeInTransaction(sql)) {
+    ContactRecord record = m_panel->read(m_contactCode, m_categoryCode);
+    const bool adding = m_mode == Mode::New;
+    const Written written = writeInTransaction(this, [&record, adding, this](ClientDataSet &comm) {
+        if (adding) {
+            // Drawn where it is used: writers queue, so no other workstation
+            // takes this code before the insert commits.
+            record.code = NextContactCode(comm);
+            ExecSql(comm, insertContactSql(record));
+        } else {
+            lifecycle::claim(comm, m_loaded);
+            ExecSql(comm, updateContactSql(record));
+        }
+    });
+    if (written == Written::Changed)
+        return; // the input stays; "取消" reads the contact again
+    if (written == Written::Refused) {
         prompt().message(this, SystemCaption, QStringLiteral("保存失败,你输入的字符数太多！"), QMessageBox::Ok,
                          Prompt::Icon::Warning);
         return;
     }
+    m_contactCode = record.code;
     m_mode = Mode::Browse;
     reopenOn(record.code, record.categoryCode);
 }
@@ -437,6 +465,8 @@ void TfrmJXC_Tongxindangan::cancelEdit()
                              QMessageBox::Ok | QMessageBox::Cancel, Prompt::Icon::Question)
             != QMessageBox::Ok)
             return;
+        // Read again: the contact as stored now, not as this screen last read it.
+        m_result.open();
         m_result.locate(QStringLiteral("DNCODE"), m_contactCode);
         showContact();
     }
@@ -457,7 +487,16 @@ void TfrmJXC_Tongxindangan::moveContact()
     login.DialogOK = false;
     ContactRecord record = m_panel->read(m_contactCode, m_categoryCode);
     record.categoryCode = dialog.chosenCode();
-    if (!writeInTransaction(updateContactSql(record))) {
+    const Written written = writeInTransaction(this, [this, &record](ClientDataSet &comm) {
+        lifecycle::claim(comm, m_loaded);
+        ExecSql(comm, updateContactSql(record));
+    });
+    if (written == Written::Changed) {
+        m_result.open();
+        showContact();
+        return;
+    }
+    if (written == Written::Refused) {
         prompt().message(this, SystemCaption, QStringLiteral("档案转移失败！"), QMessageBox::Ok,
                          Prompt::Icon::Warning);
         return;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "clientdataset.h"
+#include "lifecycle.h"
 #include "remoteclient.h"
 
 class ContactCategoryList;
@@ -81,6 +82,7 @@ private:
     ClientDataSet m_result;
     Mode m_mode = Mode::Browse;
     QString m_contactCode;
+    lifecycle::LoadedRow m_loaded; // the shown contact as read
     QString m_categoryCode;
     ClientDataSet::Bookmark m_shownCategory = 0;
 

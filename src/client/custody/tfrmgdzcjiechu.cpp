@@ -223,7 +223,10 @@ void TfrmGDZCJieChu::ToolBtnSaveClick()
 {
     if (!require(EditZCBH, QStringLiteral("资产编号不能为空！"))
         || !require(EditJingShou->edit(), QStringLiteral("经手人名称不能为空！"))
-        || !require(EditJieGei->edit(), QStringLiteral("借给人名称不能为空！")))
+        || !require(EditJieGei->edit(), QStringLiteral("借给人名称不能为空！"))
+        // Without them a lending escapes every date filter and is never late.
+        || !require(DateTimePickerJieC, QStringLiteral("借出日期不能为空！"))
+        || !require(DateTimePickerGH, QStringLiteral("预还日期不能为空！")))
         return;
     const QString number = m_number;
     if (SaveRecord())

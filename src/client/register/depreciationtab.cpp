@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
+#include "amount.h"
 #include "amountedit.h"
 #include "clientdataset.h"
 #include "datagrid.h"
@@ -191,7 +192,9 @@ void DepreciationTab::openSchedule()
                              + QStringLiteral(" and N_ZC_ID_FK = '") + key + QStringLiteral("') ")
                              + QStringLiteral(" as F_ZJ_MONEY_hw ,T_ZC_ZHEJIOU.* ")
                              + QStringLiteral(" from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + QStringLiteral("' "));
-    m_yearAmount->setText(m_schedule->text(QStringLiteral("F_ZJ_MONEY_hw")));
+    // No row for this year is no figure, not 0.00.
+    const QVariant yearAmount = m_schedule->value(QStringLiteral("F_ZJ_MONEY_hw"));
+    m_yearAmount->setText(yearAmount.isNull() ? QString() : amount::displayText(yearAmount));
 }
 
 void DepreciationTab::refresh()

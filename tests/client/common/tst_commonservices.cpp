@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "amount.h"
+#include "amountedit.h"
 #include "clientfixture.h"
 #include "docnumber.h"
 #include "environment.h"
@@ -49,6 +50,8 @@ private slots:
     void quotedValuesRoundTrip();
     void amounts_data();
     void amounts();
+    void amountFieldShowsAmountsWhenReadOnly_data();
+    void amountFieldShowsAmountsWhenReadOnly();
     void transitionGuards_data();
     void transitionGuards();
     void amountColumnsGetNumbers_data();
@@ -208,6 +211,51 @@ void TestCommonServices::amounts()
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(*parsed, value);
+}
+
+void TestCommonServices::amountFieldShowsAmountsWhenReadOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << "5600" << "5,600.00";
+    QTest::newRow("one decimal") << "8800.5" << "8,800.50";
+    QTest::newRow("small") << "450" << "450.00";
+    QTest::newRow("two decimals") << "1200.50" << "1,200.50";
+    QTest::newRow("millions") << "1000000" << "1,000,000.00";
+    QTest::newRow("empty") << "" << "0.00";
+    QTest::newRow("pasted decorations") << "¥12,345.67元" << "12,345.67";
+    QTest::newRow("no amount stays as typed") << "12元5" << "12元5";
+}
+
+// Browsing shows amounts as grids and prints do; editing gets the text back.
+void TestCommonServices::amountFieldShowsAmountsWhenReadOnly()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    AmountEdit field(QStringLiteral("购买价格"));
+    field.setText(typed);
+    field.setReadOnly(true);
+    QCOMPARE(field.text(), shown);
+    QCOMPARE(field.isValid(), amount::parse(typed).has_value());
+    if (field.isValid())
+        QCOMPARE(field.value(), *amount::parse(typed));
+    field.setReadOnly(false);
+    QCOMPARE(field.text(), typed);
+
+    // A value loaded while browsing (the next document) shows the same way,
+    // also when it comes through the plain line edit.
+    field.setReadOnly(true);
+    field.setText(QStringLiteral("1"));
+    field.setText(typed);
+    QCOMPARE(field.text(), shown);
+    field.setReadOnly(true);
+    QCOMPARE(field.text(), shown);
+    static_cast<QLineEdit &>(field).setText(QStringLiteral("2"));
+    QCOMPARE(field.text(), QStringLiteral("2.00"));
+    static_cast<QLineEdit &>(field).setText(typed);
+    QCOMPARE(field.text(), shown);
+    field.setReadOnly(false);
+    QCOMPARE(field.text(), typed);
 }
 
 void TestCommonServices::transitionGuards_data()

@@ -168,7 +168,7 @@ void TestPrinting::recordFieldsAreEscapedText()
     QCOMPARE(ReportRenderer::renderText(QStringLiteral("{{#header}}[{{N_BAOGUANYUN}}|{{N_PEIZHIE}}]{{/header}}"
                                                        "{{N_M_ID}}/{{F_PRICE}}/{{title}}{{^missing}}!{{/missing}}"),
                                         data, &error),
-             QStringLiteral("[张三|显示器 &lt;27&quot;&gt; &amp; 支架]ZCXX1/12.5/卡片 &lt;1&gt;!"));
+             QStringLiteral("[张三|显示器 &lt;27&quot;&gt; &amp; 支架]ZCXX1/12.50/卡片 &lt;1&gt;!"));
     QVERIFY(error.isEmpty());
     QVERIFY(!data.context().contains(QStringLiteral("I_IMG"))); // pictures are no text
 
@@ -244,6 +244,15 @@ void TestPrinting::listSectionRendersAllRows()
     const QString empty = plainText(ReportRenderer::render(QStringLiteral(REPORT_DIR "/GDZCDengJiFuShu.html"), none));
     QVERIFY(empty.contains(QStringLiteral("无附属设备")));
     QVERIFY(empty.contains(QStringLiteral("共 0 项")));
+
+    // Amounts print as grids show them, in cells and in row fields.
+    insertAsset(QStringLiteral("ZCXX2"), QStringLiteral("李四"), QString());
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set F_PRICE = 5600 where N_ID = 'ZCXX1'"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set F_PRICE = null where N_ID = 'ZCXX2'"));
+    ReportData priced;
+    priced.addRows(QStringLiteral("rows"), openAssets(), {{QStringLiteral("F_PRICE"), QStringLiteral("购买价格")}});
+    QCOMPARE(ReportRenderer::renderText(QStringLiteral("{{#rows}}{{#CELLS}}{{.}}|{{/CELLS}}{{F_PRICE}};{{/rows}}"), priced),
+             QStringLiteral("5,600.00|5,600.00;0.00|0.00;"));
 }
 
 void TestPrinting::faultyAndMissingLayouts_data()

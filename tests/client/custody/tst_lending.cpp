@@ -247,7 +247,8 @@ void TestLending::lending()
     addAsset(QStringLiteral("ZC1"), asset);
     addAsset(QStringLiteral("ZC2"), other);
     if (!row.isEmpty())
-        addLending(QStringLiteral("ZCJC00000001"), QStringLiteral("ZC1"), row);
+        addLending(QStringLiteral("ZCJC00000001"), QStringLiteral("ZC1"), row, QStringLiteral("2026-12-20"),
+                   QStringLiteral("2026-12-01"));
 
     TfrmGDZCJieChu screen;
     if (event == u"new") {

@@ -284,7 +284,8 @@ void TestUpkeep::maintenance()
             other(meanwhile);
             screen.ToolBtnSave->click();
             QCOMPARE(screen.ToolBtnSave->isEnabled(), !message.isEmpty());
-            QCOMPARE(screen.EditMoney->text(), QStringLiteral("12.5"));
+            // Saved, the document is browsed and shows the amount as prints do.
+            QCOMPARE(screen.EditMoney->text(), message.isEmpty() ? QStringLiteral("12.50") : QStringLiteral("12.5"));
         }
     }
     QStringList expected;
@@ -546,7 +547,7 @@ void TestUpkeep::requestCostIsItsOwn()
     screen.EditFZRen->setText(QStringLiteral("张三"));
     screen.EditBuMen->setText(QStringLiteral("财务部"));
     screen.ToolBtnSave->click();
-    QCOMPARE(screen.EditChengBen->text(), QStringLiteral("35.5"));
+    QCOMPARE(screen.EditChengBen->text(), QStringLiteral("35.50"));
     screen.ToolBtnMod->click();
     screen.EditCPCS->setText(QStringLiteral("维修站"));
     screen.ToolBtnSave->click();

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "accessorytab.h"
+#include "amount.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "datagrid.h"
@@ -372,11 +373,10 @@ void TestRegisterTabs::rebuildWritesRowsAndParameters()
     OpenSql(dataModule().ADOQryComm2, QStringLiteral("select N_ZJ_TYPE from T_ZC_ZHEJIOU"));
     QCOMPARE(dataModule().ADOQryComm2.text(QStringLiteral("N_ZJ_TYPE")), QStringLiteral(" "));
 
-    // The grid shows the new schedule at once, with two decimals.
+    // The grid shows the new schedule at once, as amounts are shown.
     QCOMPARE(tab.schedule().recordCount(), expected.size());
     DataGrid *grid = child<DataGrid>(&tab, "DBGridZheJiu");
-    QCOMPARE(grid->view()->model()->index(0, 1).data().toString(),
-             QString::number(expected[0].split(u'|')[1].toDouble(), 'f', 2));
+    QCOMPARE(grid->view()->model()->index(0, 1).data().toString(), amount::display(expected[0].split(u'|')[1].toDouble()));
 
     // A second rebuild replaces the schedule rather than adding to it.
     child<QPushButton>(&tab, "BtnSave")->click();
@@ -502,18 +502,18 @@ void TestRegisterTabs::amountOfTheCurrentYear()
 
     environment::setToday([] { return Start.addDays(365 + 40); });
     tab.showAsset(figures(AssetKey));
-    QCOMPARE(amount->text(), QStringLiteral("300"));
+    QCOMPARE(amount->text(), QStringLiteral("300.00"));
     QCOMPARE(used->text(), QStringLiteral("1"));
 
     environment::setToday([] { return Start.addDays(3 * 365); });
     tab.showAsset(figures(AssetKey));
-    QCOMPARE(amount->text(), QStringLiteral("180"));
+    QCOMPARE(amount->text(), QStringLiteral("180.00"));
 
     // "刷新" reloads the rows only.
     ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZJ_DANWEI = '5'"));
     child<QPushButton>(&tab, "BtnRefresh")->click();
     QCOMPARE(tab.schedule().recordCount(), 4);
-    QCOMPARE(amount->text(), QStringLiteral("180"));
+    QCOMPARE(amount->text(), QStringLiteral("180.00"));
 
     tab.clear();
     QCOMPARE(amount->text(), QString());

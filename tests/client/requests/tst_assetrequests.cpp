@@ -553,7 +553,7 @@ void TestAssetRequests::disposalShowsItsOwnCostAndBarcode()
     exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 999"));
     TfrmGdZc_clear_Apply screen;
     QVERIFY(screen.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_BFSQ_ID"), QStringLiteral("R1")));
-    QCOMPARE(screen.Edit7->text(), QStringLiteral("480"));
+    QCOMPARE(screen.Edit7->text(), QStringLiteral("480.00"));
     QCOMPARE(screen.LabeledEditTXM->text(), QStringLiteral("TX1"));
     screen.ToolBtnNext->click();
     QCOMPARE(screen.LabeledEditTXM->text(), QStringLiteral("TX2"));

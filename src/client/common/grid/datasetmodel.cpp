@@ -43,7 +43,7 @@ void DataSetModel::mapColumns()
         const int index = m_dataSet ? m_dataSet->fieldIndex(column.field) : -1;
         const QString type = index >= 0 ? m_dataSet->columns().at(index).type : QString();
         m_fieldIndex.append(index);
-        m_kinds.append(gridformat::kindOf(type, column.format));
+        m_kinds.append(gridformat::kindOf(column.field, type, column.format));
     }
 }
 
@@ -148,6 +148,7 @@ Qt::Alignment DataSetModel::alignment(int column) const
     }
     switch (m_kinds[column]) {
     case gridformat::Kind::Number:
+    case gridformat::Kind::Amount:
         return Qt::AlignRight | Qt::AlignVCenter;
     case gridformat::Kind::Boolean:
         return Qt::AlignCenter;
@@ -225,6 +226,8 @@ QString DataSetModel::footerText(int column) const
     case GridFooter::Sum:
         break;
     }
+    const gridformat::Kind kind = m_kinds[column] == gridformat::Kind::Amount ? gridformat::Kind::Amount
+                                                                               : gridformat::Kind::Number;
     // Whole numbers add up exactly; any fraction makes the sum a double.
     qint64 whole = 0;
     double real = 0;
@@ -237,12 +240,12 @@ QString DataSetModel::footerText(int column) const
             whole += value.toLongLong();
             continue;
         }
-        const QVariant key = gridformat::sortKey(value, gridformat::Kind::Number);
+        const QVariant key = gridformat::sortKey(value, kind);
         if (key.isValid()) {
             real += key.toDouble();
             fractional = true;
         }
     }
     const QVariant sum = fractional ? QVariant(real + double(whole)) : QVariant(whole);
-    return gridformat::display(sum, gridformat::Kind::Number, declared.format);
+    return gridformat::display(sum, kind, declared.format);
 }

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "amount.h"
 #include "datetext.h"
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,11 @@ bool isNumberFormat(const QString &format)
             return false;
     }
     return true;
+}
+
+bool isAmountFormat(const QString &format)
+{
+    return format == u"0.00" || format == amount::GridFormat;
 }
 
 QString numberText(double number, const QString &format)
@@ -71,6 +77,8 @@ Kind kindOf(const QString &wireType, const QString &format)
 {
     if (isDateFormat(format))
         return Kind::Date;
+    if (isAmountFormat(format))
+        return Kind::Amount;
     if (isNumberFormat(format))
         return Kind::Number;
     if (wireType == u"integer" || wireType == u"real")
@@ -84,6 +92,13 @@ Kind kindOf(const QString &wireType, const QString &format)
     return Kind::Text;
 }
 
+Kind kindOf(const QString &field, const QString &wireType, const QString &format)
+{
+    if (format.isEmpty() && amount::isAmountColumn(field, wireType))
+        return Kind::Amount;
+    return kindOf(wireType, format);
+}
+
 bool toBoolean(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {
@@ -95,9 +110,13 @@ bool toBoolean(const QVariant &value)
 
 QString display(const QVariant &value, Kind kind, const QString &format)
 {
+    if (kind == Kind::Amount)
+        return amount::displayText(value);
     if (value.isNull())
         return {};
     switch (kind) {
+    case Kind::Amount:
+        break;
     case Kind::Number: {
         double number = 0;
         if (!toNumber(value, &number))
@@ -134,9 +153,15 @@ QString raw(const QVariant &value)
 
 QVariant sortKey(const QVariant &value, Kind kind)
 {
+    if (kind == Kind::Amount) {
+        const std::optional<double> number = amount::storedValue(value);
+        return number ? QVariant(*number) : QVariant();
+    }
     if (value.isNull())
         return {};
     switch (kind) {
+    case Kind::Amount:
+        break;
     case Kind::Number: {
         double number = 0;
         return toNumber(value, &number) ? QVariant(number) : QVariant();

@@ -1,5 +1,6 @@
 #include "reportdata.h"
 
+#include "amount.h"
 #include "clientdataset.h"
 
 namespace {
@@ -13,6 +14,12 @@ QString cellText(const QVariant &value)
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return value.toString();
+}
+
+// A cell as printed: amounts as everywhere else, the rest as stored.
+QString printedText(const Column &column, const QVariant &value)
+{
+    return amount::isAmountColumn(column.name, column.type) ? amount::displayText(value) : cellText(value);
 }
 
 bool printable(const Column &column)
@@ -31,7 +38,7 @@ void ReportData::addRecord(const QString &name, const ClientDataSet &dataSet)
     for (const ::Column &column : dataSet.columns()) {
         if (!printable(column))
             continue;
-        const QString text = dataSet.text(column.name);
+        const QString text = printedText(column, dataSet.value(column.name));
         record.insert(column.name, text);
         m_fields.insert(column.name, text);
     }
@@ -61,12 +68,13 @@ void ReportData::addRows(const QString &name, const ClientDataSet &dataSet, cons
     for (int row = 0; row < dataSet.recordCount(); ++row) {
         QVariantMap fields;
         for (int c = 0; c < dataSet.columns().size(); ++c) {
-            if (printable(dataSet.columns()[c]))
-                fields.insert(dataSet.columns()[c].name, cellText(dataSet.valueAt(row, c)));
+            const ::Column &column = dataSet.columns()[c];
+            if (printable(column))
+                fields.insert(column.name, printedText(column, dataSet.valueAt(row, c)));
         }
         QVariantList cells;
         for (int index : chosenIndex)
-            cells.append(index >= 0 ? cellText(dataSet.valueAt(row, index)) : QString());
+            cells.append(index >= 0 ? printedText(dataSet.columns()[index], dataSet.valueAt(row, index)) : QString());
         fields.insert(QStringLiteral("ROW_NO"), QString::number(row + 1));
         fields.insert(QStringLiteral("CELLS"), cells);
         rows.append(fields);

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
+#include "amountedit.h"
 #include "clientdataset.h"
 #include "datebox.h"
 #include "datetext.h"
@@ -22,6 +23,8 @@ void setControlText(QWidget *control, const QString &text)
     const QSignalBlocker blocker(control);
     if (auto *date = qobject_cast<DateBox *>(control))
         date->setValue(datetext::parse(text).date());
+    else if (auto *money = qobject_cast<AmountEdit *>(control))
+        money->setText(text);
     else if (auto *edit = qobject_cast<QLineEdit *>(control))
         edit->setText(text);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
