@@ -186,41 +186,71 @@ void TestDataGrid::editableColumnWritesDataSet()
 
 void TestDataGrid::formats_data()
 {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("two decimals") << u"real"_s << u"0.00"_s << QVariant(12.5) << u"12.50"_s;
-    QTest::newRow("whole") << u"real"_s << u"0"_s << QVariant(12.6) << u"13"_s;
-    QTest::newRow("grouped") << u"real"_s << u"#,##0.00"_s << QVariant(1234567.891) << u"1,234,567.89"_s;
-    QTest::newRow("integer unformatted") << u"integer"_s << QString() << QVariant(qint64(42)) << u"42"_s;
-    QTest::newRow("real shortest") << u"real"_s << QString() << QVariant(0.1 + 0.2) << u"0.3"_s;
-    QTest::newRow("number in a text column") << u"text"_s << u"0.00"_s << QVariant(u"7.5"_s) << u"7.50"_s;
-    QTest::newRow("text under a number format") << u"text"_s << u"0.00"_s << QVariant(u"n/a"_s) << u"n/a"_s;
-    QTest::newRow("date of a date time") << u"date"_s << u"YYYY-MM-DD"_s << QVariant(u"2024-03-05 14:30:00"_s)
+    QTest::newRow("two decimals") << u"X"_s << u"real"_s << u"0.00"_s << QVariant(12.5) << u"12.50"_s;
+    QTest::newRow("whole") << u"X"_s << u"real"_s << u"0"_s << QVariant(12.6) << u"13"_s;
+    QTest::newRow("grouped") << u"X"_s << u"real"_s << u"#,##0.00"_s << QVariant(1234567.891) << u"1,234,567.89"_s;
+    QTest::newRow("integer unformatted") << u"X"_s << u"integer"_s << QString() << QVariant(qint64(42)) << u"42"_s;
+    QTest::newRow("real shortest") << u"X"_s << u"real"_s << QString() << QVariant(0.1 + 0.2) << u"0.3"_s;
+    QTest::newRow("number in a text column") << u"X"_s << u"text"_s << u"0.00"_s << QVariant(u"7.5"_s) << u"7.50"_s;
+    QTest::newRow("text under a number format") << u"X"_s << u"text"_s << u"0.00"_s << QVariant(u"n/a"_s) << u"n/a"_s;
+    QTest::newRow("date of a date time") << u"X"_s << u"date"_s << u"YYYY-MM-DD"_s << QVariant(u"2024-03-05 14:30:00"_s)
                                          << u"2024-03-05"_s;
-    QTest::newRow("date time of a date") << u"date"_s << u"YYYY-MM-DD HH:NN:SS"_s << QVariant(u"2024-03-05"_s)
+    QTest::newRow("date time of a date") << u"X"_s << u"date"_s << u"YYYY-MM-DD HH:NN:SS"_s << QVariant(u"2024-03-05"_s)
                                          << u"2024-03-05 00:00:00"_s;
-    QTest::newRow("slashed date") << u"date"_s << u"YYYY-MM-DD"_s << QVariant(u"2024/3/5"_s) << u"2024-03-05"_s;
-    QTest::newRow("null number") << u"real"_s << u"0.00"_s << QVariant() << QString();
-    QTest::newRow("null date") << u"date"_s << u"YYYY-MM-DD"_s << QVariant() << QString();
-    QTest::newRow("true") << u"boolean"_s << QString() << QVariant(true) << u"√"_s;
-    QTest::newRow("false") << u"boolean"_s << QString() << QVariant(false) << QString();
-    QTest::newRow("null boolean") << u"boolean"_s << QString() << QVariant() << QString();
+    QTest::newRow("slashed date") << u"X"_s << u"date"_s << u"YYYY-MM-DD"_s << QVariant(u"2024/3/5"_s) << u"2024-03-05"_s;
+    QTest::newRow("null number under two decimals") << u"X"_s << u"real"_s << u"0.00"_s << QVariant() << u"0.00"_s;
+    QTest::newRow("null date") << u"X"_s << u"date"_s << u"YYYY-MM-DD"_s << QVariant() << QString();
+    QTest::newRow("true") << u"X"_s << u"boolean"_s << QString() << QVariant(true) << u"√"_s;
+    QTest::newRow("false") << u"X"_s << u"boolean"_s << QString() << QVariant(false) << QString();
+    QTest::newRow("null boolean") << u"X"_s << u"boolean"_s << QString() << QVariant() << QString();
+
+    // Amounts: one form wherever they are shown, declared or known by column.
+    QTest::newRow("amount, whole") << u"F_PRICE"_s << u"real"_s << QString() << QVariant(5600.0) << u"5,600.00"_s;
+    QTest::newRow("amount, one decimal") << u"F_PRICE"_s << u"real"_s << QString() << QVariant(8800.5) << u"8,800.50"_s;
+    QTest::newRow("amount, small") << u"F_BY_MONEY"_s << u"real"_s << QString() << QVariant(450.0) << u"450.00"_s;
+    QTest::newRow("amount, grouped") << u"F_WX_MONEY"_s << u"real"_s << QString() << QVariant(12345.67) << u"12,345.67"_s;
+    QTest::newRow("amount, millions") << u"F_PRICE"_s << u"real"_s << QString() << QVariant(1234567.891)
+                                      << u"1,234,567.89"_s;
+    QTest::newRow("amount, empty") << u"F_PRICE"_s << u"real"_s << QString() << QVariant() << u"0.00"_s;
+    QTest::newRow("amount, negative balance") << u"F_ZJ_Y_MONEY"_s << u"real"_s << QString() << QVariant(-1234.5)
+                                              << u"-1,234.50"_s;
+    QTest::newRow("amount, rounds to nothing") << u"F_ZJ_Y_MONEY"_s << u"real"_s << QString() << QVariant(-0.001)
+                                               << u"0.00"_s;
+    QTest::newRow("amount under #,##0.00, as text") << u"X"_s << u"text"_s << u"#,##0.00"_s << QVariant(u"1200.50"_s)
+                                                    << u"1,200.50"_s;
+    QTest::newRow("fee kept as text") << u"N_JC_MONEY"_s << u"text"_s << QString() << QVariant(u"450"_s) << u"450.00"_s;
+    QTest::newRow("fee kept as text, empty") << u"N_JC_Z_MONEY"_s << u"text"_s << QString() << QVariant(u""_s)
+                                             << u"0.00"_s;
+    QTest::newRow("fee typed with decorations") << u"N_JC_Z_MONEY"_s << u"text"_s << QString() << QVariant(u"¥1,200.5"_s)
+                                                << u"1,200.50"_s;
+    QTest::newRow("fee that is no amount stays") << u"N_JC_Z_MONEY"_s << u"text"_s << QString()
+                                                 << QVariant(u"12,5元x"_s) << u"12,5元x"_s;
+    QTest::newRow("valuation kept as text") << u"N_PRICE"_s << u"text"_s << QString() << QVariant(u"3000"_s)
+                                            << u"3,000.00"_s;
+    QTest::newRow("quantity is no amount") << u"F_YK_NUM"_s << u"integer"_s << QString() << QVariant(qint64(-2))
+                                           << u"-2"_s;
+    QTest::newRow("text F_ column is no amount") << u"F_NAME"_s << u"text"_s << QString() << QVariant(u"5600"_s)
+                                                 << u"5600"_s;
 }
 
 void TestDataGrid::formats()
 {
+    QFETCH(QString, field);
     QFETCH(QString, type);
     QFETCH(QString, format);
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
 
     ClientDataSet data(nullptr, u"test"_s);
-    data.load({{{u"F_X"_s, type}}, {{value}}});
+    data.load({{{field, type}}, {{value}}});
     DataSetModel model;
-    model.setColumns({{u"F_X"_s, u"X"_s, 80, true, format}});
+    model.setColumns({{field, u"X"_s, 80, true, format}});
     model.setDataSet(&data);
     QCOMPARE(model.index(0, 0).data().toString(), shown);
     QCOMPARE(model.index(0, 0).data(DataSetModel::RawRole), value);
@@ -323,13 +353,13 @@ void TestDataGrid::sortKeys()
     QFETCH(QStringList, ascending);
 
     ResultSet result;
-    result.columns = {{u"F_X"_s, type}};
+    result.columns = {{u"X"_s, type}};
     for (const QVariant &value : values)
         result.rows.append({value});
     ClientDataSet data(nullptr, u"test"_s);
     data.load(result);
     DataGrid grid;
-    grid.setColumns({{u"F_X"_s, u"X"_s, 80, true, format}});
+    grid.setColumns({{u"X"_s, u"X"_s, 80, true, format}});
     grid.setDataSet(&data);
 
     grid.view()->sortByColumn(0, Qt::AscendingOrder);
