@@ -563,9 +563,10 @@ void TestDataGrid::hiddenColumnsStayOut()
     // Plain values in dataset order, whatever the view's sort.
     const QList<QStringList> rows = grid.visibleRowsAsText();
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0], (QStringList{u"A001"_s, u"Desk"_s, u"1200.5"_s, u"10"_s, u"2024-03-05"_s, u"True"_s, QString()}));
+    // Yes/no as the grid shows it, not True/False.
+    QCOMPARE(rows[0], (QStringList{u"A001"_s, u"Desk"_s, u"1200.5"_s, u"10"_s, u"2024-03-05"_s, u"√"_s, QString()}));
     QCOMPARE(rows[1], (QStringList{u"A002"_s, u"chair"_s, u"300.25"_s, u"9"_s, u"2023-12-31 08:00:00"_s,
-                                   u"False"_s, QString()}));
+                                   QString(), QString()}));
     QCOMPARE(rows[2][2], QString());
 
     QVERIFY(grid.view()->isColumnHidden(Memo));

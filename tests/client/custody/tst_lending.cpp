@@ -14,6 +14,7 @@
 #include "clientfixture.h"
 #include "custodypickers.h"
 #include "datagrid.h"
+#include "datasetmodel.h"
 #include "datebox.h"
 #include "environment.h"
 #include "lateness.h"
@@ -81,6 +82,7 @@ private slots:
     void lendingQuery();
     void returnsQuery_data();
     void returnsQuery();
+    void returnsExportShowsLatenessAsTheGrid();
     void queryOpensTheChosenLending();
 
 private:
@@ -798,6 +800,38 @@ void TestLending::returnsQuery()
     query.ToolBtnClear->click();
     QCOMPARE(query.ComboBoxYuQi->currentText(), QString());
     QVERIFY(!query.DBDateTimeEditEh1->hasValue());
+}
+
+// 导到Excel writes what the grid shows in 逾期 (√ or nothing), not True/False.
+void TestLending::returnsExportShowsLatenessAsTheGrid()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/未借出"));
+    addLending(QStringLiteral("L1"), QStringLiteral("ZC1"), QStringLiteral("已归还"));
+    addLending(QStringLiteral("L2"), QStringLiteral("ZC1"), QStringLiteral("已归还"));
+    exec(QStringLiteral("update T_ZC_JC set B_YQ = 0, I_YQ_DATE = 0 where N_JC_ID = 'L1'"));
+    exec(QStringLiteral("update T_ZC_JC set B_YQ = 1, I_YQ_DATE = 4 where N_JC_ID = 'L2'"));
+    TfrmGDZCGuiHuan_Qry query;
+    query.start();
+    query.ToolBtnClear->click();
+    query.ToolBtnQry->click();
+    const int late = int(query.DBGridTotal->visibleCaptions().indexOf(QStringLiteral("逾期")));
+    QVERIFY(late >= 0);
+    QStringList exported;
+    QStringList shown;
+    int column = 0;
+    while (query.DBGridTotal->columns().at(column).field != u"B_YQ")
+        ++column;
+    const QList<QStringList> rows = query.DBGridTotal->visibleRowsAsText();
+    for (int row = 0; row < rows.size(); ++row) {
+        query.ADOQryTotal->setCurrentRow(row);
+        const QString key = query.ADOQryTotal->text(QStringLiteral("N_JC_ID"));
+        exported << key + u'=' + rows[row][late];
+        shown << key + u'=' + query.DBGridTotal->model()->displayText(row, column);
+    }
+    exported.sort();
+    shown.sort();
+    QCOMPARE(exported, QStringList({QStringLiteral("L1="), QStringLiteral("L2=√")}));
+    QCOMPARE(exported, shown);
 }
 
 void TestLending::queryOpensTheChosenLending()

@@ -359,7 +359,7 @@ QList<QStringList> DataGrid::visibleRowsAsText() const
         QStringList values;
         values.reserve(columns.size());
         for (int column : std::as_const(columns))
-            values.append(m_model->rawText(row, column));
+            values.append(m_model->exportText(row, column));
         rows.append(values);
     }
     return rows;

@@ -49,8 +49,8 @@ public:
     bool findNext(const QString &text, int column = -1);
     void showFindBar();
 
-    // Visible captions and every dataset row as plain values, in dataset
-    // order: what a spreadsheet export writes.
+    // Visible captions and every dataset row as plain values (yes/no as
+    // shown), in dataset order: what a spreadsheet export writes.
     QStringList visibleCaptions() const;
     QList<QStringList> visibleRowsAsText() const;
 

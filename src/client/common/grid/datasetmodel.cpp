@@ -136,6 +136,13 @@ QString DataSetModel::displayText(int row, int column) const
     return gridformat::display(rawValue(row, column), m_kinds[column], m_columns[column].format);
 }
 
+QString DataSetModel::exportText(int row, int column) const
+{
+    if (column >= 0 && column < m_kinds.size() && m_kinds[column] == gridformat::Kind::Boolean)
+        return displayText(row, column);
+    return rawText(row, column);
+}
+
 Qt::Alignment DataSetModel::alignment(int column) const
 {
     if (column < 0 || column >= m_columns.size())

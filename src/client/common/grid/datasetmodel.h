@@ -37,6 +37,9 @@ public:
     QVariant rawValue(int row, int column) const;
     QString displayText(int row, int column) const;
     QString rawText(int row, int column) const { return gridformat::raw(rawValue(row, column)); }
+    // What a spreadsheet export writes: the stored value, yes/no as the grid
+    // shows it (√ or nothing) rather than True/False.
+    QString exportText(int row, int column) const;
     Qt::Alignment alignment(int column) const;
     // What the footer shows under the column.
     QString footerText(int column) const;
