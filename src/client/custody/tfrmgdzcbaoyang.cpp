@@ -51,6 +51,7 @@ TfrmGDZCBaoYang::TfrmGDZCBaoYang(QWidget *parent)
     f.addControl(EditFZRen->button());
     f.bind(QStringLiteral("D_QY_DATE"), DateTimePickerQY);
     f.bind(QStringLiteral("D_BY_DATE"), DateTimePickerBY);
+    DateTimePickerQY->setRangeEnd(DateTimePickerBY, QStringLiteral("终止日期不能早于启用日期！"));
     f.bind(QStringLiteral("N_BY_SHUOMING"), MemoShuoMing);
 }
 

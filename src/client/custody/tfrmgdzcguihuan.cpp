@@ -118,6 +118,7 @@ void TfrmGDZCGuiHuan::buildFields()
     f.bind(QStringLiteral("N_JC_Z_MONEY"), EditMoney);
     f.bind(QStringLiteral("D_JC_DATE"), DateTimePickerJieC);
     f.bind(QStringLiteral("D_GH_Z_DATE"), DateTimePickerGH);
+    DateTimePickerJieC->setRangeEnd(DateTimePickerGH, QStringLiteral("归还日期不能早于借出日期！"));
     f.bind(QStringLiteral("N_GH_REMARK"), MemoBeiZhu);
     for (QToolButton *button : {BtnZCBH, EditJingShou->button(), EditShenHe->button(), EditJieGei->button()})
         f.addControl(button);

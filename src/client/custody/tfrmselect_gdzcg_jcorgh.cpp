@@ -57,11 +57,15 @@ Tfrmselect_GDZCG_JCorGH::Tfrmselect_GDZCG_JCorGH(Mode mode, QWidget *parent)
       m_result(&dataModule().SocketConnection1, loginValues().CurProvider, this),
       m_grid(new DataGrid(this))
 {
+    DateFrom->setRangeEnd(DateTo);
     setWindowTitle(mode == Mode::Lend ? QStringLiteral("选择未借出资产") : QStringLiteral("选择已借出资产"));
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(toolBar->addAction(QStringLiteral("选择")), &QAction::triggered, this, &Tfrmselect_GDZCG_JCorGH::choose);
-    connect(toolBar->addAction(QStringLiteral("查询")), &QAction::triggered, this, &Tfrmselect_GDZCG_JCorGH::query);
+    connect(toolBar->addAction(QStringLiteral("查询")), &QAction::triggered, this, [this] {
+        if (DateBox::settleAll(this))
+            query();
+    });
     connect(toolBar->addAction(QStringLiteral("清空条件")), &QAction::triggered, this,
             &Tfrmselect_GDZCG_JCorGH::clearFilters);
     connect(toolBar->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "assetstates.h"
 #include "clientdataset.h"
@@ -58,7 +59,7 @@ TfrmGDZCShenGouDJiQry::TfrmGDZCShenGouDJiQry(QWidget *parent)
         stateLayout->addWidget(radio);
     }
     RadioGroupState.first()->setChecked(true);
-    connect(m_states, &QButtonGroup::idClicked, this, [this] { ToolBtnQryClick(); });
+    connect(m_states, &QButtonGroup::idClicked, ToolBtnQry, &QToolButton::click);
 
     QHBoxLayout *row = filterRow();
     row->addWidget(new QLabel(QStringLiteral("物品类别："), this));

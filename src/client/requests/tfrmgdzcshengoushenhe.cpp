@@ -46,6 +46,7 @@ TFrmGDZCShenGouShenHe::TFrmGDZCShenGouShenHe(QWidget *parent)
                 {QStringLiteral("资产类别："), ComboBoxWPLB}});
     ComboBoxWPLB->setMinimumWidth(120);
     const QDate today = environment::today();
+    DateFrom->setRangeEnd(DateTo);
     DateFrom->setValue(QDate(today.year(), today.month(), 1));
     DateTo->setValue(today);
 }

@@ -71,6 +71,7 @@ private slots:
     void reopeningNeedsNoOtherOpenLending();
 
     void lateReturnIsShownAndANewReturnForgetsThePlan();
+    void returnDatedBeforeItsLendingIsRefused();
     void lendingBarcodeLookup();
     void returnBarcodeKeepsTheShownLending();
     void pickerModes();
@@ -510,6 +511,29 @@ void TestLending::lateReturnIsShownAndANewReturnForgetsThePlan()
     QCOMPARE(screen.LabelYQ->text(), QString());
 }
 
+void TestLending::returnDatedBeforeItsLendingIsRefused()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/已借出"));
+    addLending(QStringLiteral("L1"), QStringLiteral("ZC1"), QStringLiteral("借出"), QStringLiteral("2026-12-05"));
+    TfrmGDZCGuiHuan screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    m_pick = lendingRow(QStringLiteral("L1")); // lent on 2026-12-01
+    screen.BtnZCBH->click();
+    screen.DateTimePickerGH->setValue(QDate(2026, 11, 30));
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("归还日期不能早于借出日期！")});
+    QVERIFY(screen.ToolBtnSave->isEnabled());
+    QCOMPARE(value(QStringLiteral("select N_JC_TYPE from T_ZC_JC")).toString(), QStringLiteral("借出"));
+    QCOMPARE(assetRow(QStringLiteral("ZC1")).value(QStringLiteral("N_JIECHU")).toString(), QStringLiteral("已借出"));
+
+    // Back on the day it left.
+    screen.DateTimePickerGH->setValue(QDate(2026, 12, 1));
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
+    QCOMPARE(value(QStringLiteral("select N_JC_TYPE || '|' || D_GH_Z_DATE from T_ZC_JC")).toString(),
+             QStringLiteral("已归还|2026-12-01"));
+}
+
 void TestLending::lendingBarcodeLookup()
 {
     addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/未借出"), QStringLiteral("B'1"));
@@ -622,6 +646,16 @@ void TestLending::pickerModes()
     QCOMPARE(back.result().recordCount(), 0);
     back.clearFilters();
     back.query();
+    QCOMPARE(back.result().recordCount(), 1);
+
+    // A lending period that ends before it starts is refused, not run.
+    back.DateFrom->setValue(QDate(2026, 12, 5));
+    back.DateTo->setValue(QDate(2026, 12, 1));
+    for (QAction *action : back.findChildren<QAction *>()) {
+        if (action->text() == u"查询")
+            action->trigger();
+    }
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("结束日期不能早于开始日期！")});
     QCOMPARE(back.result().recordCount(), 1);
 }
 

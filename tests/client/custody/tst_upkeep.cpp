@@ -70,6 +70,7 @@ private slots:
     void repairRequest();
     void maintenance_data();
     void maintenance();
+    void maintenanceEndsAfterItStarts();
     void overhaul_data();
     void overhaul();
     void completeRightAfterSaving();
@@ -302,6 +303,29 @@ void TestUpkeep::maintenance()
     QCOMPARE(stored.isEmpty() ? QStringLiteral("gone") : stored.value(0).isNull() ? QStringLiteral("open") : stored.value(0).toString(), order);
     if (event == u"complete" && message.isEmpty())
         QVERIFY(!screen.ToolButton2->isEnabled());
+}
+
+void TestUpkeep::maintenanceEndsAfterItStarts()
+{
+    addAsset(QStringLiteral("A"), QStringLiteral("使用中"));
+    TfrmGDZCBaoYang screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    typeBarcode(screen.assets(), QStringLiteral("TX-A"));
+    screen.EditFZRen->setText(QStringLiteral("李四"));
+    screen.DateTimePickerQY->setValue(QDate(2026, 12, 12));
+    screen.DateTimePickerBY->setValue(QDate(2026, 12, 11));
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("终止日期不能早于启用日期！")});
+    QVERIFY(screen.ToolBtnSave->isEnabled());
+    QCOMPARE(count(QStringLiteral("T_ZC_BY")), 0);
+    QCOMPARE(stateOf(QStringLiteral("A")), QStringLiteral("使用中"));
+
+    // One day of maintenance is a range too.
+    screen.DateTimePickerBY->setValue(QDate(2026, 12, 12));
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
+    QCOMPARE(row("select D_QY_DATE, D_BY_DATE from T_ZC_BY"),
+             QVariantList({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")}));
 }
 
 // Overhaul: (event, row, asset state) -> message, resulting states.

@@ -398,6 +398,17 @@ void TestPurchaseRequests::queryStateFilterAgreesWithApprovalList()
 
     query.RadioGroupState[2]->click();
     QCOMPARE(keys(*query.ADOQryTotal), QStringList({"SG2"}));
+
+    // A period that ends before it starts is refused on both screens; the lists stay.
+    approval.DateFrom->setValue(QDate(2026, 12, 12));
+    approval.DateTo->setValue(QDate(2026, 12, 1));
+    approval.ToolBtnQry->click();
+    query.DBDateTimeEditEh1->setValue(QDate(2026, 12, 12));
+    query.DBDateTimeEditEh2->setValue(QDate(2026, 12, 1));
+    query.RadioGroupState[1]->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList(2, QStringLiteral("结束日期不能早于开始日期！")));
+    QCOMPARE(keys(*approval.ADOQryTotal), QStringList({"SG1", "SG4", "SG6"}));
+    QCOMPARE(keys(*query.ADOQryTotal), QStringList({"SG2"}));
 }
 
 QTEST_MAIN(TestPurchaseRequests)

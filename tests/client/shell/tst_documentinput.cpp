@@ -113,9 +113,11 @@ void typeText(QWidget *field, const QString &text)
     }
 }
 
+// Over what the field holds, as after tabbing into it.
 void type(DateBox *box, const QString &text)
 {
     box->lineEdit()->setFocus();
+    box->lineEdit()->selectAll();
     typeText(box->lineEdit(), text);
 }
 
@@ -137,6 +139,7 @@ private slots:
     void queryFromDateTypedAfterClearing_data();
     void queryFromDateTypedAfterClearing();
     void calendarOpensAtTheFieldsDateOrToday();
+    void reversedQueryRangeIsRefused();
     void unsavedInputSurvivesEscapeThenEnter();
     void barcodeThatFindsNothingIsSaid_data();
     void barcodeThatFindsNothingIsSaid();
@@ -299,6 +302,25 @@ void TestDocumentInput::queryFromDateTypedAfterClearing()
     QCOMPARE(query.lastSql, QStringLiteral("select * from T_ZC_FS where 1=1") + conditions);
     QCOMPARE(query.ADOQryTotal->recordCount(), rows);
     QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestDocumentInput::reversedQueryRangeIsRefused()
+{
+    ItemQuery query;
+    query.start();
+    showActive(query);
+    query.lastSql.clear();
+    query.DBDateTimeEditEh1->setValue(QDate(2026, 12, 10));
+    type(query.DBDateTimeEditEh2, QStringLiteral("2026-12-01"));
+    query.ToolBtnQry->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("结束日期不能早于开始日期！")});
+    QCOMPARE(query.lastSql, QString());
+    QVERIFY(query.DBDateTimeEditEh2->lineEdit()->hasFocus());
+    // The same day at both ends is a range.
+    query.DBDateTimeEditEh2->setValue(QDate(2026, 12, 10));
+    query.ToolBtnQry->click();
+    QVERIFY(query.lastSql.endsWith(QStringLiteral("'2026-12-10') >= 0")));
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
 }
 
 void TestDocumentInput::calendarOpensAtTheFieldsDateOrToday()

@@ -15,6 +15,7 @@
 #include "prompt.h"
 
 const QString DateBox::MalformedMessage = QStringLiteral("请输入正确的日期，例如2026-12-13！");
+const QString DateBox::ReversedRangeMessage = QStringLiteral("结束日期不能早于开始日期！");
 
 DateBox::DateBox(QWidget *parent)
     : QWidget(parent),
@@ -101,21 +102,36 @@ bool DateBox::settle()
     return false;
 }
 
+void DateBox::setRangeEnd(DateBox *end, const QString &message)
+{
+    m_rangeEnd = end;
+    m_reversedMessage = message;
+}
+
 bool DateBox::settleAll(QWidget *screen)
 {
-    for (DateBox *box : screen->findChildren<DateBox *>()) {
+    const QList<DateBox *> boxes = screen->findChildren<DateBox *>();
+    for (DateBox *box : boxes) {
         if (box->isEnabled() && !box->settle())
+            return false;
+    }
+    for (DateBox *box : boxes) {
+        if (!box->rangeInOrder())
             return false;
     }
     return true;
 }
 
-bool DateBox::inOrder(DateBox *from, DateBox *to, const QString &message)
+bool DateBox::rangeInOrder()
 {
-    if (!from->hasValue() || !to->hasValue() || from->value() <= to->value())
+    if (!m_rangeEnd || !hasValue() || !m_rangeEnd->hasValue() || value() <= m_rangeEnd->value())
         return true;
-    inform(to->window(), message);
-    to->setFocus();
+    inform(window(), m_reversedMessage);
+    // The end is usually what was typed last; a shown-only end leaves the start.
+    if (m_rangeEnd->isEnabled())
+        m_rangeEnd->setFocus();
+    else
+        setFocus();
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -34,11 +35,12 @@ public:
     // refused with a message, the last date comes back and the field keeps
     // the focus. False when refused.
     bool settle();
-    // settle() of every date field on `screen`; false at the first refused.
+    // This field starts a range that `end` closes: settleAll() refuses an
+    // end before the start with `message`.
+    void setRangeEnd(DateBox *end, const QString &message = ReversedRangeMessage);
+    // settle() of every date field on `screen`, then every range on it in
+    // order; false (after telling the user) at the first that is not.
     static bool settleAll(QWidget *screen);
-    // False, after `message` with the focus on `to`, when both hold dates
-    // and `to` is before `from`.
-    static bool inOrder(DateBox *from, DateBox *to, const QString &message);
 
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *dropButton() const { return m_drop; }
@@ -47,6 +49,7 @@ public:
     void showCalendar();
 
     static const QString MalformedMessage;
+    static const QString ReversedRangeMessage;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,11 +57,14 @@ protected:
 
 private:
     void choose(const QDate &date);
+    bool rangeInOrder();
 
     QLineEdit *m_edit;
     QToolButton *m_drop;
     QFrame *m_popup;
     QCalendarWidget *m_calendar;
     QDate m_settled; // the last date taken, restored after refused text
+    QPointer<DateBox> m_rangeEnd;
+    QString m_reversedMessage;
     bool m_settling = false;
 };

@@ -46,7 +46,8 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     ToolBtnExit = add(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
 
     connect(ToolBtnQry, &QToolButton::clicked, this, [this] {
-        // A date typed just before "查询" counts as if the field had been left.
+        // A date typed just before "查询" counts as if the field had been left;
+        // a reversed range would only find nothing.
         if (DateBox::settleAll(this))
             ToolBtnQryClick();
     });
@@ -81,6 +82,7 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     layout->addWidget(results, 1);
     resize(960, 600);
 
+    DBDateTimeEditEh1->setRangeEnd(DBDateTimeEditEh2);
     const QDate today = environment::today();
     DBDateTimeEditEh1->setValue(QDate(today.year(), today.month(), 1));
     DBDateTimeEditEh2->setValue(today);

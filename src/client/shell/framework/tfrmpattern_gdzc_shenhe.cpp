@@ -14,6 +14,7 @@
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "datagrid.h"
+#include "datebox.h"
 #include "help.h"
 #include "loginvalues.h"
 #include "sqlroutines.h"
@@ -42,7 +43,10 @@ TfrmPattern_GDZC_ShenHe::TfrmPattern_GDZC_ShenHe(const ApprovalTable &table, con
     ToolBtnExit = add(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
     hideToolButton(toolbar, ToolBtnBill);
 
-    connect(ToolBtnQry, &QToolButton::clicked, this, &TfrmPattern_GDZC_ShenHe::query);
+    connect(ToolBtnQry, &QToolButton::clicked, this, [this] {
+        if (DateBox::settleAll(this))
+            query();
+    });
     connect(ToolBtnClear, &QToolButton::clicked, this, [this] { clearFilters(); });
     connect(passButton, &QToolButton::clicked, this, [this] { decide(requeststate::Approved); });
     connect(rejectButton, &QToolButton::clicked, this, [this] { decide(requeststate::Rejected); });
