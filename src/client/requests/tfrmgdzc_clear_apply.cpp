@@ -39,8 +39,10 @@ TfrmGdZc_clear_Apply::TfrmGdZc_clear_Apply(QWidget *parent)
     hideToolButton(ToolBtnIn);
     buildFields();
     fillDictionary(ComboBox1, QStringLiteral("25"));
+    // The whole browse set, one request a page; the shown one also as header.
     m_print = new PrintMenu(QStringLiteral("personnel_clear.html"), [](ReportData &data) {
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
+        data.addRows(QStringLiteral("rows"), dataModule().ADOQryScan);
     }, this);
     m_print->setTexts({QStringLiteral("确定要恢复默认打印格式吗?"), QStringLiteral("提示"), QStringLiteral("成功恢复了默认打印格式！"),
                        QStringLiteral("提示"), QStringLiteral("恢复失败，找不到打印格式备份文件！"), QStringLiteral("提示")});

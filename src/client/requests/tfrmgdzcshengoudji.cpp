@@ -43,8 +43,10 @@ TfrmGDZCShenGouDJi::TfrmGDZCShenGouDJi(QWidget *parent)
     hideToolButton(ToolBtnIn);
     buildFields();
     fillTopTypes();
+    // The whole browse set, one request a page; the shown one also as header.
     m_print = new PrintMenu(QStringLiteral("GDZCShenGouDJi.html"), [](ReportData &data) {
         data.addRecord(QStringLiteral("header"), dataModule().ADOQryScan);
+        data.addRows(QStringLiteral("rows"), dataModule().ADOQryScan);
     }, this);
     resize(820, 560);
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "amountedit.h"
@@ -21,6 +22,8 @@
 #include "pickeredit.h"
 #include "pickers.h"
 #include "printmenu.h"
+#include "reportprinter.h"
+#include "reportrenderer.h"
 #include "registerscreens.h"
 #include "rightcheckbox.h"
 #include "screenregistry.h"
@@ -32,6 +35,7 @@
 #include "tfrmgdzcbiangeng_qry.h"
 #include "tfrmgdzcbiangengdji.h"
 #include "tfrmgdzcbiangengshenhe.h"
+#include "tfrmgdzcshengoudji.h"
 #include "tfrmselect_asset.h"
 
 namespace {
@@ -109,6 +113,8 @@ private slots:
     void approvalListNamesEachColumnOnce();
     void storedDateIsFoundByTheQuery_data();
     void storedDateIsFoundByTheQuery();
+    void previewShowsTheWholeBrowseSet_data();
+    void previewShowsTheWholeBrowseSet();
 
 private:
     struct Outcome
@@ -589,6 +595,69 @@ void TestAssetRequests::approvalListNamesEachColumnOnce()
     approval.LabeledEditOldBM->setText(QStringLiteral("O'Neil"));
     approval.ToolBtnQry->click();
     QCOMPARE(approval.ADOQryTotal->recordCount(), 0);
+}
+
+void TestAssetRequests::previewShowsTheWholeBrowseSet_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("purchase") << "purchase";
+    QTest::newRow("change") << "change";
+    QTest::newRow("disposal") << "disposal";
+}
+
+// 打印预览 of a request shows every request of the browse set, one a page,
+// whichever is shown.
+void TestAssetRequests::previewShowsTheWholeBrowseSet()
+{
+    QFETCH(QString, kind);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("变更中"), QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("清理中"), QStringLiteral("TX2"));
+    const QStringList keys = {QStringLiteral("ZCSG20261201001"), QStringLiteral("ZCSG20261202001")};
+    std::unique_ptr<Tfrmpattern_GDZC_Add> screen;
+    PrintMenu *print = nullptr;
+    QString keyColumn;
+    QStringList shown; // what each request's page names
+    if (kind == u"purchase") {
+        exec(QStringLiteral("insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_SG_STATE, N_GUIG, D_SG_DATE) values "
+                            "('ZCSG20261201001', 'ZCSG20261201001', '审核中', '笔记本', '2026-12-01'), "
+                            "('ZCSG20261202001', 'ZCSG20261202001', '已批准', '打印机', '2026-12-02')"));
+        auto *request = new TfrmGDZCShenGouDJi;
+        print = request->printMenu();
+        screen.reset(request);
+        keyColumn = QStringLiteral("N_SG_ID");
+        shown = {QStringLiteral("笔记本"), QStringLiteral("打印机")};
+    } else if (kind == u"change") {
+        exec(QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN, D_ZR_DATE) values "
+                            "('ZCSG20261201001', 'ZC1', '审核中', '技术部', '2026-12-01'), "
+                            "('ZCSG20261202001', 'ZC2', '审核中', '行政部', '2026-12-02')"));
+        auto *request = new TfrmGDZCBianGengDJi;
+        print = request->printMenu();
+        screen.reset(request);
+        keyColumn = QStringLiteral("N_ZYSQ_ID");
+        shown = {QStringLiteral("M-ZC1"), QStringLiteral("M-ZC2")};
+    } else {
+        exec(QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, F_Y_PRICE, D_BF_DATE) values "
+                            "('ZCSG20261201001', 'ZC1', '审核中', 480, '2026-12-01'), "
+                            "('ZCSG20261202001', 'ZC2', '审核中', 1300, '2026-12-02')"));
+        auto *request = new TfrmGdZc_clear_Apply;
+        print = request->printMenu();
+        screen.reset(request);
+        keyColumn = QStringLiteral("N_BFSQ_ID");
+        shown = {QStringLiteral("480.00"), QStringLiteral("1,300.00")};
+    }
+    QVERIFY(screen->start(Tfrmpattern_GDZC_Add::Opening::Browse, keyColumn, keys.last()));
+    QString error;
+    const QString html = ReportRenderer::render(QStringLiteral(REPORT_DIR "/") + print->layoutName(), print->reportData(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTextDocument document;
+    ReportPrinter::setUp(document, html);
+    document.setPageSize(QSizeF(595, 842)); // A4 in points
+    QCOMPARE(document.pageCount(), 2);
+    QCOMPARE(html.count(QStringLiteral("page-break-before")), 1);
+    const QString text = document.toPlainText();
+    for (const QString &words : keys + shown)
+        QVERIFY2(text.contains(words), qPrintable(words));
+    QVERIFY(text.indexOf(shown.first()) < text.indexOf(shown.last())); // in the browse set's order
 }
 
 void TestAssetRequests::storedDateIsFoundByTheQuery_data()

@@ -76,6 +76,8 @@ void ReportData::addRows(const QString &name, const ClientDataSet &dataSet, cons
         for (int index : chosenIndex)
             cells.append(index >= 0 ? printedText(dataSet.columns()[index], dataSet.valueAt(row, index)) : QString());
         fields.insert(QStringLiteral("ROW_NO"), QString::number(row + 1));
+        if (row > 0)
+            fields.insert(QStringLiteral("NOT_FIRST"), QStringLiteral("1"));
         fields.insert(QStringLiteral("CELLS"), cells);
         rows.append(fields);
     }

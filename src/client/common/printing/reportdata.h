@@ -22,7 +22,8 @@ public:
     // The current row as section `name`; its fields are also reachable at
     // the top level, for layouts of a single document.
     void addRecord(const QString &name, const ClientDataSet &dataSet);
-    // Every row as list section `name`, each row with its line number ROW_NO
+    // Every row as list section `name`, each row with its line number ROW_NO,
+    // NOT_FIRST on every row but the first (a page break between documents)
     // and its cells in column order as CELLS. `columns` picks and captions
     // the columns (all but binary ones when empty); they are listed as
     // <name>_COLUMNS (NAME, CAPTION), the row count as <name>_COUNT.
