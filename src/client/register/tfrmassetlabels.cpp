@@ -67,8 +67,8 @@ TfrmAssetLabels::TfrmAssetLabels(const QStringList &assetKeys, QWidget *parent)
         spin->setDecimals(1);
         spin->setSuffix(QStringLiteral(" mm"));
     }
-    SpinWidth->setValue(60);
-    SpinHeight->setValue(40);
+    SpinWidth->setValue(m_customSize.width());
+    SpinHeight->setValue(m_customSize.height());
     RadioCode128->setChecked(true);
 
     auto *form = new QGridLayout;
@@ -119,7 +119,15 @@ void TfrmAssetLabels::load(const QStringList &assetKeys)
 
 void TfrmAssetLabels::stockChosen(int index)
 {
-    const bool custom = index >= LabelStock::presets().size();
+    const QList<LabelStock> presets = LabelStock::presets();
+    const bool custom = index >= presets.size();
+    // Greyed, the boxes show the chosen stock's label; the size typed for
+    // 自定义尺寸 comes back when it is chosen again.
+    if (SpinWidth->isEnabled() && !custom)
+        m_customSize = QSizeF(SpinWidth->value(), SpinHeight->value());
+    const QSizeF shown = custom ? m_customSize : presets.value(index).label;
+    SpinWidth->setValue(shown.width());
+    SpinHeight->setValue(shown.height());
     SpinWidth->setEnabled(custom);
     SpinHeight->setEnabled(custom);
 }

@@ -51,4 +51,5 @@ private:
 
     QList<QVariantMap> m_assets;
     bool m_saved = false;
+    QSizeF m_customSize{60, 40}; // mm
 };

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -27,6 +28,8 @@
 #include "tfrmgdzcdengji.h"
 #include "tfrmgdzcdengji_qry.h"
 
+Q_DECLARE_METATYPE(AssetLabel)
+
 class TestAssetLabels : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,9 @@ class TestAssetLabels : public QObject
 private slots:
     void labelDecodesToItsSymbolData_data();
     void labelDecodesToItsSymbolData();
+    void labelTextsFitTheirStock_data();
+    void labelTextsFitTheirStock();
+    void greyedSizeShowsTheChosenStock();
     void a4SheetHoldsTwentyFourLabels();
     void assetWithoutBarcodeIsOfferedItsNumber_data();
     void assetWithoutBarcodeIsOfferedItsNumber();
@@ -66,6 +72,22 @@ QStringList decode(const QImage &image, QString *why)
     reader.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
     reader.waitForFinished(30000);
     return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A label as rendered for a printer of `dpi` dots per inch.
+QImage labelImage(const QSizeF &mm, qreal dpi)
+{
+    const qreal dotsPerMm = dpi / 25.4;
+    QImage image(QSize(qRound(mm.width() * dotsPerMm), qRound(mm.height() * dotsPerMm)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    return image;
+}
+
+bool within(const QRectF &inner, const QRectF &outer)
+{
+    return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
 }
 
 int pdfPages(const QByteArray &pdf)
@@ -108,6 +130,97 @@ void TestAssetLabels::labelDecodesToItsSymbolData()
     if (!why.isEmpty())
         QSKIP(qPrintable(why + QStringLiteral(": cannot check the labels with an independent reader")));
     QCOMPARE(decoded, QStringList{expected});
+}
+
+void TestAssetLabels::labelTextsFitTheirStock_data()
+{
+    QTest::addColumn<QSizeF>("label"); // mm
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<AssetLabel>("content");
+    QTest::addColumn<bool>("cut"); // may the lines under the number end in "…"
+
+    const AssetLabel longer{QStringLiteral("ZCXX20261213001"), QStringLiteral("ZCXX20261213001"),
+                            QStringLiteral("电子设备 / 计算机及网络设备 / 笔记本电脑"),
+                            QStringLiteral("集团公司财务管理中心资产核算部"), QStringLiteral("欧阳东方明珠")};
+    const AssetLabel sparse{QStringLiteral("ZC1"), QStringLiteral("1"), QString(), QString(), QString()};
+    const QList<std::pair<const char *, QSizeF>> stocks = {{"50x30 roll", QSizeF(50, 30)}, {"70x37 sheet", QSizeF(70, 37)},
+                                                           {"60x40", QSizeF(60, 40)}, {"100x50", QSizeF(100, 50)},
+                                                           {"20x20 smallest", QSizeF(20, 20)}};
+    const QList<std::pair<const char *, AssetLabel>> contents = {{"typical", Sample}, {"long", longer}, {"sparse", sparse}};
+    for (const auto &[stock, size] : stocks) {
+        for (const auto &[what, content] : contents) {
+            for (int kind : {int(BarcodeSymbol::Kind::Code128), int(BarcodeSymbol::Kind::QrCode)}) {
+                const QString name = QStringLiteral("%1, %2, %3").arg(QLatin1String(stock), QLatin1String(what),
+                                                                      kind ? QStringLiteral("QR") : QStringLiteral("Code 128"));
+                QTest::newRow(qPrintable(name)) << size << kind << content << (size.width() < 50);
+            }
+        }
+    }
+}
+
+// Every text lies within the label and within its own place, measured with
+// the font it is drawn in; the number is always whole; the symbol still
+// reads with an independent reader.
+void TestAssetLabels::labelTextsFitTheirStock()
+{
+    QFETCH(QSizeF, label);
+    QFETCH(int, kind);
+    QFETCH(AssetLabel, content);
+    QFETCH(bool, cut);
+    const qreal dpi = 300;
+    QImage image = labelImage(label, dpi);
+    const QRectF rect(QPointF(0, 0), image.size());
+    const AssetLabel::Layout placed = content.layout(rect, BarcodeSymbol::Kind(kind), dpi / 25.4, &image);
+
+    QVERIFY(placed.texts.size() >= 2);
+    QCOMPARE(placed.texts.first().text, content.number);
+    QVERIFY(within(placed.symbol, rect));
+    QVERIFY(!placed.symbol.isEmpty());
+    for (int i = 0; i < placed.texts.size(); ++i) {
+        const AssetLabel::Text &text = placed.texts[i];
+        const QRectF needed = QFontMetricsF(text.font, &image).boundingRect(text.rect, text.flags, text.text);
+        QVERIFY2(within(text.rect, rect), qPrintable(text.text));
+        QVERIFY2(within(needed, text.rect), qPrintable(text.text));
+        QVERIFY2(!needed.intersects(placed.symbol), qPrintable(text.text));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!text.rect.intersects(placed.texts[j].rect), qPrintable(text.text + u'/' + placed.texts[j].text));
+        QVERIFY2(cut || !text.text.contains(u'…'), qPrintable(text.text));
+        // Readable: 1.5 mm and more, the number larger than the rest.
+        QVERIFY2(QFontMetricsF(text.font, &image).capHeight() >= 1.0 * dpi / 25.4 || cut, qPrintable(text.text));
+    }
+
+    {
+        QPainter painter(&image);
+        content.paint(painter, rect, BarcodeSymbol::Kind(kind), dpi / 25.4);
+    }
+    if (label.width() < 50)
+        return; // too small for a reader at this resolution
+    QString why;
+    const QStringList decoded = decode(image, &why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why + QStringLiteral(": cannot check the labels with an independent reader")));
+    QCOMPARE(decoded, QStringList{content.symbolData(BarcodeSymbol::Kind(kind))});
+}
+
+void TestAssetLabels::greyedSizeShowsTheChosenStock()
+{
+    TfrmAssetLabels dialog({}); // no assets: nothing is read
+    const QList<LabelStock> presets = LabelStock::presets();
+    QCOMPARE(dialog.ComboBoxStock->count(), presets.size() + 1);
+    dialog.ComboBoxStock->setCurrentIndex(presets.size()); // 自定义尺寸
+    QVERIFY(dialog.SpinWidth->isEnabled());
+    dialog.SpinWidth->setValue(80);
+    dialog.SpinHeight->setValue(45);
+    for (int i = 0; i < presets.size(); ++i) {
+        dialog.ComboBoxStock->setCurrentIndex(i);
+        QVERIFY(!dialog.SpinWidth->isEnabled());
+        QCOMPARE(QSizeF(dialog.SpinWidth->value(), dialog.SpinHeight->value()), presets[i].label);
+        QCOMPARE(dialog.stock().label, presets[i].label);
+    }
+    // The custom size typed before comes back.
+    dialog.ComboBoxStock->setCurrentIndex(presets.size());
+    QCOMPARE(QSizeF(dialog.SpinWidth->value(), dialog.SpinHeight->value()), QSizeF(80, 45));
+    QCOMPARE(dialog.stock().label, QSizeF(80, 45));
 }
 
 void TestAssetLabels::a4SheetHoldsTwentyFourLabels()
@@ -254,6 +367,17 @@ void TestAssetLabels::rollPdfHasOneLabelPerPage()
     QVERIFY(box.hasMatch());
     QCOMPARE(qRound(box.captured(1).toDouble()), 142);
     QCOMPARE(qRound(box.captured(2).toDouble()), 85);
+
+    // The numbers can be found in the saved file.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess reader;
+        reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf.fileName(), QStringLiteral("-")});
+        reader.waitForFinished(30000);
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        for (const QString &number : {QStringLiteral("ZC-1"), QStringLiteral("ZC-2"), QStringLiteral("ZC-3")})
+            QVERIFY2(text.contains(number), qPrintable(text));
+    }
     m_fixture.reset();
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include "barcodesymbol.h"
 #include "labelstock.h"
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
-// What one asset label shows: the symbol, and beside it the asset number,
-// type names, department and keeper.
+// What one asset label shows: the symbol, the asset number across the top
+// and beside or above the symbol the type names, department and keeper.
 struct AssetLabel
 {
     QString number;    // N_M_ID
@@ -19,10 +22,28 @@ struct AssetLabel
     QString department;
     QString keeper;
 
+    // One text as it is drawn: within `rect` with `flags`.
+    struct Text
+    {
+        QString text;
+        QFont font;
+        QRectF rect;
+        int flags = 0;
+    };
+    struct Layout
+    {
+        QRectF symbol;
+        QList<Text> texts; // the number first
+    };
+
     // What the symbol holds: the barcode for Code 128, the asset number for QR.
     QString symbolData(BarcodeSymbol::Kind kind) const;
 
-    // Draws the label into `rect` (device units; `dotsPerMm` converts).
+    // Where everything goes in `rect` (device units; `dotsPerMm` converts),
+    // measured for `device`. Texts shrink, then wrap, to fit; the asset
+    // number is always whole.
+    Layout layout(const QRectF &rect, BarcodeSymbol::Kind kind, qreal dotsPerMm, QPaintDevice *device) const;
+    // Draws the label into `rect`.
     void paint(QPainter &painter, const QRectF &rect, BarcodeSymbol::Kind kind, qreal dotsPerMm) const;
 };
 
