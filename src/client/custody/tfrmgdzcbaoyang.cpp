@@ -10,6 +10,7 @@
 #include "clientdataset.h"
 #include "datebox.h"
 #include "docnumber.h"
+#include "environment.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "pickeredit.h"
@@ -52,6 +53,11 @@ TfrmGDZCBaoYang::TfrmGDZCBaoYang(QWidget *parent)
     f.bind(QStringLiteral("D_QY_DATE"), DateTimePickerQY);
     f.bind(QStringLiteral("D_BY_DATE"), DateTimePickerBY);
     DateTimePickerQY->setRangeEnd(DateTimePickerBY, QStringLiteral("终止日期不能早于启用日期！"));
+    // Today when the screen opens; a new order starts with the dates last shown.
+    for (DateBox *date : {DateTimePickerQY, DateTimePickerBY}) {
+        f.keepOnClear(date);
+        date->setValue(environment::today());
+    }
     f.bind(QStringLiteral("N_BY_SHUOMING"), MemoShuoMing);
 }
 

@@ -15,6 +15,7 @@
 #include "clientdataset.h"
 #include "custodypickers.h"
 #include "datebox.h"
+#include "environment.h"
 #include "lateness.h"
 #include "lendingform.h"
 #include "lendingsql.h"
@@ -119,6 +120,9 @@ void TfrmGDZCGuiHuan::buildFields()
     f.bind(QStringLiteral("D_JC_DATE"), DateTimePickerJieC);
     f.bind(QStringLiteral("D_GH_Z_DATE"), DateTimePickerGH);
     DateTimePickerJieC->setRangeEnd(DateTimePickerGH, QStringLiteral("归还日期不能早于借出日期！"));
+    // Today when the screen opens; it keeps its value from one return to the next.
+    f.keepOnClear(DateTimePickerGH);
+    DateTimePickerGH->setValue(environment::today());
     f.bind(QStringLiteral("N_GH_REMARK"), MemoBeiZhu);
     for (QToolButton *button : {BtnZCBH, EditJingShou->button(), EditShenHe->button(), EditJieGei->button()})
         f.addControl(button);

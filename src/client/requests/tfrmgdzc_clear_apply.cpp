@@ -14,6 +14,7 @@
 #include "datebox.h"
 #include "disposalsql.h"
 #include "docnumber.h"
+#include "environment.h"
 #include "fieldgrid.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
@@ -106,6 +107,9 @@ void TfrmGdZc_clear_Apply::buildFields()
 
     FieldBindings &f = fields();
     f.bind(QStringLiteral("D_BF_DATE"), DBDateTimeEditEh1);
+    // Today when the screen opens; a new request starts with the date last shown.
+    f.keepOnClear(DBDateTimeEditEh1);
+    DBDateTimeEditEh1->setValue(environment::today());
     // The cost as stored with the request, not the asset's price of today.
     f.bind(QStringLiteral("F_Y_PRICE"), Edit7);
     f.bind(QStringLiteral("N_BF_TYPE"), ComboBox1);

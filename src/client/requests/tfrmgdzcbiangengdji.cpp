@@ -14,6 +14,7 @@
 #include "clientdataset.h"
 #include "datebox.h"
 #include "docnumber.h"
+#include "environment.h"
 #include "fieldgrid.h"
 #include "loginvalues.h"
 #include "pickeredit.h"
@@ -129,6 +130,9 @@ void TfrmGDZCBianGengDJi::buildFields()
     f.bind(QStringLiteral("N_BGYUAN"), EditBaoGY->edit());
     f.bind(QStringLiteral("N_CZ_REN"), LabeledEditCZR->edit());
     f.bind(QStringLiteral("D_ZR_DATE"), DateTimePickerBianG);
+    // Today when the screen opens; a new request starts with the date last shown.
+    f.keepOnClear(DateTimePickerBianG);
+    DateTimePickerBianG->setValue(environment::today());
     f.bind(QStringLiteral("N_REMARK"), MemoBeiZhu);
     for (PickerEdit *edit : {LabeledEditNewBM, EditBaoGY, LabeledEditCZR})
         f.addControl(edit->button());

@@ -532,6 +532,14 @@ void TestLending::returnDatedBeforeItsLendingIsRefused()
     QCOMPARE(m_fixture->prompt.messages.size(), 1);
     QCOMPARE(value(QStringLiteral("select N_JC_TYPE || '|' || D_GH_Z_DATE from T_ZC_JC")).toString(),
              QStringLiteral("已归还|2026-12-01"));
+
+    // The return date outlives the return: the next one starts with it.
+    screen.ToolBtnNew->click();
+    QCOMPARE(screen.DateTimePickerGH->text(), QStringLiteral("2026-12-01"));
+    QVERIFY(!screen.DateTimePickerJieC->hasValue());
+    TfrmGDZCGuiHuan opened;
+    opened.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    QCOMPARE(opened.DateTimePickerGH->value(), environment::today());
 }
 
 void TestLending::lendingBarcodeLookup()

@@ -71,6 +71,7 @@ private slots:
     void maintenance_data();
     void maintenance();
     void maintenanceEndsAfterItStarts();
+    void maintenanceDatesOutliveTheDocument();
     void overhaul_data();
     void overhaul();
     void completeRightAfterSaving();
@@ -326,6 +327,26 @@ void TestUpkeep::maintenanceEndsAfterItStarts()
     QCOMPARE(m_fixture->prompt.messages.size(), 1);
     QCOMPARE(row("select D_QY_DATE, D_BY_DATE from T_ZC_BY"),
              QVariantList({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")}));
+}
+
+void TestUpkeep::maintenanceDatesOutliveTheDocument()
+{
+    addAsset(QStringLiteral("A"), QStringLiteral("保养中"));
+    sql("insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_FZ_REN, D_QY_DATE, D_BY_DATE) "
+        "values ('ZCBY00000001', 'A', '张三', '2026-12-01', '2026-12-09')");
+    TfrmGDZCBaoYang opened;
+    opened.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    QCOMPARE(opened.DateTimePickerQY->text(), QStringLiteral("2026-12-10"));
+    QCOMPARE(opened.DateTimePickerBY->text(), QStringLiteral("2026-12-10"));
+
+    // Neither 新增 nor clearing the shown order changes them.
+    TfrmGDZCBaoYang screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::Browse);
+    QCOMPARE(screen.DateTimePickerQY->text(), QStringLiteral("2026-12-01"));
+    screen.ToolBtnNew->click();
+    QVERIFY(screen.EditFZRen->text().isEmpty());
+    QCOMPARE(screen.DateTimePickerQY->text(), QStringLiteral("2026-12-01"));
+    QCOMPARE(screen.DateTimePickerBY->text(), QStringLiteral("2026-12-09"));
 }
 
 // Overhaul: (event, row, asset state) -> message, resulting states.

@@ -113,6 +113,8 @@ private slots:
     void approvalListNamesEachColumnOnce();
     void storedDateIsFoundByTheQuery_data();
     void storedDateIsFoundByTheQuery();
+    void newRequestStartsWithTheShownDate_data();
+    void newRequestStartsWithTheShownDate();
     void previewShowsTheWholeBrowseSet_data();
     void previewShowsTheWholeBrowseSet();
 
@@ -704,6 +706,39 @@ void TestAssetRequests::storedDateIsFoundByTheQuery()
     query->DBDateTimeEditEh2->clearValue();
     query->ToolBtnQry->click();
     QCOMPARE(query->ADOQryTotal->recordCount(), 0);
+}
+
+void TestAssetRequests::newRequestStartsWithTheShownDate_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::newRow("change") << false;
+    QTest::newRow("disposal") << true;
+}
+
+void TestAssetRequests::newRequestStartsWithTheShownDate()
+{
+    QFETCH(bool, disposal);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("变更中"), QStringLiteral("TX1"));
+    exec(disposal ? QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, D_BF_DATE) values ('R1', 'ZC1', '审核中', '2026-12-04')")
+                  : QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, D_ZR_DATE) values ('R1', 'ZC1', '审核中', '2026-12-04')"));
+    const auto check = [](auto &opened, auto &browsed, DateBox *openedDate, DateBox *browsedDate) {
+        opened.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+        QCOMPARE(openedDate->text(), QStringLiteral("2026-12-12")); // today when the screen opens
+        browsed.start(Tfrmpattern_GDZC_Add::Opening::Browse);
+        QCOMPARE(browsedDate->text(), QStringLiteral("2026-12-04"));
+        browsed.ToolBtnNew->click();
+        QVERIFY(browsed.currentAsset().isEmpty());
+        QCOMPARE(browsedDate->text(), QStringLiteral("2026-12-04")); // until changed
+    };
+    if (disposal) {
+        TfrmGdZc_clear_Apply opened;
+        TfrmGdZc_clear_Apply browsed;
+        check(opened, browsed, opened.DBDateTimeEditEh1, browsed.DBDateTimeEditEh1);
+    } else {
+        TfrmGDZCBianGengDJi opened;
+        TfrmGDZCBianGengDJi browsed;
+        check(opened, browsed, opened.DateTimePickerBianG, browsed.DateTimePickerBianG);
+    }
 }
 
 QTEST_MAIN(TestAssetRequests)

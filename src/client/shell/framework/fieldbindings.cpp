@@ -90,7 +90,7 @@ void FieldBindings::load(const ClientDataSet &dataSet) const
 void FieldBindings::clear() const
 {
     for (const Binding &binding : m_bindings) {
-        if (binding.column.isEmpty())
+        if (binding.column.isEmpty() || m_kept.contains(binding.control))
             continue;
         if (qobject_cast<DateBox *>(binding.control))
             setControlText(binding.control, datetext::date(environment::today()));

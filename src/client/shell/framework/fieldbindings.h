@@ -17,10 +17,13 @@ public:
     // (a picker button, a detail grid).
     void bind(const QString &column, QWidget *control);
     void addControl(QWidget *control) { bind(QString(), control); }
+    // A field whose value outlives the document shown (a date a screen
+    // sets once when it opens): clear() leaves it alone.
+    void keepOnClear(QWidget *control) { m_kept.append(control); }
 
     // Current row of `dataSet` into the controls; empty values for absent fields.
     void load(const ClientDataSet &dataSet) const;
-    // Empty texts, unticked boxes, today in date fields.
+    // Empty texts, unticked boxes, today in date fields; kept fields stay.
     void clear() const;
     // Edits read-only, everything else disabled, when not editable.
     void setEditable(bool editable) const;
@@ -39,4 +42,5 @@ private:
         QWidget *control;
     };
     QList<Binding> m_bindings;
+    QList<QWidget *> m_kept;
 };
