@@ -186,9 +186,16 @@ lifecycle::Assignments TfrmGDZCBianGengDJi::requestValues() const
 
 lifecycle::Assignments TfrmGDZCBianGengDJi::approvedAssetValues() const
 {
-    return {{QStringLiteral("N_BUMEN"), LabeledEditNewBM->text()},
-            {QStringLiteral("N_ADD"), LabeledEditNewWZ->currentText()},
-            {QStringLiteral("N_BAOGUANYUN"), EditBaoGY->text()}};
+    // A new value left empty (变更位置 is optional) keeps what the asset has.
+    const lifecycle::Assignments requested = {{QStringLiteral("N_BUMEN"), LabeledEditNewBM->text()},
+                                              {QStringLiteral("N_ADD"), LabeledEditNewWZ->currentText()},
+                                              {QStringLiteral("N_BAOGUANYUN"), EditBaoGY->text()}};
+    lifecycle::Assignments changed;
+    for (const auto &[column, value] : requested) {
+        if (!value.trimmed().isEmpty())
+            changed.append({column, value});
+    }
+    return changed;
 }
 
 void TfrmGDZCBianGengDJi::ToolBtnNewClick()

@@ -115,6 +115,8 @@ private slots:
     void storedDateIsFoundByTheQuery();
     void newRequestStartsWithTheShownDate_data();
     void newRequestStartsWithTheShownDate();
+    void approvalKeepsWhatTheRequestLeavesEmpty_data();
+    void approvalKeepsWhatTheRequestLeavesEmpty();
     void previewShowsTheWholeBrowseSet_data();
     void previewShowsTheWholeBrowseSet();
 
@@ -739,6 +741,38 @@ void TestAssetRequests::newRequestStartsWithTheShownDate()
         TfrmGDZCBianGengDJi browsed;
         check(opened, browsed, opened.DateTimePickerBianG, browsed.DateTimePickerBianG);
     }
+}
+
+void TestAssetRequests::approvalKeepsWhatTheRequestLeavesEmpty_data()
+{
+    QTest::addColumn<QString>("requested"); // department/location/keeper of the request
+    QTest::addColumn<QString>("asset");     // the asset's after approval (it had 财务部/一楼/张三)
+    QTest::newRow("all given") << "技术部/二楼/李四" << "技术部/二楼/李四";
+    QTest::newRow("no location") << "技术部//李四" << "技术部/一楼/李四";
+    QTest::newRow("blank location") << "技术部/ /李四" << "技术部/一楼/李四";
+}
+
+void TestAssetRequests::approvalKeepsWhatTheRequestLeavesEmpty()
+{
+    QFETCH(QString, requested);
+    QFETCH(QString, asset);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("变更中"), QStringLiteral("TX1"));
+    const QStringList values = requested.split(u'/');
+    exec(QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN, N_ADD, N_BGYUAN, N_CZ_REN, D_ZR_DATE) "
+                        "values ('R1', 'ZC1', '审核中', '%1', '%2', '%3', '王五', '2026-12-05')")
+             .arg(values[0], values[1], values[2]));
+    TFrmGDZCBianGengShenHe approval;
+    approval.start();
+    QTimer::singleShot(0, [] {
+        auto *screen = qobject_cast<TfrmGDZCBianGengDJi *>(QApplication::activeModalWidget());
+        QVERIFY(screen);
+        screen->ToolBtnSave->click();
+    });
+    approval.passButton->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(outcome(changesql::table()).request, QStringLiteral("已批准"));
+    QCOMPARE(outcome(changesql::table()).asset, QStringLiteral("使用中"));
+    QCOMPARE(outcome(changesql::table()).department, asset);
 }
 
 QTEST_MAIN(TestAssetRequests)
