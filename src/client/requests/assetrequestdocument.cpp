@@ -178,8 +178,11 @@ void AssetRequestDocument::WriteRecord(const QString &action)
             apply(comm, m_transitions.holdAsset, m_currentAsset);
         return;
     }
-    applyToRequest(updateTransition(), Assignments{{QStringLiteral("N_ZC_ID"), m_currentAsset}} + requestValues() + registrant
-                                           + Assignments{{QStringLiteral("N_SH_DATE"), today}});
+    Assignments written = registrant + Assignments{{QStringLiteral("N_SH_DATE"), today}};
+    // A verdict leaves what the request asks as stored: its fields are not the approver's.
+    if (!inApproval())
+        written = Assignments{{QStringLiteral("N_ZC_ID"), m_currentAsset}} + requestValues() + written;
+    applyToRequest(updateTransition(), written);
     if (m_currentAsset != m_storedAsset) {
         apply(comm, m_transitions.release, m_storedAsset);
         apply(comm, m_transitions.holdAsset, m_currentAsset);

@@ -188,10 +188,11 @@ void TfrmGdZc_clear_Apply::ToolBtnDelClick()
 
 void TfrmGdZc_clear_Apply::ToolBtnSaveClick()
 {
-    if (!requireAsset(QStringLiteral("资产编号不能为空！"))
+    // A verdict checks nothing the approver cannot change.
+    if (!inApproval() && (!requireAsset(QStringLiteral("资产编号不能为空！"))
         || !require(ComboBox1, QStringLiteral("报废方式不能为空！"))
         || !require(Edit5->edit(), QStringLiteral("经手人不能为空！"))
-        || !require(DBDateTimeEditEh1, QStringLiteral("申请日期不能为空！")))
+        || !require(DBDateTimeEditEh1, QStringLiteral("申请日期不能为空！"))))
         return;
     saveAndShow(approvalTable().keyColumn, requestKey());
 }

@@ -226,11 +226,12 @@ void TfrmGDZCBianGengDJi::ToolBtnDelClick()
 
 void TfrmGDZCBianGengDJi::ToolBtnSaveClick()
 {
-    if (!requireAsset(QStringLiteral("资产编号不能为空！"))
+    // A verdict checks nothing the approver cannot change.
+    if (!inApproval() && (!requireAsset(QStringLiteral("资产编号不能为空！"))
         || !require(LabeledEditNewBM->edit(), QStringLiteral("变更部门名称不能为空！"))
         || !require(EditBaoGY->edit(), QStringLiteral("变更保管员名称不能为空！"))
         || !require(LabeledEditCZR->edit(), QStringLiteral("申请人名称不能为空！"))
-        || !require(DateTimePickerBianG, QStringLiteral("申请日期不能为空！")))
+        || !require(DateTimePickerBianG, QStringLiteral("申请日期不能为空！"))))
         return;
     saveAndShow(approvalTable().keyColumn, requestKey());
 }

@@ -225,12 +225,15 @@ bool TfrmGDZCShenGouDJi::quantityIsValid()
 
 void TfrmGDZCShenGouDJi::ToolBtnSaveClick()
 {
-    if (!require(LabeledEditBH, QStringLiteral("申购编码不能为空!"))
-        || !require(LabeledEditNUM, QStringLiteral("申购数量不能为空!")) || !quantityIsValid()
-        || !require(LabeledEditSGZ->edit(), QStringLiteral("申购人名称不能为空!")))
-        return;
-    if (LabeledEditCKJiaG->text().trimmed().isEmpty())
-        LabeledEditCKJiaG->setText(QStringLiteral("0.00"));
+    // A verdict checks nothing the approver cannot change.
+    if (!inApproval()) {
+        if (!require(LabeledEditBH, QStringLiteral("申购编码不能为空!"))
+            || !require(LabeledEditNUM, QStringLiteral("申购数量不能为空!")) || !quantityIsValid()
+            || !require(LabeledEditSGZ->edit(), QStringLiteral("申购人名称不能为空!")))
+            return;
+        if (LabeledEditCKJiaG->text().trimmed().isEmpty())
+            LabeledEditCKJiaG->setText(QStringLiteral("0.00"));
+    }
     saveAndShow(QStringLiteral("N_SG_ID"), m_key);
 }
 
@@ -242,7 +245,17 @@ void TfrmGDZCShenGouDJi::WriteRecord(const QString &action)
         return;
     }
     const LoginValues &login = loginValues();
-    const lifecycle::Assignments values = {
+    const lifecycle::Assignments registrant = {
+        {QStringLiteral("N_REG_ID_FK"), login.CurUserCode},
+        {QStringLiteral("N_REG_NAME"), login.CurUserName},
+        {QStringLiteral("D_SG_DATE"), ServerDate(QStringLiteral("Date"))},
+    };
+    // A verdict leaves the request as stored: its fields are not the approver's.
+    if (action == u"update" && inApproval()) {
+        lifecycle::apply(comm, updateTransition(), m_key, registrant);
+        return;
+    }
+    const lifecycle::Assignments values = lifecycle::Assignments{
         {QStringLiteral("N_SG_M_ID"), LabeledEditBH->text()},
         {QStringLiteral("N_LEIB_ID"), ComboBoxWPType->currentText()},
         {QStringLiteral("N_GUIG"), LabeledEditXHGG->text()},
@@ -254,10 +267,7 @@ void TfrmGDZCShenGouDJi::WriteRecord(const QString &action)
         {QStringLiteral("N_SGBM"), LabeledEditBM->text()},
         {QStringLiteral("N_ZL_ID"), ComboBox1->currentText()},
         {QStringLiteral("N_XL_ID"), ComboBox2->currentText()},
-        {QStringLiteral("N_REG_ID_FK"), login.CurUserCode},
-        {QStringLiteral("N_REG_NAME"), login.CurUserName},
-        {QStringLiteral("D_SG_DATE"), ServerDate(QStringLiteral("Date"))},
-    };
+    } + registrant;
     if (action == u"insert") {
         const lifecycle::Assignments row = lifecycle::Assignments{{QStringLiteral("N_SG_ID"), m_key},
                                                                   {QStringLiteral("N_SG_STATE"), newState()}}

@@ -117,6 +117,7 @@ private slots:
     void newRequestStartsWithTheShownDate();
     void approvalKeepsWhatTheRequestLeavesEmpty_data();
     void approvalKeepsWhatTheRequestLeavesEmpty();
+    void disposalVerdictOnOlderData();
     void previewShowsTheWholeBrowseSet_data();
     void previewShowsTheWholeBrowseSet();
 
@@ -750,6 +751,8 @@ void TestAssetRequests::approvalKeepsWhatTheRequestLeavesEmpty_data()
     QTest::newRow("all given") << "技术部/二楼/李四" << "技术部/二楼/李四";
     QTest::newRow("no location") << "技术部//李四" << "技术部/一楼/李四";
     QTest::newRow("blank location") << "技术部/ /李四" << "技术部/一楼/李四";
+    // Older data the entry screen would not take: the approver cannot mend it.
+    QTest::newRow("nothing (older data)") << "//" << "财务部/一楼/张三";
 }
 
 void TestAssetRequests::approvalKeepsWhatTheRequestLeavesEmpty()
@@ -773,6 +776,28 @@ void TestAssetRequests::approvalKeepsWhatTheRequestLeavesEmpty()
     QCOMPARE(outcome(changesql::table()).request, QStringLiteral("已批准"));
     QCOMPARE(outcome(changesql::table()).asset, QStringLiteral("使用中"));
     QCOMPARE(outcome(changesql::table()).department, asset);
+}
+
+void TestAssetRequests::disposalVerdictOnOlderData()
+{
+    // The assessed value is kept as text: older rows hold words in it.
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("清理中"), QStringLiteral("TX1"));
+    exec(QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, N_BF_TYPE, N_JS_REN, D_BF_DATE, F_Y_PRICE, N_PRICE) "
+                        "values ('R1', 'ZC1', '审核中', '报废', '王五', '2026-12-05', 500, '约300元')"));
+    TfrmGdZc_clear_ShenHe approval;
+    approval.start();
+    QTimer::singleShot(0, [] {
+        auto *screen = qobject_cast<TfrmGdZc_clear_Apply *>(QApplication::activeModalWidget());
+        QVERIFY(screen);
+        screen->LabeledEditPiZHiuF->setText(QStringLiteral("同意"));
+        screen->ToolBtnSave->click();
+        QVERIFY(!screen->isVisible());
+    });
+    approval.passButton->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(row(QStringLiteral("select N_STATE, N_PZ_HuiF, N_PRICE, F_Y_PRICE from T_ZC_BFSQ")),
+             QVariantList({QStringLiteral("已批准"), QStringLiteral("同意"), QStringLiteral("约300元"), 500.0}));
+    QCOMPARE(outcome(disposalsql::table()).asset, QStringLiteral("清理完成"));
 }
 
 QTEST_MAIN(TestAssetRequests)

@@ -49,6 +49,8 @@ private slots:
     void tickNeedsTheRight();
     void verdicts_data();
     void verdicts();
+    void verdictOnOlderData_data();
+    void verdictOnOlderData();
     void decidedMeanwhileIsRefused_data();
     void decidedMeanwhileIsRefused();
     void decidedRequestsAreFinal_data();
@@ -245,6 +247,41 @@ void TestPurchaseRequests::verdicts()
              save ? QVariantList({1, QStringLiteral("修改"), QStringLiteral("修改资产申购SG1")}) : QVariantList({0, QVariant(), QVariant()}));
     TFrmselect_GDZCShenGou picker;
     QCOMPARE(picker.result().recordCount(), offered);
+}
+
+void TestPurchaseRequests::verdictOnOlderData_data()
+{
+    // A pending request the entry screen would no longer take; the approver
+    // changes none of it, so either verdict goes through and leaves it as stored.
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<bool>("pass");
+    QTest::newRow("quantity 0, approved") << "update T_ZC_SG set I_SG_NUM = 0" << true;
+    QTest::newRow("quantity 0, rejected") << "update T_ZC_SG set I_SG_NUM = 0" << false;
+    QTest::newRow("no applicant, approved") << "update T_ZC_SG set N_SGZ = ''" << true;
+}
+
+void TestPurchaseRequests::verdictOnOlderData()
+{
+    QFETCH(QString, update);
+    QFETCH(bool, pass);
+    addRequest(QStringLiteral("SG1"), QStringLiteral("审核中"));
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"), update);
+    const QString before = QStringLiteral("select N_SG_M_ID, N_LEIB_ID, I_SG_NUM, F_DANJ, coalesce(N_SGZ, '') from T_ZC_SG");
+    const QVariantList stored = row(before);
+    TFrmGDZCShenGouShenHe approval;
+    approval.start();
+    QTimer::singleShot(0, [&] {
+        TfrmGDZCShenGouDJi *request = modalRequest();
+        QVERIFY(request);
+        request->LabeledEditPiZHiuF->setText(QStringLiteral("同意"));
+        request->ToolBtnSave->click();
+        QVERIFY(!request->isVisible());
+    });
+    (pass ? approval.ToolBtnExcel : approval.ToolButton2)->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(row(QStringLiteral("select N_SG_STATE, N_PZ_HUIF from T_ZC_SG")),
+             QVariantList({pass ? QStringLiteral("已批准") : QStringLiteral("未通过"), QStringLiteral("同意")}));
+    QCOMPARE(row(before), stored);
 }
 
 void TestPurchaseRequests::decidedMeanwhileIsRefused_data()

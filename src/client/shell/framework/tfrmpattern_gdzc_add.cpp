@@ -305,6 +305,9 @@ bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAct
 bool Tfrmpattern_GDZC_Add::amountsAreValid()
 {
     for (AmountEdit *field : findChildren<AmountEdit *>()) {
+        // A field the user cannot change (an approver's view of the request) is not theirs to correct.
+        if (field->isReadOnly() || !field->isEnabled())
+            continue;
         if (!field->isValid()) {
             inform(this, field->invalidMessage());
             field->setFocus();
