@@ -100,6 +100,12 @@ void AccessoryTab::showAsset(const QString &assetKey)
         reload();
 }
 
+void AccessoryTab::setReadOnly(bool readOnly)
+{
+    for (QToolButton *button : {m_new, m_modify, m_delete})
+        button->setEnabled(!readOnly);
+}
+
 void AccessoryTab::reload(const QString &rowKey)
 {
     m_items->setProviderName(loginValues().CurProvider);

@@ -19,6 +19,8 @@ public:
 
     // An empty key closes the list; the buttons then do nothing.
     void showAsset(const QString &assetKey);
+    // Items only shown, none added, changed or deleted.
+    void setReadOnly(bool readOnly);
     ClientDataSet &items() const { return *m_items; }
     DataGrid *grid() const { return m_grid; }
     PrintMenu *printMenu() const { return m_printMenu; }

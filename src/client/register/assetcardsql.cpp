@@ -14,6 +14,14 @@ QString assetBrowseSql()
            + QStringLiteral("' and T_ENTERPRISE.N_STATE <> '") + assetstate::Deleted + QStringLiteral("' ");
 }
 
+QString assetViewSql(const QString &key)
+{
+    return QStringLiteral("SELECT T_ENTERPRISE.*,N_GYS_NAME, T_ZC_GONGYINGS.N_STATE  as N_GYS_STATE FROM T_ENTERPRISE "
+                          "LEFT JOIN T_ZC_GONGYINGS ON T_ZC_GONGYINGS.N_GYS_ID = T_ENTERPRISE.N_TONGYSHANG "
+                          "where T_ENTERPRISE.N_ID = '")
+           + sqlEscape(key) + u'\'';
+}
+
 QString insertAssetSql(const QString &key, const AssetValues &values)
 {
     QStringList inserted{amount::sqlLiteral(QStringLiteral("N_ID"), key)};

@@ -9,6 +9,8 @@
 using AssetValues = QList<QPair<QString, QString>>; // column, value, in statement order
 
 QString assetBrowseSql();
+// One card whatever its state (a disposed asset looked at from the query).
+QString assetViewSql(const QString &key);
 // The 34-column insert: the card's values plus N_ID, N_SB_ID and
 // N_CHULI_STATE (a blank each).
 QString insertAssetSql(const QString &key, const AssetValues &values);

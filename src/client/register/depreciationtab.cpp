@@ -147,6 +147,11 @@ void DepreciationTab::showAsset(const AssetFigures &figures)
     applyMethod();
 }
 
+void DepreciationTab::setReadOnly(bool readOnly)
+{
+    m_save->setEnabled(!readOnly);
+}
+
 void DepreciationTab::clear()
 {
     m_figures = AssetFigures();

@@ -37,6 +37,8 @@ public:
 
     void showAsset(const AssetFigures &figures);
     void clear();
+    // The schedule only shown, never stored anew.
+    void setReadOnly(bool readOnly);
 
     ClientDataSet &schedule() const { return *m_schedule; }
 

@@ -86,6 +86,12 @@ QString PictureTab::fileFilter()
     return QStringLiteral("图片 (*.jpg *.jpeg *.bmp);;JPEG 图片 (*.jpg *.jpeg);;BMP 位图 (*.bmp)");
 }
 
+void PictureTab::setReadOnly(bool readOnly)
+{
+    for (QPushButton *button : {m_upload, m_change, m_delete})
+        button->setEnabled(!readOnly);
+}
+
 void PictureTab::showAsset(const QString &assetKey, const QByteArray &picture)
 {
     m_assetKey = assetKey;

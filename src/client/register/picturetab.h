@@ -20,6 +20,8 @@ public:
 
     // An empty key shows nothing; the buttons then do nothing.
     void showAsset(const QString &assetKey, const QByteArray &picture);
+    // The picture only shown and exported, never replaced or deleted.
+    void setReadOnly(bool readOnly);
     // The picture as shown (null when there is none).
     QPixmap shownPicture() const { return m_pixmap; }
 

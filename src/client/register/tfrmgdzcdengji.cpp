@@ -254,7 +254,18 @@ void TfrmGDZCDengJi::fillLists()
 
 QString TfrmGDZCDengJi::browseSql() const
 {
-    return assetBrowseSql();
+    return m_viewedKey.isEmpty() ? assetBrowseSql() : assetViewSql(m_viewedKey);
+}
+
+bool TfrmGDZCDengJi::startViewing(const QString &assetKey)
+{
+    m_viewedKey = assetKey;
+    for (QToolButton *button : {ToolBtnNew, ToolBtnMod, ToolBtnDel})
+        hideToolButton(button);
+    m_accessories->setReadOnly(true);
+    m_picture->setReadOnly(true);
+    m_depreciation->setReadOnly(true);
+    return start(Opening::Browse, QStringLiteral("N_ID"), assetKey);
 }
 
 void TfrmGDZCDengJi::chooseCategory(int index)

@@ -27,6 +27,12 @@ public:
     explicit TfrmGDZCDengJi(QWidget *parent = nullptr);
     ~TfrmGDZCDengJi() override;
 
+    // A disposed asset's card, only to be looked at: the browse set is that
+    // asset alone and nothing on the card can be entered, changed or
+    // deleted. False when no asset has the key.
+    bool startViewing(const QString &assetKey);
+    bool isViewing() const { return !m_viewedKey.isEmpty(); }
+
     QString assetKey() const { return m_key; }
     QString supplierKey() const { return m_supplierKey; }
 
@@ -104,6 +110,7 @@ private:
     bool shownAssetIsAvailable() const;
 
     QString m_key;
+    QString m_viewedKey; // startViewing()
     QString m_supplierKey;
     QString m_requestKey;
     QString m_shownState;   // N_STATE and N_JIECHU as the card last showed them

@@ -8,11 +8,14 @@
 #include <QTableView>
 
 #include "assetlabelentry.h"
+#include "assetstates.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "fieldgrid.h"
+#include "lifecycle.h"
 #include "pickeredit.h"
 #include "pickers.h"
+#include "prompt.h"
 #include "registerlists.h"
 #include "sqlroutines.h"
 #include "tfrmgdzcdengji.h"
@@ -115,6 +118,22 @@ void TfrmGDZCDengJi_Qry::ToolBtnClearClick()
         box->setEditText(QString());
     }
     EditTiaoXingMa->clear();
+}
+
+void TfrmGDZCDengJi_Qry::ToolBtnBillClick()
+{
+    // A disposed asset is no card to work on, but its card can still be looked at.
+    if (ADOQryTotal->isEmpty() || ADOQryTotal->text(QStringLiteral("N_STATE")) != assetstate::Disposed) {
+        TfrmPattern_GDZC_Qry::ToolBtnBillClick();
+        return;
+    }
+    TfrmGDZCDengJi card(this);
+    if (!card.startViewing(ADOQryTotal->text(QStringLiteral("N_ID")))) {
+        inform(this, lifecycle::DocumentGoneMessage);
+        ToolBtnQryClick();
+        return;
+    }
+    card.exec();
 }
 
 Tfrmpattern_GDZC_Add *TfrmGDZCDengJi_Qry::createDocumentScreen()

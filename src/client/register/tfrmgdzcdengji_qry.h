@@ -28,6 +28,7 @@ public:
 protected:
     void ToolBtnQryClick() override;
     void ToolBtnClearClick() override;
+    void ToolBtnBillClick() override;
     void fillFilters() override;
     int helpTopic() const override { return 1119; }
     Tfrmpattern_GDZC_Add *createDocumentScreen() override;

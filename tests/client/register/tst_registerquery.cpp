@@ -1,9 +1,11 @@
 // The register query and the asset picker against a real server.
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "clientfixture.h"
@@ -33,7 +35,8 @@ private slots:
     void queryFiltersAndFooter_data();
     void queryFiltersAndFooter();
     void billOpensTheCardOfTheChosenRow();
-    void billOnADisposedAssetSaysSo();
+    void billOnAnAssetOutOfService_data();
+    void billOnAnAssetOutOfService();
 
 private:
     void addAsset(const QString &key, const QString &code, const QString &state, const QString &lending = QStringLiteral("未借出"),
@@ -202,23 +205,50 @@ void TestRegisterQuery::billOpensTheCardOfTheChosenRow()
     QVERIFY(m_fixture->prompt.messages.isEmpty());
 }
 
-void TestRegisterQuery::billOnADisposedAssetSaysSo()
+void TestRegisterQuery::billOnAnAssetOutOfService_data()
 {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("viewed");   // its card opens, only to be looked at
+    QTest::addColumn<QString>("message");
+    QTest::newRow("disposed") << "清理完成" << true << "";
+    QTest::newRow("deleted") << "已删除" << false << "该单据已不存在！";
+}
+
+void TestRegisterQuery::billOnAnAssetOutOfService()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, viewed);
+    QFETCH(QString, message);
     addAsset(QStringLiteral("ZC1"), QStringLiteral("A1"), QStringLiteral("使用中"));
-    addAsset(QStringLiteral("ZC2"), QStringLiteral("A2"), QStringLiteral("清理完成"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("A2"), state, QStringLiteral("未借出"), QStringLiteral("二部"));
     TfrmGDZCDengJi_Qry query;
     query.start();
     QVERIFY(query.ADOQryTotal->locate(QStringLiteral("N_ID"), QStringLiteral("ZC2")));
     bool cardOpened = false;
     QTimer::singleShot(0, [&] {
-        if (auto *card = qobject_cast<TfrmGDZCDengJi *>(QApplication::activeModalWidget())) {
-            cardOpened = true;
-            card->close();
+        auto *card = qobject_cast<TfrmGDZCDengJi *>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        cardOpened = true;
+        QVERIFY(card->isViewing());
+        QCOMPARE(card->assetKey(), QStringLiteral("ZC2"));
+        QCOMPARE(card->EditBuMen->text(), QStringLiteral("二部"));
+        QCOMPARE(card->ComboBoxState->currentText(), QStringLiteral("清理完成"));
+        QCOMPARE(card->browseSet().recordCount(), 1); // that asset alone
+        // Nothing to enter, change or delete; printing stays.
+        for (QToolButton *button : {card->ToolBtnNew, card->ToolBtnMod, card->ToolBtnDel})
+            QVERIFY2(!button->isVisible(), qPrintable(button->text()));
+        QVERIFY(card->ToolBtnPrint->isEnabled());
+        QVERIFY(card->EditBuMen->isReadOnly());
+        for (QAbstractButton *button : card->Tabs->findChildren<QAbstractButton *>()) {
+            if (QStringList({"新增", "修改", "删除", "上传图片", "更改图片", "删除图片", "保存"}).contains(button->text()))
+                QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         }
+        card->close();
     });
     query.ToolBtnBill->click();
-    QVERIFY(!cardOpened);
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("该单据已不存在！")});
+    QCOMPARE(cardOpened, viewed);
+    QCOMPARE(m_fixture->prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 QTEST_MAIN(TestRegisterQuery)
