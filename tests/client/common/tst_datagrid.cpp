@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 
@@ -91,6 +92,9 @@ private slots:
     void formats();
     void footerFollowsLocalEdits();
     void footerLinesUpWithColumns();
+    void columnsFitTheirContent_data();
+    void columnsFitTheirContent();
+    void footerIsOneLine();
     void sortKeys_data();
     void sortKeys();
     void titleClickSortsAndCurrentRowFollows();
@@ -321,6 +325,78 @@ void TestDataGrid::footerLinesUpWithColumns()
         QCOMPARE(left(footer, column), left(header, column));
     }
     QVERIFY(footer->isSectionHidden(Memo));
+}
+
+void TestDataGrid::columnsFitTheirContent_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("asset numbers") << u"资产编号"_s << 60
+                                   << QVariantList{u"ZCXX20261213001"_s, u"ZCXX20261213002"_s};
+    QTest::newRow("a long header") << u"维修开始日期"_s << 40 << QVariantList{u"2026-12-13"_s};
+    QTest::newRow("declared width is the least") << u"状态"_s << 150 << QVariantList{u"使用中"_s};
+    QTest::newRow("amounts and their sum") << u"购买价格"_s << 50 << QVariantList{1234567.5, 8765432.25};
+    QTest::newRow("no rows") << u"备注"_s << 30 << QVariantList{};
+}
+
+// Every visible cell, the caption with its sort mark and the footer fit in
+// their column; a declared width is kept as the least.
+void TestDataGrid::columnsFitTheirContent()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, declared);
+    QFETCH(QVariantList, values);
+    const bool numbers = !values.isEmpty() && values.first().typeId() == QMetaType::Double;
+    ResultSet result;
+    result.columns = {{numbers ? u"F_PRICE"_s : u"N_TEXT"_s, numbers ? u"real"_s : u"text"_s}};
+    for (const QVariant &value : values)
+        result.rows.append({value});
+    ClientDataSet data(nullptr, u"test"_s);
+    data.load(result);
+    DataGrid grid;
+    GridColumn column{result.columns.first().name, caption, declared};
+    grid.setColumns({numbers ? column.withFooter(GridFooter::Sum) : column.withFooter(GridFooter::Text, u" 合计："_s)});
+    grid.setDataSet(&data);
+    grid.view()->sortByColumn(0, Qt::AscendingOrder); // the sort mark takes room too
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    const int width = grid.view()->columnWidth(0);
+    QVERIFY(width >= declared);
+    const QFontMetrics cells = grid.view()->fontMetrics();
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        const QString shown = grid.model()->displayText(row, 0);
+        QVERIFY2(width >= cells.horizontalAdvance(shown) + 6, qPrintable(shown));
+    }
+    QHeaderView *header = grid.view()->horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = caption;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    const QSize needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+    QVERIFY2(width >= needed.width(), qPrintable(QString::number(width) + u" < " + QString::number(needed.width())));
+    const QHeaderView *footer = grid.findChild<QHeaderView *>(u"footer"_s);
+    QVERIFY(width >= footer->fontMetrics().horizontalAdvance(grid.footerText(0)) + 6);
+}
+
+// The footer is one line of text high, however tall the grid.
+void TestDataGrid::footerIsOneLine()
+{
+    ClientDataSet data(nullptr, u"test"_s);
+    data.load(assets());
+    DataGrid grid;
+    grid.setColumns(assetColumns());
+    grid.setDataSet(&data);
+    grid.resize(500, 700);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QHeaderView *footer = grid.findChild<QHeaderView *>(u"footer"_s);
+    QVERIFY(footer->isVisible());
+    const int line = footer->fontMetrics().height();
+    QVERIFY2(footer->height() <= line * 2, qPrintable(QString::number(footer->height())));
+    QVERIFY(footer->height() >= line);
+    QCOMPARE(footer->parentWidget()->height(), footer->height());
 }
 
 void TestDataGrid::sortKeys_data()

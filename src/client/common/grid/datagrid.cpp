@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,6 +20,11 @@
 
 namespace {
 constexpr int DefaultMinimumRows = 5;
+// Rows measured when columns are fitted: enough to see what a column
+// holds, few enough for a register of 100,000 rows.
+constexpr int MeasuredRows = 500;
+// Room a cell keeps beside its text.
+constexpr int CellPadding = 12;
 }
 
 void DataGrid::setMinimumRows(int rows)
@@ -36,6 +42,10 @@ void DataGrid::applyMinimumHeight()
     const int row = m_view->verticalHeader()->defaultSectionSize();
     const int scrollBar = m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
     m_view->setMinimumHeight(header + m_minimumRows * row + scrollBar + 2 * m_view->frameWidth());
+    // One line of text, however tall the grid: as a scroll area the footer
+    // would otherwise keep room for scroll bars it never shows.
+    m_footer->ensurePolished();
+    m_footer->setFixedHeight(m_footer->sizeHint().height());
 }
 
 void DataGrid::showEvent(QShowEvent *event)
@@ -87,6 +97,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_footer->setMinimumSectionSize(0);
     m_footer->setStretchLastSection(false);
     m_footer->setHighlightSections(false);
+    m_footer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_footerStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_footerLayout->setContentsMargins(0, 0, 0, 0);
     m_footerLayout->addWidget(m_footer);
     m_footerStrip->hide();
@@ -118,6 +130,7 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::alignFooter);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::updateFooter);
@@ -201,7 +214,35 @@ void DataGrid::applyColumns()
     m_footerModel->setColumnCount(int(declared.size()));
     m_footerStrip->setVisible(footer);
     updateFooter();
+    fitColumns();
     alignFooter();
+}
+
+// The declared widths are the least a column gets; a column is as wide as
+// its caption with the sort mark, its footer and the cells measured.
+void DataGrid::fitColumns()
+{
+    const QList<GridColumn> &declared = m_model->columns();
+    for (int i = 0; i < declared.size(); ++i) {
+        if (declared[i].visible)
+            m_view->setColumnWidth(i, qMax(declared[i].width, contentWidth(i)));
+    }
+}
+
+int DataGrid::contentWidth(int column) const
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = m_model->columns().at(column).caption;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    int width = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    width = qMax(width, m_footer->fontMetrics().horizontalAdvance(m_model->footerText(column)) + CellPadding);
+    const QFontMetrics cells = m_view->fontMetrics();
+    const int rows = qMin(m_model->rowCount(), MeasuredRows);
+    for (int row = 0; row < rows; ++row)
+        width = qMax(width, cells.horizontalAdvance(m_model->displayText(row, column)) + CellPadding);
+    return width;
 }
 
 void DataGrid::updateFooter()

@@ -64,6 +64,8 @@ protected:
 private:
     void applyMinimumHeight();
     void applyColumns();
+    void fitColumns();
+    int contentWidth(int column) const;
     void updateFooter();
     void alignFooter();
     void followDataSet(int row);
