@@ -201,10 +201,8 @@ void TfrmLogFile::deleteShown()
         m_host.information(this, QStringLiteral("删除失败!"));
         return;
     }
-    // Shows what is left of the same query.
-    ResultSet rows;
-    if (tryRun(m_shown.select(), &rows))
-        showRows(rows);
+    // Then 查询 as the controls read now.
+    runQuery();
     m_host.information(this, QStringLiteral("删除成功!"));
 }
 

@@ -6,6 +6,8 @@
 #include <QDateEdit>
 #include <QLocale>
 
+#include <algorithm>
+
 #include "clientfixture.h"
 #include "clientlogsite.h"
 #include "datagrid.h"
@@ -229,8 +231,10 @@ void TestLogViewer::deleteRemovesOnlyTheRowsShown()
                           u"你确定要删除 %1 至 %2 的 %3 条日志内容吗？"_s.arg(shortDate(from), shortDate(to)).arg(count),
                           u"删除成功!"_s}));
     QCOMPARE(remarksInLog(), kept);
-    // The grid shows what is left of the same query: the late row.
-    QCOMPARE(shownRemarks(viewer), QStringList({u"late"_s}));
+    // Then 查询 runs with the controls as they read now: all that is left, newest first.
+    QStringList newestFirst = kept;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    QCOMPARE(shownRemarks(viewer), newestFirst);
 }
 
 void TestLogViewer::logWritesElsewhereLeaveTheGrid()
