@@ -1,9 +1,9 @@
 #include "environment.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QSysInfo>
-#include <QUrl>
+
+#include "exportfiles.h"
 
 namespace environment {
 
@@ -38,7 +38,7 @@ bool openDocument(const QString &path)
 {
     if (g_opener)
         return g_opener(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return exportfiles::openWithDesktop(path);
 }
 
 void setToday(std::function<QDate()> clock) { g_today = std::move(clock); }

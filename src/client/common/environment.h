@@ -11,7 +11,7 @@ namespace environment {
 
 QDate today();
 QString computerName();
-// Opens a file with the desktop's program for it; false when none can.
+// Opens a file with the desktop's program for it; false when none took it.
 bool openDocument(const QString &path);
 
 // Ends the client program (all its event loops) with `code`.

@@ -1,16 +1,13 @@
 #include "excelexport.h"
 
-#include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "environment.h"
+#include "exportfiles.h"
 #include "prompt.h"
 #include "xlsxexport.h"
 
@@ -39,24 +36,13 @@ private:
     ClientDataSet::Bookmark m_mark;
 };
 
-QString exportPath(const QString &title)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                           + QStringLiteral("/assetclient-export");
-    QDir().mkpath(folder);
-    QString name = excelSheetName(title);
-    name.replace(QRegularExpression(QStringLiteral(R"([\s"'<>|])")), QStringLiteral("_"));
-    return folder + u'/' + name + u'_'
-           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".xlsx");
-}
-
 } // namespace
 
 QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner)
 {
     ExportScope scope(grid.dataSet());
     const SheetTable table{title, grid.visibleCaptions(), grid.visibleRowsAsText()};
-    const QString path = exportPath(title);
+    const QString path = exportfiles::newFilePath(excelSheetName(title), QStringLiteral(".xlsx"));
     QString error;
     if (!writeXlsx(table, path, &error)) {
         qWarning().noquote() << "assetclient: export not written:" << path << error;
@@ -71,8 +57,6 @@ QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner)
 void offerFolderOf(const QString &path, QWidget *owner)
 {
     // The file is there, only no program opens it: say where it is.
-    const QString text = QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(path)
-                         + QStringLiteral("\n\n本机没有可以打开它的程序。要打开文件所在的文件夹吗？");
-    if (askYesNo(owner, text))
+    if (askYesNo(owner, exportfiles::notOpenedText(path) + QStringLiteral("要打开文件所在的文件夹吗？")))
         environment::openDocument(QFileInfo(path).absolutePath());
 }

@@ -6,8 +6,9 @@ class DataGrid;
 class QWidget;
 
 // Writes the grid's visible columns (captions as header, values as text)
-// and all rows of its dataset to a new workbook whose sheet is named
-// `title`, then opens it with the desktop's spreadsheet program. The grid
+// and all rows of its dataset to a new workbook in the user's export folder
+// whose sheet is named `title`, then opens it with the desktop's
+// spreadsheet program (or says where it is when none opens it). The grid
 // keeps its current row whatever happens. Returns the file written (empty
 // when nothing was written).
 QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner);

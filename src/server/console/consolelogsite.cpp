@@ -1,14 +1,10 @@
 #include "consolelogsite.h"
 
-#include <QDateTime>
-#include <QDesktopServices>
-#include <QDir>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include "datagrid.h"
+#include "exportfiles.h"
 #include "prompt.h"
 #include "tfrmlogfile.h"
 #include "xlsxexport.h"
@@ -51,19 +47,15 @@ QDate ConsoleLogSite::today() const
 void ConsoleLogSite::exportGrid(DataGrid &grid, const QString &title, QWidget *)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                           + QStringLiteral("/assetserver-export");
-    QDir().mkpath(folder);
-    const QString path = folder + u'/' + excelSheetName(title) + u'_'
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
-                         + QStringLiteral(".xlsx");
+    const QString path = exportfiles::newFilePath(excelSheetName(title), QStringLiteral(".xlsx"));
     QString error;
     const bool written = writeXlsx({title, grid.visibleCaptions(), grid.visibleRowsAsText()}, path, &error);
+    const bool opened = written && exportfiles::openWithDesktop(path);
     QGuiApplication::restoreOverrideCursor();
     if (!written)
         information(nullptr, QStringLiteral("导出Excel文件失败：") + error);
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        information(nullptr, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
+    else if (!opened)
+        information(nullptr, exportfiles::notOpenedText(path));
 }
 
 void ConsoleLogSite::showViewer(const std::function<std::unique_ptr<storage::Connection>()> &openLog, Prompt &prompt,

@@ -598,12 +598,24 @@ void TestCommonServices::exportGridToWorkbook()
     grid.setDataSet(&assets);
     assets.last();
 
+    // This user's documents folder, not a temporary folder all users share.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    const QByteArray realConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restoreHome = [&] {
+        qputenv("HOME", realHome);
+        realConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", realConfig);
+    };
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+
     QStringList opened;
     environment::setDocumentOpener([&opened](const QString &path) {
         opened << path;
         return false; // no spreadsheet program on this desktop
     });
     const QString written = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
+    QVERIFY2(written.startsWith(home.filePath(QStringLiteral("Documents/"))), qPrintable(written));
 
     // Written, but nothing opens it: the user learns where it is and gets its folder.
     QCOMPARE(opened, QStringList({written, QFileInfo(written).absolutePath()}));
@@ -614,13 +626,12 @@ void TestCommonServices::exportGridToWorkbook()
 
     // Only a file that could not be written gets the Excel message.
     QTemporaryDir blocked;
-    QFile notAFolder(blocked.filePath(QStringLiteral("tmp")));
+    QFile notAFolder(blocked.filePath(QStringLiteral("Documents")));
     QVERIFY(notAFolder.open(QIODevice::WriteOnly));
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+    qputenv("HOME", QFile::encodeName(blocked.path()));
     m_fixture->prompt.messages.clear();
     QCOMPARE(ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr), QString());
-    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    restoreHome();
     environment::setDocumentOpener({});
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
     QCOMPARE(opened.size(), 2);

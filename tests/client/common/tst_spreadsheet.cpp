@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
@@ -6,6 +8,7 @@
 
 #include <zip.h>
 
+#include "exportfiles.h"
 #include "sheetgrid.h"
 #include "sheetreader.h"
 #include "xlsxexport.h"
@@ -138,6 +141,9 @@ private slots:
     void exportTemplate();
     void exportFailureLeavesNoFile_data();
     void exportFailureLeavesNoFile();
+    void exportsGoToTheUsersOwnFolder();
+    void openerTellsWhetherAProgramTookTheFile_data();
+    void openerTellsWhetherAProgramTookTheFile();
 
     void readsFilesOfOtherPrograms_data();
     void readsFilesOfOtherPrograms();
@@ -507,6 +513,55 @@ void TestSpreadsheet::numberText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(::numberText(value), text);
+}
+
+void TestSpreadsheet::exportsGoToTheUsersOwnFolder()
+{
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    const QByteArray realConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_s)));
+    const QString path = exportfiles::newFilePath(u"资产/登记 查询"_s, u".xlsx"_s);
+    qputenv("HOME", realHome);
+    realConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", realConfig);
+    // In this user's documents, not in the temporary folder all users share.
+    QVERIFY2(path.startsWith(home.filePath(u"Documents/固定资产导出/资产_登记_查询_"_s)), qPrintable(path));
+    QVERIFY(path.endsWith(u".xlsx"_s));
+    QVERIFY(QFileInfo(path).dir().exists());
+}
+
+void TestSpreadsheet::openerTellsWhetherAProgramTookTheFile_data()
+{
+    QTest::addColumn<QString>("opener"); // the desktop's xdg-open, as a script; empty: none installed
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a program took it") << "exit 0" << true;
+    QTest::newRow("no program for the type") << "echo 'no method' >&2; exit 3" << false;
+    QTest::newRow("the program failed") << "exit 4" << false;
+    QTest::newRow("the program stays in front") << "/bin/sleep 8" << true;
+    QTest::newRow("no xdg-open") << "" << false;
+}
+
+void TestSpreadsheet::openerTellsWhetherAProgramTookTheFile()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("xdg-open is the X11 desktops' opener");
+#endif
+    QFETCH(QString, opener);
+    QFETCH(bool, opened);
+    QTemporaryDir bin;
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(u"xdg-open"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + opener.toUtf8() + "\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const bool result = exportfiles::openWithDesktop(bin.filePath(u"list.xlsx"_s));
+    qputenv("PATH", path);
+    QCOMPARE(result, opened);
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheet)
