@@ -2,11 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "environment.h"
 #include "loginmemory.h"
@@ -23,6 +27,37 @@ namespace {
 const QString DefaultPassword = QStringLiteral("407259");
 
 QString section(const char *name) { return QString::fromLatin1(name); }
+
+// Shows the wait cursor while it lives.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// Connects, trying again while the server refuses until `patience` has
+// passed; the event loop runs between the tries.
+void connectPatiently(TfrmDataModule &data, const QString &host, quint16 port, std::chrono::milliseconds patience)
+{
+    constexpr int PauseMs = 250;
+    const WaitCursor waiting;
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        try {
+            data.connectToServer(host, port);
+            return;
+        } catch (const ConnectionLost &) {
+            if (deadline.hasExpired())
+                throw;
+        }
+        QEventLoop pause;
+        QTimer::singleShot(PauseMs, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
 
 } // namespace
 
@@ -53,7 +88,7 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TfrmLogin::Setup TfrmLogin::connectToServer()
+TfrmLogin::Setup TfrmLogin::connectToServer(std::chrono::milliseconds patience)
 {
     LoginValues &login = loginValues();
     IniFile &ini = serverIni();
@@ -71,7 +106,7 @@ TfrmLogin::Setup TfrmLogin::connectToServer()
         const QString host = serverHost();
         if (host.isEmpty())
             return Setup::NoServer;
-        data.connectToServer(host, serverPort());
+        connectPatiently(data, host, serverPort(), patience);
         data.SocketConnection1.call(QStringLiteral("SetZT"), {QStringLiteral("0")});
     } catch (const CertificateChanged &refused) {
         warn(this, refused.message());

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <chrono>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -19,12 +21,17 @@ public:
     static constexpr int EndProgram = 2;
 
     enum class Setup { Ready, NoServer, BrokenAccountSets };
+    // How long the first connection keeps trying a server that refuses it:
+    // one started together with this workstation may still be preparing.
+    static constexpr std::chrono::milliseconds StartPatience{10000};
 
     explicit TfrmLogin(QWidget *parent = nullptr);
 
     // The connection set-up; on NoServer the caller opens the address
-    // dialog, on BrokenAccountSets the message has been shown.
-    Setup connectToServer();
+    // dialog, on BrokenAccountSets the message has been shown. A refused
+    // connection is tried again, with the wait cursor, until `patience`
+    // has passed.
+    Setup connectToServer(std::chrono::milliseconds patience = StartPatience);
 
     QComboBox *accountSets() const { return m_accountSets; }
     QLineEdit *userName() const { return m_userName; }

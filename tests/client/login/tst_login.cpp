@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTcpServer>
 
 #include "certificatepins.h"
 #include "clientfixture.h"
@@ -35,6 +36,8 @@ private slots:
     void uncheckingRememberRemovesThePassword();
     void accountSetPositionOutOfRange();
     void missingSettingsMeansNoServer();
+    void firstConnectionWaitsForAServerStillStarting();
+    void firstConnectionGivesUpOnNoServer();
     void cancelChecksOut();
     void noLoginWhileTheServerCloses();
     void everyWayOutOfTheLoginChecksOut_data();
@@ -183,6 +186,54 @@ void TestLogin::missingSettingsMeansNoServer()
     QFile::remove(m_fixture->iniPath);
     TfrmLogin login;
     QCOMPARE(login.connectToServer(), TfrmLogin::Setup::NoServer);
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+}
+
+void TestLogin::firstConnectionWaitsForAServerStillStarting()
+{
+    // The workstation's server is started a moment after the client begins
+    // to connect, as when both start together and the server's first start
+    // is slow.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QFile ini(m_fixture->iniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[server]\nIP=127.0.0.1\nport=%1\n").arg(port).toUtf8());
+    ini.close();
+    TestServer late;
+    bool started = false;
+    bool waitCursorShown = false;
+    QTimer::singleShot(600, [&] {
+        waitCursorShown = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        started = late.start({QStringLiteral("--port"), QString::number(port)});
+    });
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    QVERIFY(started);
+    QCOMPARE(late.port(), port);
+    QVERIFY(waitCursorShown);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(login.accountSets()->currentText(), QStringLiteral("1.基础帐套"));
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    login.signOff();
+}
+
+void TestLogin::firstConnectionGivesUpOnNoServer()
+{
+    // Nothing ever answers: after its patience the address dialog's turn.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    IniFile(m_fixture->iniPath).setValue(QStringLiteral("server"), QStringLiteral("port"), QString::number(port));
+    TfrmLogin login;
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(login.connectToServer(std::chrono::milliseconds(1500)), TfrmLogin::Setup::NoServer);
+    QVERIFY(waited.elapsed() >= 1500);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(m_fixture->prompt.messages.isEmpty());
 }
 
