@@ -84,6 +84,7 @@ const QHash<QString, Entry> &methods()
          }}},
         {QStringLiteral("SignedInUser"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.SignedInUser()); }}},
         {QStringLiteral("Sting"), {1, [](TFWQ &f, const Arguments &a) { f.Sting(a.text(0)); return QCborValue(nullptr); }}},
+        {QStringLiteral("BeginTransAlone"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.BeginTransAlone()); }}},
         {QStringLiteral("GetTime"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.GetTime()); }, Anonymous}},
         {QStringLiteral("GetClient"), {2, [](TFWQ &f, const Arguments &a) {
              f.GetClient(a.text(0), a.text(1));

@@ -30,6 +30,7 @@ constexpr int AccountSetsRight = 44;   // 帐套设置
 constexpr int BackupRight = 45;        // 数据备份
 constexpr int RestoreRight = 46;       // 数据恢复
 constexpr int UsersRight = 47;         // 用户及权限
+constexpr int InitialisationRight = 48; // 系统初始化
 
 // How long a write trusts the rights it read when no session of this
 // server wrote YH meanwhile (other servers of a PostgreSQL cluster may).
@@ -82,7 +83,24 @@ TFWQ::TFWQ(ServerContext &context, SessionInfo session)
 
 TFWQ::~TFWQ()
 {
-    // Connections close here; the engine rolls back whatever is still open.
+    // Connections close here; the engine rolls back whatever is still open,
+    // and a set created or removed with the master's transaction is undone.
+    m_master = {};
+    endSetChanges(false);
+}
+
+void TFWQ::endSetChanges(bool committed)
+{
+    if (committed) {
+        for (SetChange &pending : m_setChanges) {
+            try {
+                pending.change->committed();
+            } catch (const DatabaseError &) {
+                // What could not be removed is left aside; the set is gone.
+            }
+        }
+    }
+    m_setChanges.clear();
 }
 
 storage::Connection &TFWQ::provider(const QString &name)
@@ -106,7 +124,7 @@ storage::Connection &TFWQ::provider(const QString &name)
 TFWQ::OpenFile TFWQ::connectDatabase(int database)
 {
     OpenFile file;
-    file.lease = m_context.store->use(database);
+    file.lease = use(database);
     file.connection = m_context.store->open(database);
     file.database = database;
     storage::StatementPolicy policy;
@@ -145,6 +163,8 @@ bool TFWQ::abandonTransactions(const QString &why)
             any = true;
         }
     }
+    endSetChanges(false);
+    endSole();
     return any;
 }
 
@@ -171,7 +191,7 @@ int TFWQ::accountSetNumber(const QString &text, bool allowMaster) const
 TFWQ::OpenFile TFWQ::serverDatabase(int database)
 {
     OpenFile file;
-    file.lease = m_context.store->use(database);
+    file.lease = use(database);
     file.connection = m_context.store->open(database);
     file.database = database;
     // A file from an older server may still hold what a client made there.
@@ -347,6 +367,7 @@ void TFWQ::SetZT(const QString &id)
     if (m_user && number != m_user->accountSet)
         throw MethodError(QStringLiteral("本连接已登录帐套 %1，不能打开帐套 %2（请重新登录）").arg(m_user->accountSet).arg(id));
     m_accountSet = {};
+    endSole();
     m_accountSet = connectDatabase(number);
     upgrade(m_accountSet);
 }
@@ -377,10 +398,40 @@ void TFWQ::transaction(OpenFile &file, const QString &str, const char *what)
 
 void TFWQ::Sting(const QString &str)
 {
+    // Whatever the outcome of a commit or rollback, the transaction is over.
+    const auto over = qScopeGuard([this, &str] {
+        if (str == u"CommitTrans" || str == u"RollbackTrans")
+            endSole();
+    });
     transaction(m_accountSet, str, "帐套数据库没有打开（先调用 SetZT）");
     if (str == u"RollbackTrans")
         m_wroteUsers = false;
     noteUsersWritten();
+}
+
+storage::Store::Claim TFWQ::use(int database)
+{
+    // Held by this session alone (BeginTransAlone): its own further
+    // connections are its own use, and must not wait for itself.
+    if (m_sole && m_soleDatabase == database)
+        return {};
+    return m_context.store->use(database);
+}
+
+bool TFWQ::BeginTransAlone()
+{
+    requireRight(InitialisationRight);
+    if (!m_accountSet)
+        throw MethodError(QStringLiteral("帐套数据库没有打开（先调用 SetZT）"));
+    refuseDuringTransaction("初始化", false);
+    // Its own use of the set is the one allowed.
+    storage::Store::Claim sole;
+    if (!m_context.store->tryExclusive(m_accountSet.database, &sole, 1))
+        return false;
+    m_accountSet.connection->beginTransaction();
+    m_sole = std::move(sole);
+    m_soleDatabase = m_accountSet.database;
+    return true;
 }
 
 QString TFWQ::GetTime() const
@@ -415,6 +466,15 @@ void TFWQ::DelZT(const QString &ztName)
     storage::Store::Claim exclusive;
     if (!m_context.store->tryExclusive(number, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能删除").arg(ztName));
+    if (m_master && m_master.connection->inTransaction()) {
+        // With its ZT row: gone when the master's transaction commits, back otherwise.
+        try {
+            m_setChanges.push_back({std::move(exclusive), m_context.store->removeWith(*m_master.connection, number)});
+        } catch (const DatabaseError &error) {
+            throw MethodError(QStringLiteral("无法删除帐套 %1: %2").arg(ztName, error.message()));
+        }
+        return;
+    }
     // A set that is already gone is what the caller wanted.
     bool removed = false;
     try {
@@ -440,6 +500,7 @@ QString TFWQ::GetWinVserion() const
 void TFWQ::ConnectZT0()
 {
     m_master = {};
+    endSetChanges(false);
     m_master = connectDatabase(storage::Store::Master);
     upgrade(m_master);
 }
@@ -447,12 +508,32 @@ void TFWQ::ConnectZT0()
 void TFWQ::FreeZT0()
 {
     m_master = {};
+    endSetChanges(false);
 }
 
 void TFWQ::StingZT0(const QString &str)
 {
     requireRight(AccountSetsRight);
-    transaction(m_master, str, "主数据库没有打开（先调用 ConnectZT0）");
+    if (str != u"CommitTrans") {
+        transaction(m_master, str, "主数据库没有打开（先调用 ConnectZT0）");
+        if (str == u"RollbackTrans")
+            endSetChanges(false);
+        return;
+    }
+    try {
+        transaction(m_master, str, "主数据库没有打开（先调用 ConnectZT0）");
+    } catch (...) {
+        // Not committed: nothing of it may stay, neither rows nor sets.
+        if (m_master && m_master.connection->inTransaction()) {
+            try {
+                m_master.connection->rollbackTransaction();
+            } catch (const DatabaseError &) {
+            }
+        }
+        endSetChanges(false);
+        throw;
+    }
+    endSetChanges(true);
 }
 
 QString TFWQ::GetCompanyName()
@@ -481,6 +562,11 @@ void TFWQ::CreateZT(const QString &id)
     if (!m_context.store->tryExclusive(number, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能重新创建").arg(id));
     try {
+        if (m_master && m_master.connection->inTransaction()) {
+            // With its ZT row: kept when the master's transaction commits, gone otherwise.
+            m_setChanges.push_back({std::move(exclusive), m_context.store->createFromMasterWith(*m_master.connection, number)});
+            return;
+        }
         m_context.store->createFromMaster(number);
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("创建帐套失败: %1").arg(error.message()));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "chunkedtransfer.h"
 #include "database.h"
@@ -58,6 +59,11 @@ public:
     // Throws unless signed in.
     void requireSignedIn(const QString &what) const;
     void Sting(const QString &str);
+    // "BeginTrans" on the account set as its only user: false while another
+    // connection uses the set; otherwise the set is this session's until
+    // the transaction ends (others wait to open it), so emptying it
+    // (initialisation) cannot race a workstation signing in.
+    bool BeginTransAlone();
     QString GetTime() const;
     void GetClient(const QString &name, const QString &inOut);
     void DelZT(const QString &ztName);
@@ -76,6 +82,9 @@ public:
     // How many other connections hold account set `id` open (initialisation
     // refuses to empty a set someone else is working in).
     int ZTInUse(const QString &id);
+    // Set changes (CreateZT, DelZT) made while the master's transaction is
+    // open: ZT row and set are kept together, committed or undone with it.
+    bool hasPendingSetChanges() const { return !m_setChanges.empty(); }
 
     // Chunked transfers of account-set files, for files larger than a frame.
     // BackUp_Open makes the backup copy as BackUp_Data does and returns its
@@ -119,6 +128,8 @@ private:
         bool managesUsers = false;
     };
 
+    // A use of `database` by this session.
+    storage::Store::Claim use(int database);
     OpenFile connectDatabase(int database);
     // A connection for the server's own statements (passwords, rights).
     OpenFile serverDatabase(int database);
@@ -146,6 +157,18 @@ private:
     QString restoreSource(const QString &filepart) const;
     void checkPictureStatement(const QString &sql, storage::Connection &connection) const;
 
+    // A set created or removed with the master's open transaction, held
+    // exclusively until that transaction ends; undone unless committed.
+    struct SetChange
+    {
+        storage::Store::Claim exclusive;
+        std::unique_ptr<storage::Store::Change> change; // released before the claim
+    };
+    // The master's transaction ended: keep (`committed`) or undo the set changes.
+    void endSetChanges(bool committed);
+    // The account set's transaction ended: others may open the set again.
+    void endSole() { m_sole.reset(); }
+
     ServerContext &m_context;
     SessionInfo m_session;
     ChunkedTransfer m_transfer;
@@ -158,4 +181,7 @@ private:
     QElapsedTimer m_rightsRead;
     quint64 m_rightsGeneration = 0;
     bool m_wroteUsers = false;
+    std::vector<SetChange> m_setChanges;
+    storage::Store::Claim m_sole; // BeginTransAlone's hold on the account set
+    int m_soleDatabase = -1;
 };

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "accountsetfiles.h"
 #include "datetext.h"
 #include "environment.h"
 #include "help.h"
@@ -118,25 +117,17 @@ void TFrm_dbCsh::offerBackup()
     backup.exec();
 }
 
-bool TFrm_dbCsh::usedElsewhere()
-{
-    AccountSetFiles files(dataModule().SocketConnection1);
-    if (files.usersElsewhere(loginValues().CurZtNo) == 0)
-        return false;
-    inform(this, QStringLiteral("其他工作站正在使用当前帐套，不能初始化！请其他用户退出本帐套后再试。"));
-    return true;
-}
-
 void TFrm_dbCsh::startInitialisation()
 {
     offerBackup();
     if (!askYesNo(this, QStringLiteral("确定要初始化系统数据吗？"), QStringLiteral("系统提示")))
         return;
-    if (usedElsewhere())
-        return;
     const InitialisationPlan chosen = plan();
     try {
-        run(chosen);
+        if (!run(chosen)) {
+            inform(this, QStringLiteral("其他工作站正在使用当前帐套，不能初始化！请其他用户退出本帐套后再试。"));
+            return;
+        }
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
@@ -150,21 +141,25 @@ void TFrm_dbCsh::startInitialisation()
     environment::endProgram(0);
 }
 
-void TFrm_dbCsh::run(const InitialisationPlan &plan)
+bool TFrm_dbCsh::run(const InitialisationPlan &plan)
 {
     ClientDataSet statements(&dataModule().SocketConnection1, loginValues().CurProvider);
+    // Nobody else works in the set, and nobody opens it, until this commits.
+    const std::unique_ptr<Transaction> transaction = Transaction::alone();
+    if (!transaction)
+        return false;
     m_progress->setRange(0, 420);
     m_progress->setValue(0);
-    Transaction transaction;
     for (const QStringList &step : plan.steps()) {
         for (const QString &sql : step)
             ExecSql(statements, sql);
         m_progress->setValue(m_progress->value() + 20);
     }
-    transaction.commit();
+    transaction->commit();
     // Logged once it has happened, not before.
     WriteLog(QStringLiteral("系统功能"), QStringLiteral("初始化帐套：") + loginValues().CurZtText,
              QStringLiteral("系统初始化"));
+    return true;
 }
 
 bool TFrm_dbCsh::event(QEvent *event)

@@ -36,8 +36,8 @@ protected:
 private:
     QCheckBox *addBox(const QString &caption, const char *name);
     void offerBackup();
-    bool usedElsewhere();
-    void run(const InitialisationPlan &plan);
+    // False, with nothing done, while another workstation uses the set.
+    bool run(const InitialisationPlan &plan);
 
     QList<QCheckBox *> m_boxes;
     QLineEdit *m_date;

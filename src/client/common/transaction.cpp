@@ -21,6 +21,20 @@ Transaction::Transaction()
     ++s_active;
 }
 
+Transaction::Transaction(Begun)
+{
+    m_open = true;
+    ++s_active;
+}
+
+std::unique_ptr<Transaction> Transaction::alone()
+{
+    // The server checks "used elsewhere" and takes the set in the same step.
+    if (!dataModule().SocketConnection1.call(QStringLiteral("BeginTransAlone"), {}).toBool())
+        return nullptr;
+    return std::unique_ptr<Transaction>(new Transaction(Begun{}));
+}
+
 Transaction::~Transaction()
 {
     if (!m_open)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class QString;
 class QWidget;
@@ -19,8 +20,17 @@ public:
     void commit();
     // True while a transaction of this client is open.
     static bool isActive() { return s_active > 0; }
+    // A transaction in which this client is the account set's only user:
+    // nobody else opens the set until it ends. Null while another
+    // connection uses the set.
+    static std::unique_ptr<Transaction> alone();
 
 private:
+    struct Begun
+    {
+    };
+    explicit Transaction(Begun);
+
     bool m_open = false;
     static inline int s_active = 0;
 };

@@ -24,11 +24,11 @@ int FileUsage::holders(const QString &path)
     return m_leases.value(k);
 }
 
-bool FileUsage::tryExclusive(const QString &path, std::optional<Exclusive> *exclusive)
+bool FileUsage::tryExclusive(const QString &path, std::optional<Exclusive> *exclusive, int ownLeases)
 {
     const QString k = key(path);
     QMutexLocker lock(&m_mutex);
-    if (m_leases.value(k) > 0 || m_exclusive.contains(k))
+    if (m_leases.value(k) > ownLeases || m_exclusive.contains(k))
         return false;
     m_exclusive.insert(k);
     exclusive->emplace(Exclusive(this, k));

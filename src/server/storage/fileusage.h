@@ -56,8 +56,9 @@ public:
     Lease acquire(const QString &path);
     // How many leases the file has now.
     int holders(const QString &path);
-    // Fails (false) while anyone holds a lease on the file.
-    bool tryExclusive(const QString &path, std::optional<Exclusive> *exclusive);
+    // Fails (false) while anyone holds a lease on the file but the
+    // caller's own `ownLeases`.
+    bool tryExclusive(const QString &path, std::optional<Exclusive> *exclusive, int ownLeases = 0);
 
 private:
     static QString key(const QString &path);

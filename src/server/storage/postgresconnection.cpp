@@ -601,6 +601,29 @@ void PostgresConnection::executeScript(const QString &sql)
     runTrusted(sql.toUtf8());
 }
 
+void PostgresConnection::asOwner(const std::function<void()> &work)
+{
+    refuseWhileLost();
+    if (!inTransaction())
+        throw DatabaseError(QStringLiteral("no transaction is open"));
+    runTrusted("SAVEPOINT asset_owner_work; RESET ROLE; SET search_path = " + m_searchPath);
+    try {
+        work();
+        runTrusted("RELEASE SAVEPOINT asset_owner_work");
+    } catch (...) {
+        // Undoes the role change as well.
+        try {
+            runTrusted("ROLLBACK TO SAVEPOINT asset_owner_work");
+        } catch (const DatabaseError &) {
+        }
+        throw;
+    }
+    if (m_hasPolicy)
+        applyRole();
+    else
+        runTrusted("SET search_path = " + m_searchPath);
+}
+
 void PostgresConnection::beginTransaction()
 {
     recover();

@@ -51,6 +51,10 @@ public:
 
     // The server's own statement text, as it is (several allowed).
     void runTrusted(const QByteArray &sql);
+    // The server's own `work` inside the open transaction, as the owner on
+    // the schema's own search path, in a savepoint of its own: a failure
+    // undoes only what `work` did. The role and path come back after.
+    void asOwner(const std::function<void()> &work);
     // The server's own query: the rows' values as text (null as a null string).
     QList<QStringList> rows(const QByteArray &sql, const QList<QByteArray> &parameters = {});
     pg_conn *handle() const { return m_conn; }

@@ -316,11 +316,13 @@ int PostgresStore::users(int database)
     return here + elsewhere;
 }
 
-bool PostgresStore::tryExclusive(int database, Claim *claim)
+bool PostgresStore::tryExclusive(int database, Claim *claim, int ownUses)
 {
     QMutexLocker lock(&m_usageMutex);
-    if (m_users.value(database) > 0 || m_exclusive.contains(database))
+    if (m_users.value(database) > ownUses || m_exclusive.contains(database))
         return false;
+    // This server's own shared lock (held for `ownUses`) does not stand in
+    // the way: a session never conflicts with its own locks.
     if (locks().rows("select pg_try_advisory_lock($1, $2)", {UsageLockClass, number(database)}).value(0).value(0) != u"t")
         return false;
     m_exclusive.insert(database);
@@ -343,47 +345,92 @@ void PostgresStore::replace(int database, const std::function<void(PostgresConne
 {
     auto connection = connect();
     PostgresConnection &c = *connection;
-    transaction(c, "BEGIN ISOLATION LEVEL REPEATABLE READ", [&] {
-        const QString generation = c.rows("select nextval('public.asset_generation')").first().value(0);
-        const QString schema = schemaBase(database) + QStringLiteral("_g") + generation;
-        const QByteArray quoted = c.quotedIdentifier(schema);
-        const QByteArray views = c.quotedIdentifier(schema + QStringLiteral("_c"));
-        c.runTrusted("CREATE SCHEMA " + quoted + "; SET LOCAL search_path = " + quoted + ", public");
-        fill(c, schema);
-        resetIdentities(c, schema);
-        QString access = schema::script(database == Log ? QStringLiteral("postgresql/access_log.sql")
-                                                        : QStringLiteral("postgresql/access.sql"));
-        access.replace(QStringLiteral("{{SCHEMA}}"), QString::fromUtf8(quoted));
-        access.replace(QStringLiteral("{{VIEWS}}"), QString::fromUtf8(views));
-        c.runTrusted(access.toUtf8());
-        const QList<QStringList> old = c.rows(
-            "select schema_name from public.asset_store where number = $1 for update", {number(database)});
-        c.rows("insert into public.asset_store (number, schema_name) values ($1, $2)"
-               " on conflict (number) do update set schema_name = excluded.schema_name",
-               {number(database), schema.toUtf8()});
+    transaction(c, "BEGIN ISOLATION LEVEL REPEATABLE READ", [&] { replaceIn(c, database, fill); });
+}
+
+void PostgresStore::replaceIn(PostgresConnection &c, int database,
+                              const std::function<void(PostgresConnection &, const QString &)> &fill)
+{
+    const QString generation = c.rows("select nextval('public.asset_generation')").first().value(0);
+    const QString schema = schemaBase(database) + QStringLiteral("_g") + generation;
+    const QByteArray quoted = c.quotedIdentifier(schema);
+    const QByteArray views = c.quotedIdentifier(schema + QStringLiteral("_c"));
+    c.runTrusted("CREATE SCHEMA " + quoted + "; SET LOCAL search_path = " + quoted + ", public");
+    fill(c, schema);
+    resetIdentities(c, schema);
+    QString access = schema::script(database == Log ? QStringLiteral("postgresql/access_log.sql")
+                                                    : QStringLiteral("postgresql/access.sql"));
+    access.replace(QStringLiteral("{{SCHEMA}}"), QString::fromUtf8(quoted));
+    access.replace(QStringLiteral("{{VIEWS}}"), QString::fromUtf8(views));
+    c.runTrusted(access.toUtf8());
+    const QList<QStringList> old = c.rows(
+        "select schema_name from public.asset_store where number = $1 for update", {number(database)});
+    c.rows("insert into public.asset_store (number, schema_name) values ($1, $2)"
+           " on conflict (number) do update set schema_name = excluded.schema_name",
+           {number(database), schema.toUtf8()});
+    if (!old.isEmpty())
+        dropGeneration(c, old.first().value(0));
+}
+
+namespace {
+
+// The master's transaction does it all: nothing to keep or undo here.
+class InMasterTransaction : public Store::Change
+{
+public:
+    void committed() override {}
+};
+
+PostgresConnection &postgresOf(Connection &connection)
+{
+    auto *postgres = dynamic_cast<PostgresConnection *>(&connection);
+    if (!postgres)
+        throw DatabaseError(QStringLiteral("内部错误: 主数据库不是 PostgreSQL 连接"));
+    return *postgres;
+}
+
+void copyMasterInto(PostgresConnection &c, const QString &schema)
+{
+    // One snapshot of the master for every table.
+    const QList<QStringList> found
+        = c.rows("select schema_name from public.asset_store where number = $1", {number(Store::Master)});
+    if (found.isEmpty())
+        throw DatabaseError(QStringLiteral("数据库文件不存在: tvk_jxc0.mdb"));
+    const QString from = found.first().value(0);
+    const QByteArray to = c.quotedIdentifier(schema);
+    for (const QString &table : tablesOf(c, from)) {
+        const QByteArray source = c.quotedIdentifier(from) + '.' + c.quotedIdentifier(table);
+        const QByteArray target = to + '.' + c.quotedIdentifier(table);
+        c.runTrusted("CREATE TABLE " + target + " (LIKE " + source + " INCLUDING ALL); INSERT INTO " + target
+                     + " SELECT * FROM " + source);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Store::Change> PostgresStore::createFromMasterWith(Connection &master, int set)
+{
+    PostgresConnection &c = postgresOf(master);
+    c.asOwner([&] { replaceIn(c, set, copyMasterInto); });
+    return std::make_unique<InMasterTransaction>();
+}
+
+std::unique_ptr<Store::Change> PostgresStore::removeWith(Connection &master, int set)
+{
+    PostgresConnection &c = postgresOf(master);
+    c.asOwner([&] {
+        const QList<QStringList> old
+            = c.rows("delete from public.asset_store where number = $1 returning schema_name", {number(set)});
         if (!old.isEmpty())
             dropGeneration(c, old.first().value(0));
     });
+    return std::make_unique<InMasterTransaction>();
 }
 
 void PostgresStore::createFromMaster(int target)
 {
     const Claim master = use(Master);
-    replace(target, [](PostgresConnection &c, const QString &schema) {
-        // One snapshot of the master for every table.
-        const QList<QStringList> found
-            = c.rows("select schema_name from public.asset_store where number = $1", {number(Master)});
-        if (found.isEmpty())
-            throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(fileName(Master)));
-        const QString from = found.first().value(0);
-        const QByteArray to = c.quotedIdentifier(schema);
-        for (const QString &table : tablesOf(c, from)) {
-            const QByteArray source = c.quotedIdentifier(from) + '.' + c.quotedIdentifier(table);
-            const QByteArray target = to + '.' + c.quotedIdentifier(table);
-            c.runTrusted("CREATE TABLE " + target + " (LIKE " + source + " INCLUDING ALL); INSERT INTO " + target
-                         + " SELECT * FROM " + source);
-        }
-    });
+    replace(target, copyMasterInto);
 }
 
 bool PostgresStore::remove(int database)

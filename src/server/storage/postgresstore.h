@@ -36,9 +36,11 @@ public:
     std::unique_ptr<Connection> open(int database) override;
     Claim use(int database) override;
     int users(int database) override;
-    bool tryExclusive(int database, Claim *claim) override;
+    bool tryExclusive(int database, Claim *claim, int ownUses = 0) override;
     void createFromMaster(int number) override;
+    std::unique_ptr<Change> createFromMasterWith(Connection &master, int number) override;
     bool remove(int number) override;
+    std::unique_ptr<Change> removeWith(Connection &master, int number) override;
     void backUp(int database, const QString &file) override;
     void restore(const QString &file, int number) override;
 
@@ -49,6 +51,9 @@ private:
     // Builds a new generation of `database` with `fill` and switches to it,
     // dropping the old one, all in one transaction.
     void replace(int database, const std::function<void(PostgresConnection &, const QString &schema)> &fill);
+    // The same inside the transaction open on `c`.
+    void replaceIn(PostgresConnection &c, int database,
+                   const std::function<void(PostgresConnection &, const QString &schema)> &fill);
     void release(int database);
     void endExclusive(int database);
     PostgresConnection &locks();

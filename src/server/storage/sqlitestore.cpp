@@ -1,12 +1,76 @@
 #include "sqlitestore.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include "postgresstore.h"
 #include "schema.h"
 
 namespace storage {
+
+namespace {
+
+const QString ParkedMark = QStringLiteral(".parked-");
+
+// Renames a database file with its journal files; nothing is renamed
+// when the main file cannot be.
+void moveDatabaseFiles(const QString &from, const QString &to)
+{
+    replaceDatabaseFile(from, to);
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(from + suffix))
+            QFile::rename(from + suffix, to + suffix);
+    }
+}
+
+// An account set's file moved aside beside it for the length of the
+// master's transaction: removed once that commits, moved back otherwise
+// (and then a file made in its place is removed first).
+class ParkedFile : public Store::Change
+{
+public:
+    explicit ParkedFile(const QString &path) : m_path(path)
+    {
+        if (!QFileInfo::exists(path))
+            return;
+        const QString aside = path + ParkedMark + QUuid::createUuid().toString(QUuid::Id128);
+        moveDatabaseFiles(path, aside);
+        m_aside = aside;
+    }
+    ~ParkedFile() override
+    {
+        if (m_committed)
+            return;
+        if (m_madeNew)
+            removeDatabaseFiles(m_path);
+        if (!m_aside.isEmpty()) {
+            try {
+                moveDatabaseFiles(m_aside, m_path);
+            } catch (const DatabaseError &) {
+                // Left parked: the next start puts it back, as its row is still there.
+            }
+        }
+    }
+    void madeNew() { m_madeNew = true; }
+    void committed() override
+    {
+        m_committed = true;
+        if (!m_aside.isEmpty())
+            removeDatabaseFiles(m_aside);
+    }
+
+private:
+    QString m_path;
+    QString m_aside;
+    bool m_madeNew = false;
+    bool m_committed = false;
+};
+
+} // namespace
 
 SqliteStore::SqliteStore(const QString &root)
     : m_root(QDir(root).absolutePath())
@@ -37,7 +101,37 @@ QStringList SqliteStore::prepare(const QString &encodedAdminPassword)
         schema::createLog(file(Log));
         created.append(file(Log));
     }
+    settleParkedFiles();
     return created;
+}
+
+void SqliteStore::settleParkedFiles()
+{
+    // Left by a server that stopped inside an account-set deletion or
+    // creation: the set is whatever its ZT row says.
+    const QDir data(m_root + QStringLiteral("/data"));
+    const QStringList parked = data.entryList({QStringLiteral("tvk_jxc*.mdb") + ParkedMark + u'*'}, QDir::Files);
+    if (parked.isEmpty())
+        return;
+    QSet<int> listed;
+    for (const QVariantList &row : openDatabase(file(Master), OpenMode::Existing)->query(QStringLiteral("select ZTBH from ZT")).rows)
+        listed.insert(row.value(0).toInt());
+    static const QRegularExpression name(QStringLiteral(R"(^tvk_jxc(\d+)\.mdb)") + QRegularExpression::escape(ParkedMark)
+                                         + QStringLiteral(R"([0-9a-f]+$)"));
+    for (const QString &entry : parked) {
+        const QRegularExpressionMatch match = name.match(entry);
+        if (!match.hasMatch())
+            continue;
+        const int number = match.captured(1).toInt();
+        const QString aside = data.filePath(entry);
+        try {
+            if (number > Master && listed.contains(number) && !exists(number))
+                moveDatabaseFiles(aside, file(number));
+            else
+                removeDatabaseFiles(aside);
+        } catch (const DatabaseError &) {
+        }
+    }
 }
 
 QString SqliteStore::describe(int database) const
@@ -71,10 +165,10 @@ int SqliteStore::users(int database)
     return m_files.holders(file(database));
 }
 
-bool SqliteStore::tryExclusive(int database, Claim *claim)
+bool SqliteStore::tryExclusive(int database, Claim *claim, int ownUses)
 {
     auto exclusive = std::make_shared<std::optional<FileUsage::Exclusive>>();
-    if (!m_files.tryExclusive(file(database), exclusive.get()))
+    if (!m_files.tryExclusive(file(database), exclusive.get(), ownUses))
         return false;
     *claim = Claim([exclusive] { exclusive->reset(); });
     return true;
@@ -89,6 +183,21 @@ void SqliteStore::createFromMaster(int number)
 bool SqliteStore::remove(int number)
 {
     return removeDatabaseFiles(file(number));
+}
+
+std::unique_ptr<Store::Change> SqliteStore::createFromMasterWith(Connection &, int number)
+{
+    // A file the set had is kept aside until the master commits.
+    auto change = std::make_unique<ParkedFile>(file(number));
+    const Claim master = use(Master);
+    copyDatabase(file(Master), file(number));
+    change->madeNew();
+    return change;
+}
+
+std::unique_ptr<Store::Change> SqliteStore::removeWith(Connection &, int number)
+{
+    return std::make_unique<ParkedFile>(file(number));
 }
 
 void SqliteStore::backUp(int database, const QString &target)

@@ -21,14 +21,19 @@ public:
     std::unique_ptr<Connection> open(int database) override;
     Claim use(int database) override;
     int users(int database) override;
-    bool tryExclusive(int database, Claim *claim) override;
+    bool tryExclusive(int database, Claim *claim, int ownUses = 0) override;
     void createFromMaster(int number) override;
+    std::unique_ptr<Change> createFromMasterWith(Connection &master, int number) override;
     bool remove(int number) override;
+    std::unique_ptr<Change> removeWith(Connection &master, int number) override;
     void backUp(int database, const QString &file) override;
     void restore(const QString &file, int number) override;
 
 private:
     Claim useFile(const QString &path);
+    // Account-set files moved aside by a server that stopped before their
+    // master transaction ended: back in place when the set is listed.
+    void settleParkedFiles();
 
     QString m_root;
     FileUsage m_files;

@@ -71,12 +71,30 @@ public:
     // How many uses the database has now.
     virtual int users(int database) = 0;
     // Sole use of an account set while it is deleted, created over or
-    // restored; false (and `claim` untouched) while anyone uses it.
-    virtual bool tryExclusive(int database, Claim *claim) = 0;
+    // restored; false (and `claim` untouched) while anyone uses it. The
+    // caller's own `ownUses` uses of it do not count (a session emptying
+    // the set it works in); others wait to use it until the claim ends.
+    virtual bool tryExclusive(int database, Claim *claim, int ownUses = 0) = 0;
+
+    // A change of an account set made together with the master's open
+    // transaction (its ZT row): kept by committed() once that transaction
+    // has committed, undone when destroyed without it (the transaction
+    // failed, was rolled back or its session ended).
+    class Change
+    {
+    public:
+        virtual ~Change() = default;
+        virtual void committed() = 0;
+    };
 
     // Replaces account set `number` with a copy of the master. The caller
     // holds the set exclusively.
     virtual void createFromMaster(int number) = 0;
+    // The same two as part of the transaction open on `master`, the
+    // session's connection to the master. The caller holds the set
+    // exclusively until the Change is committed or undone.
+    virtual std::unique_ptr<Change> createFromMasterWith(Connection &master, int number) = 0;
+    virtual std::unique_ptr<Change> removeWith(Connection &master, int number) = 0;
     // Removes account set `number`; true when it is gone (also when it never
     // was). The caller holds the set exclusively.
     virtual bool remove(int number) = 0;

@@ -20,11 +20,11 @@ CREATE TABLE IF NOT EXISTS T_ZC_PD_SCAN (
 
 -- Row version: every write of a row by the client adds one, and every
 -- modify and delete names the version it loaded, so a row another
--- workstation changed meanwhile is never overwritten. SQLite has no
+-- workstation changed meanwhile is never overwritten (users, YH, are
+-- read through a view on PostgreSQL and have none). SQLite has no
 -- "add column if not exists": the server runs each of these only when the
 -- column is missing.
 ALTER TABLE DH ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE YH ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE T_ZC_TYPE ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE JCGL_BMWH ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE T_ZC_GONGYINGS ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;

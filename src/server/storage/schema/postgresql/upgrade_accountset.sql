@@ -21,14 +21,15 @@ CREATE TABLE IF NOT EXISTS T_ZC_PD_SCAN (
 
 -- Row version: every write of a row by the client adds one, and every
 -- modify and delete names the version it loaded, so a row another
--- workstation changed meanwhile is never overwritten. Added only where
--- missing, so opening a set takes no table lock once it has them.
+-- workstation changed meanwhile is never overwritten (users, YH, are
+-- read through a view here and have none). Added only where missing, so
+-- opening a set takes no table lock once it has them.
 DO $$
 DECLARE
     t text;
 BEGIN
     FOREACH t IN ARRAY ARRAY[
-        'dh', 'yh', 't_zc_type', 'jcgl_bmwh', 't_zc_gongyings', 't_dic_m',
+        'dh', 't_zc_type', 'jcgl_bmwh', 't_zc_gongyings', 't_dic_m',
         't_enterprise', 't_zc_zhejiou', 't_zc_fs', 't_zc_sg', 't_zc_zysq', 't_zc_bfsq',
         't_zc_jc', 't_zc_sqxl', 't_zc_by', 't_zc_jx', 't_zc_pd', 't_zc_pd_data',
         't_zc_hz', 'dnlb', 'dn', 't_zc_pd_scan'] LOOP
