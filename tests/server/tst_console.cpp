@@ -94,6 +94,14 @@ void TestConsole::showsEveryElement()
     TLomar console(clients, shutdown, prompt);
 
     QCOMPARE(console.windowTitle(), QStringLiteral("Varnel固定资产服务器"));
+    // Room for the whole caption in a title bar: set larger and bold, beside
+    // an icon and two buttons.
+    QFont caption = console.font();
+    caption.setBold(true);
+    caption.setPointSizeF(caption.pointSizeF() * 1.3);
+    console.adjustSize();
+    QVERIFY2(console.width() >= QFontMetrics(caption).horizontalAdvance(console.windowTitle()) + 200,
+             qPrintable(QString::number(console.width())));
     QCOMPARE(labelText(console, "LabelTitle"), QStringLiteral("Varnel固定资产管理软件"));
     const auto *icon = console.findChild<QLabel *>(QStringLiteral("ImageIcon"));
     QVERIFY(icon && !icon->pixmap().isNull());

@@ -36,6 +36,11 @@ AccountSetFileDialog::AccountSetFileDialog(const Texts &texts, QWidget *parent)
     fields->addRow(texts.setCaption, m_sets);
     layout->addLayout(fields);
 
+    // The bar keeps its room while hidden: the dialog's size is fixed, and
+    // showing it would squeeze the rows above.
+    QSizePolicy keepRoom = m_progress->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepRoom);
     m_progress->setVisible(false);
     layout->addWidget(m_progress);
 

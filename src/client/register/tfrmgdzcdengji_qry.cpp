@@ -64,12 +64,13 @@ TfrmGDZCDengJi_Qry::TfrmGDZCDengJi_Qry(QWidget *parent)
 
     auto *grid = new QGridLayout;
     const QList<QPair<QString, QWidget *>> cells = {
-        {QStringLiteral("使用部门："), EditBuMen}, {QStringLiteral("供应商："), EditGYS},
-        {QStringLiteral("保管员："), EditBaoGuanYuan}, {QStringLiteral("条形码："), EditTiaoXingMa},
-        {QStringLiteral("资产类别："), ComboBoxLB}, {QStringLiteral("子类名："), ComboBoxZL},
-        {QStringLiteral("小类名："), ComboBoxXL},
+        {QStringLiteral("使用部门："), EditBuMen},  {QStringLiteral("供应商："), EditGYS},
+        {QStringLiteral("保管员："), EditBaoGuanYuan}, {QStringLiteral("资产类别："), ComboBoxLB},
+        {QStringLiteral("子类名："), ComboBoxZL},    {QStringLiteral("小类名："), ComboBoxXL},
+        {QStringLiteral("条形码："), EditTiaoXingMa},
     };
-    addLabelledCells(grid, this, cells, 4);
+    // Three a row: beside the dates, four would run off the window.
+    addLabelledCells(grid, this, cells, 3);
     for (QComboBox *box : {ComboBoxLB, ComboBoxZL, ComboBoxXL}) {
         box->setEditable(true);
         box->setMinimumWidth(110);

@@ -113,7 +113,7 @@ TFrmGDZCPanDian::TFrmGDZCPanDian(QWidget *parent)
     m_status->setSizeGripEnabled(false);
     layout->addWidget(m_status);
     buildPrinting();
-    resize(1100, 700);
+    resize(1100, 760);
 
     dataModule().ADOQryScan.close();
     m_types->fill();
@@ -203,7 +203,9 @@ void TFrmGDZCPanDian::buildFields(QWidget *panel)
     scanLayout->addWidget(LabelScan);
     scanLayout->addWidget(DBGridScan, 1);
 
-    auto *splitter = new QSplitter(panel);
+    // The lines over the scans: side by side neither list had room for all
+    // its columns (盈亏数量 and 备注, 扫描结果).
+    auto *splitter = new QSplitter(Qt::Vertical, panel);
     splitter->addWidget(DBGridEhPDM);
     splitter->addWidget(scanBox);
     splitter->setStretchFactor(0, 3);

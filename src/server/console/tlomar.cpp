@@ -14,6 +14,11 @@
 #include "prompt.h"
 #include "shutdowncontroller.h"
 
+namespace {
+// A title bar's icon, minimise and close buttons and their spacing.
+constexpr int CaptionBarRoom = 200;
+} // namespace
+
 TLomar::TLomar(ClientList &clients, ShutdownController &shutdown, Prompt &prompt, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_clients(clients), m_shutdown(shutdown), m_prompt(prompt)
@@ -54,6 +59,13 @@ TLomar::TLomar(ClientList &clients, ShutdownController &shutdown, Prompt &prompt
     buttons->addWidget(m_logButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
+
+    // The window keeps the size of its content; wide enough for the whole
+    // caption in a title bar (larger, bold) beside the icon and the buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.3);
+    group->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + CaptionBarRoom);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(titleRow);

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -44,6 +45,7 @@ private slots:
     void initialisation();
     void initialisationRefusedWhileSetInUseElsewhere();
     void backupWritesTheChosenSet();
+    void progressBarLeavesTheRowsTheirHeight();
     void backupOfAllSetsWritesOneFilePerSet();
     void backupOfMissingSetKeepsTheOldFile();
     void restoreFromBadFileFailsAndClientKeepsWorking();
@@ -386,6 +388,27 @@ void TestAdmin::backupWritesTheChosenSet()
     QVERIFY(copy.readAll().startsWith("SQLite format 3"));
     QVERIFY(QFileInfo::exists(m_fixture.server.root() + u"/DataBack/tvk_jxc2.mdb"_s));
     QCOMPARE(logRows(u"备份帐套：2.帐套2"_s), 1);
+}
+
+// The fixed-size dialog shows its progress bar without squeezing its rows.
+void TestAdmin::progressBarLeavesTheRowsTheirHeight()
+{
+    TfrmDbBackup screen;
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    const QList<QWidget *> rows = {screen.pathEdit(), screen.accountSets()};
+    QList<QRect> before;
+    for (QWidget *row : rows)
+        before.append(row->geometry());
+    screen.progressBar()->setVisible(true);
+    QCoreApplication::processEvents();
+    screen.layout()->activate();
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i]->geometry(), before[i]);
+        QVERIFY(rows[i]->height() >= rows[i]->sizeHint().height());
+    }
+    QVERIFY(screen.progressBar()->height() >= screen.progressBar()->sizeHint().height());
+    QVERIFY(screen.rect().contains(screen.progressBar()->geometry()));
 }
 
 void TestAdmin::backupOfAllSetsWritesOneFilePerSet()

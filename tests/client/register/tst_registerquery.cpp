@@ -4,8 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "clientfixture.h"
@@ -28,6 +31,7 @@ private slots:
     void init();
     void cleanup();
 
+    void filtersLieWithinTheWindow();
     void pickerModes_data();
     void pickerModes();
     void allAssetsPickerKeepsItsModeOnEveryQuery();
@@ -103,6 +107,12 @@ void TestRegisterQuery::pickerModes()
     QCOMPARE(forDocuments.result().recordCount(), offeredToDocuments ? 1 : 0);
     Tfrmselect_Asset forQueries(Tfrmselect_Asset::Mode::AllAssets);
     QCOMPARE(forQueries.result().recordCount(), 1);
+    // The toolbar looks as the document screens' do: an icon over each caption.
+    auto *toolBar = forQueries.findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    for (QAction *action : toolBar->actions())
+        QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
 }
 
 void TestRegisterQuery::allAssetsPickerKeepsItsModeOnEveryQuery()
@@ -249,6 +259,33 @@ void TestRegisterQuery::billOnAnAssetOutOfService()
     query.ToolBtnBill->click();
     QCOMPARE(cardOpened, viewed);
     QCOMPARE(m_fixture->prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+// At the size the screen opens with, every filter and its caption lies
+// inside the window, away from its edge, with its whole text.
+void TestRegisterQuery::filtersLieWithinTheWindow()
+{
+    TfrmGDZCDengJi_Qry query;
+    query.start();
+    query.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&query));
+    const int margin = query.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    const QRect inside = query.rect().adjusted(margin, 0, -margin, 0);
+    int checked = 0;
+    for (QWidget *widget : query.findChildren<QWidget *>()) {
+        const bool filter = qobject_cast<QLabel *>(widget) || qobject_cast<QLineEdit *>(widget)
+                            || qobject_cast<QComboBox *>(widget) || qobject_cast<QPushButton *>(widget);
+        if (!filter || !widget->isVisible() || query.DBGridTotal->isAncestorOf(widget)
+            || qobject_cast<QComboBox *>(widget->parentWidget()) || qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            continue;
+        const QRect placed(widget->mapTo(&query, QPoint(0, 0)), widget->size());
+        const QString name = widget->objectName() + u' ' + (qobject_cast<QLabel *>(widget) ? qobject_cast<QLabel *>(widget)->text() : QString());
+        QVERIFY2(inside.contains(placed), qPrintable(name));
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+        ++checked;
+    }
+    QVERIFY(checked >= 16); // the date boxes, seven filters and their captions
 }
 
 QTEST_MAIN(TestRegisterQuery)

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,6 +52,7 @@ private slots:
     void bookCountsFollowTheAssetState_data();
     void bookCountsFollowTheAssetState();
     void groupsOfADepartment();
+    void everyColumnIsInView();
     void differenceShownAndStored_data();
     void differenceShownAndStored();
     void countsAreWholeNumbers();
@@ -150,6 +152,23 @@ void TestStockTake::bookCountsFollowTheAssetState()
     const stocktakesql::Line line = screen->lines()->line(0);
     QCOMPARE(line.book.toInt(), book);
     QCOMPARE(line.actual.toInt(), book);
+}
+
+// At the size the screen opens with, both lists show all their columns
+// (盈亏数量 and 备注; 扫描结果) without scrolling.
+void TestStockTake::everyColumnIsInView()
+{
+    addAsset({QStringLiteral("ZCXX20261213001"), QStringLiteral("电子设备"), QStringLiteral("计算机"), QStringLiteral("笔记本"),
+              QStringLiteral("财务部"), QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("6901234567892")});
+    auto screen = newStockTake(QStringLiteral("财务部"));
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    for (DataGrid *grid : {screen->DBGridEhPDM, screen->DBGridScan}) {
+        const QHeaderView *header = grid->view()->horizontalHeader();
+        QVERIFY(grid->isVisible());
+        QVERIFY2(header->length() <= grid->view()->viewport()->width(),
+                 qPrintable(QString::number(header->length()) + u" > " + QString::number(grid->view()->viewport()->width())));
+    }
 }
 
 void TestStockTake::groupsOfADepartment()

@@ -42,10 +42,17 @@ void DataGrid::applyMinimumHeight()
     const int row = m_view->verticalHeader()->defaultSectionSize();
     const int scrollBar = m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
     m_view->setMinimumHeight(header + m_minimumRows * row + scrollBar + 2 * m_view->frameWidth());
-    // One line of text, however tall the grid: as a scroll area the footer
-    // would otherwise keep room for scroll bars it never shows.
+    fitFooterHeight();
+}
+
+// One line of text, however tall the grid: as a scroll area the footer
+// would otherwise keep room for scroll bars it never shows.
+void DataGrid::fitFooterHeight()
+{
     m_footer->ensurePolished();
-    m_footer->setFixedHeight(m_footer->sizeHint().height());
+    const int height = m_footer->sizeHint().height();
+    if (height > 0) // known once there are columns
+        m_footer->setFixedHeight(height);
 }
 
 void DataGrid::showEvent(QShowEvent *event)
@@ -215,6 +222,7 @@ void DataGrid::applyColumns()
     m_footerStrip->setVisible(footer);
     updateFooter();
     fitColumns();
+    fitFooterHeight();
     alignFooter();
 }
 

@@ -63,6 +63,7 @@ protected:
 
 private:
     void applyMinimumHeight();
+    void fitFooterHeight();
     void applyColumns();
     void fitColumns();
     int contentWidth(int column) const;

@@ -75,11 +75,18 @@ TfrmPattern_GDZC_Qry::TfrmPattern_GDZC_Qry(QWidget *parent)
     resultsLayout->addWidget(DBGridTotal);
     DBGridTotal->setDataSet(ADOQryTotal);
 
+    // The toolbar spans the window; below it the window's own margins: a
+    // label at the very edge loses its first character.
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                             style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                             style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    body->addLayout(panel1);
+    body->addWidget(results, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolbar);
-    layout->addLayout(panel1);
-    layout->addWidget(results, 1);
+    layout->addLayout(body, 1);
     resize(960, 600);
 
     DBDateTimeEditEh1->setRangeEnd(DBDateTimeEditEh2);

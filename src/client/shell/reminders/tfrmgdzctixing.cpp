@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QTableView>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,11 +109,17 @@ TFrmGDZCTixing::TFrmGDZCTixing(QWidget *parent)
     DBGridTixing->view()->setPalette(info);
     DBGridTixing->setDataSet(m_list);
 
+    // The toolbar spans the window, the rest keeps the window's margins.
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                             style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                             style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    body->addLayout(options);
+    body->addWidget(listBox, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolbar);
-    layout->addLayout(options);
-    layout->addWidget(listBox, 1);
+    layout->addLayout(body, 1);
     resize(760, 420);
 
     connect(ToolBtnBill, &QToolButton::clicked, this, &TFrmGDZCTixing::openSelected);
