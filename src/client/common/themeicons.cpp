@@ -1,8 +1,10 @@
 #include "themeicons.h"
 
+#include <QAction>
 #include <QHash>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QToolBar>
 
 namespace {
 
@@ -107,6 +109,17 @@ QString toolIconName(const QString &caption)
         {QStringLiteral("导到Excel"), QStringLiteral("x-office-spreadsheet")},
         {QStringLiteral("选择"), QStringLiteral("dialog-ok")},
         {QStringLiteral("退出"), QStringLiteral("application-exit")},
+        {QStringLiteral("同级"), QStringLiteral("list-add")},
+        {QStringLiteral("子级"), QStringLiteral("format-indent-more")},
     };
     return icons.value(caption);
+}
+
+void decorateToolBar(QToolBar *toolBar)
+{
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QAction *action : toolBar->actions()) {
+        if (action->icon().isNull() && !action->isSeparator())
+            action->setIcon(themeIcon(toolIconName(action->text())));
+    }
 }

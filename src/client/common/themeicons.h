@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+class QToolBar;
+
 // Icons from the Breeze theme (installed with the program's packages), by
 // their freedesktop names; `fallback` when the theme lacks one.
 QIcon themeIcon(const QString &name, const QIcon &fallback = {});
@@ -11,3 +13,6 @@ QIcon themeIcon(const QString &name, const QIcon &fallback = {});
 QString screenIconName(const QString &target);
 // The icon of a toolbar button by its caption ("新增", "保存"); empty when none.
 QString toolIconName(const QString &caption);
+// A toolbar built from captioned actions gets the document screens' look:
+// each action its icon by caption, the icon over the caption.
+void decorateToolBar(QToolBar *toolBar);

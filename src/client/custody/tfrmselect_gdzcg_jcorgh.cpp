@@ -18,6 +18,7 @@
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "tfrmpattern_gdzc_qry.h"
+#include "themeicons.h"
 
 namespace {
 
@@ -60,7 +61,6 @@ Tfrmselect_GDZCG_JCorGH::Tfrmselect_GDZCG_JCorGH(Mode mode, QWidget *parent)
     DateFrom->setRangeEnd(DateTo);
     setWindowTitle(mode == Mode::Lend ? QStringLiteral("选择未借出资产") : QStringLiteral("选择已借出资产"));
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(toolBar->addAction(QStringLiteral("选择")), &QAction::triggered, this, &Tfrmselect_GDZCG_JCorGH::choose);
     connect(toolBar->addAction(QStringLiteral("查询")), &QAction::triggered, this, [this] {
         if (DateBox::settleAll(this))
@@ -69,6 +69,7 @@ Tfrmselect_GDZCG_JCorGH::Tfrmselect_GDZCG_JCorGH(Mode mode, QWidget *parent)
     connect(toolBar->addAction(QStringLiteral("清空条件")), &QAction::triggered, this,
             &Tfrmselect_GDZCG_JCorGH::clearFilters);
     connect(toolBar->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::reject);
+    decorateToolBar(toolBar);
 
     auto *filters = new QGridLayout;
     const QList<QPair<QString, QWidget *>> cells = {

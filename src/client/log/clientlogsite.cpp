@@ -4,6 +4,7 @@
 #include "excelexport.h"
 #include "prompt.h"
 #include "remoteclient.h"
+#include "themeicons.h"
 
 namespace {
 
@@ -44,4 +45,9 @@ QDate ClientLogSite::today() const
 void ClientLogSite::exportGrid(DataGrid &grid, const QString &title, QWidget *owner)
 {
     ExportGridToExcel(grid, title, owner);
+}
+
+QIcon ClientLogSite::toolIcon(const QString &caption) const
+{
+    return themeIcon(toolIconName(caption));
 }

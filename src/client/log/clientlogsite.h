@@ -19,6 +19,7 @@ public:
     void information(QWidget *parent, const QString &text) override;
     QDate today() const override;
     void exportGrid(DataGrid &grid, const QString &title, QWidget *owner) override;
+    QIcon toolIcon(const QString &caption) const override;
 
 private:
     RemoteClient &m_connection;

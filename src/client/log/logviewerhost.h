@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDate>
+#include <QIcon>
 #include <QString>
 
 class DataGrid;
 class QWidget;
 
 // What a log viewer needs from the program showing it: its message boxes,
-// its clock and its spreadsheet export.
+// its clock, its spreadsheet export and its toolbar icons.
 class LogViewerHost
 {
 public:
@@ -16,4 +17,10 @@ public:
     virtual void information(QWidget *parent, const QString &text) = 0;
     virtual QDate today() const = 0;
     virtual void exportGrid(DataGrid &grid, const QString &title, QWidget *owner) = 0;
+    // The icon of a toolbar caption; none: the viewer takes its style's.
+    virtual QIcon toolIcon(const QString &caption) const
+    {
+        Q_UNUSED(caption);
+        return {};
+    }
 };

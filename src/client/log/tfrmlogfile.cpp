@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -32,17 +33,18 @@ TfrmLogFile::TfrmLogFile(LogSource &source, LogViewerHost &host, bool countFoote
     setWindowTitle(QStringLiteral("操作日志"));
 
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto add = [&](const QString &text, const char *name) {
-        QAction *action = toolBar->addAction(text);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto add = [&](const QString &text, const char *name, QStyle::StandardPixmap fallback) {
+        const QIcon icon = m_host.toolIcon(text);
+        QAction *action = toolBar->addAction(icon.isNull() ? style()->standardIcon(fallback) : icon, text);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    QAction *query = add(QStringLiteral("查询"), "ToolBtnQuery");
-    QAction *clear = add(QStringLiteral("清空条件"), "ToolBtnClear");
-    QAction *remove = add(QStringLiteral("删除"), "ToolBtnDelete");
-    QAction *excel = add(QStringLiteral("导到Excel"), "ToolBtnExcel");
-    QAction *close = add(QStringLiteral("关闭"), "ToolBtnClose");
+    QAction *query = add(QStringLiteral("查询"), "ToolBtnQuery", QStyle::SP_FileDialogContentsView);
+    QAction *clear = add(QStringLiteral("清空条件"), "ToolBtnClear", QStyle::SP_DialogResetButton);
+    QAction *remove = add(QStringLiteral("删除"), "ToolBtnDelete", QStyle::SP_TrashIcon);
+    QAction *excel = add(QStringLiteral("导到Excel"), "ToolBtnExcel", QStyle::SP_DialogSaveButton);
+    QAction *close = add(QStringLiteral("关闭"), "ToolBtnClose", QStyle::SP_DialogCloseButton);
 
     m_from = new QDateEdit(this);
     m_to = new QDateEdit(this);

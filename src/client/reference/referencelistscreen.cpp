@@ -14,6 +14,7 @@
 #include "transaction.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "themeicons.h"
 
 ReferenceListScreen::ReferenceListScreen(const Setup &setup, QWidget *parent)
     : QDialog(parent),
@@ -23,7 +24,6 @@ ReferenceListScreen::ReferenceListScreen(const Setup &setup, QWidget *parent)
       m_grid(new DataGrid(this))
 {
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto add = [&](const QString &text, const char *name) {
         QAction *action = toolBar->addAction(text);
         action->setObjectName(QLatin1String(name));
@@ -38,6 +38,7 @@ ReferenceListScreen::ReferenceListScreen(const Setup &setup, QWidget *parent)
     QAction *help = add(QStringLiteral("帮助"), "ToolBtnHelp");
     QAction *close = add(QStringLiteral("关闭"), "ToolBtnClose");
     help->setShortcut(QKeySequence(Qt::Key_F1));
+    decorateToolBar(toolBar);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);

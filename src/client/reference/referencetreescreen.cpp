@@ -12,6 +12,7 @@
 #include "transaction.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "themeicons.h"
 #include "trees.h"
 
 namespace {
@@ -26,7 +27,6 @@ ReferenceTreeScreen::ReferenceTreeScreen(const QString &caption, int helpTopic, 
 {
     setWindowTitle(caption);
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(m_tree, 1);
@@ -44,6 +44,7 @@ ReferenceTreeScreen::ReferenceTreeScreen(const QString &caption, int helpTopic, 
     help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, &QAction::triggered, this, [this, helpTopic] { ShowHelpTopic(helpTopic, this); });
     connect(add(QStringLiteral("关闭"), "ToolBtnClose"), &QAction::triggered, this, &QDialog::reject);
+    decorateToolBar(toolBar);
     resize(380, 480);
 
     m_tree->fill(table, dataModule().ADOQryComm);

@@ -18,6 +18,7 @@
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "tfrmpattern_gdzc_qry.h"
+#include "themeicons.h"
 
 namespace {
 
@@ -50,11 +51,11 @@ Tfrmselect_Asset::Tfrmselect_Asset(Mode mode, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("选择固定资产"));
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(toolBar->addAction(QStringLiteral("选择")), &QAction::triggered, this, &Tfrmselect_Asset::choose);
     connect(toolBar->addAction(QStringLiteral("查询")), &QAction::triggered, this, &Tfrmselect_Asset::query);
     connect(toolBar->addAction(QStringLiteral("清空条件")), &QAction::triggered, this, &Tfrmselect_Asset::clearFilters);
     connect(toolBar->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::reject);
+    decorateToolBar(toolBar);
 
     auto *filters = new QGridLayout;
     const QList<QPair<QString, QWidget *>> cells = {

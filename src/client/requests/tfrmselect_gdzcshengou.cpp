@@ -13,6 +13,7 @@
 #include "loginvalues.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "themeicons.h"
 
 namespace {
 
@@ -46,11 +47,11 @@ TFrmselect_GDZCShenGou::TFrmselect_GDZCShenGou(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("选择资产申购"));
     auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(toolBar->addAction(QStringLiteral("选择")), &QAction::triggered, this, &TFrmselect_GDZCShenGou::choose);
     connect(toolBar->addAction(QStringLiteral("查询")), &QAction::triggered, this, &TFrmselect_GDZCShenGou::query);
     connect(toolBar->addAction(QStringLiteral("清空条件")), &QAction::triggered, this, &TFrmselect_GDZCShenGou::clearFilters);
     connect(toolBar->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::reject);
+    decorateToolBar(toolBar);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("物品类别："), this));

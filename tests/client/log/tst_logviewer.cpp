@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLocale>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -137,6 +138,12 @@ void TestLogViewer::opensOnTodayNewestFirst()
     auto *viewer = qobject_cast<TfrmLogFile *>(screen.get());
     QVERIFY(viewer);
     QCOMPARE(viewer->windowTitle(), u"操作日志"_s);
+    // The toolbar looks as the document screens' do: an icon over each caption.
+    auto *toolBar = viewer->findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    for (QAction *action : toolBar->actions())
+        QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
     QCOMPARE(shownRemarks(*viewer), QStringList({u"r5"_s}));
     QCOMPARE(viewer->grid()->footerText(0), u" 合计："_s);
     QCOMPARE(viewer->grid()->footerText(1), u"1"_s);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,23 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every captioned action of the screen's toolbar has an icon, shown over the caption.
+bool toolbarShowsIcons(QWidget *screen)
+{
+    auto *toolBar = screen->findChild<QToolBar *>();
+    if (!toolBar || toolBar->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+        return false;
+    int captioned = 0;
+    for (QAction *action : toolBar->actions()) {
+        if (action->isSeparator() || action->text().isEmpty())
+            continue;
+        ++captioned;
+        if (action->icon().isNull())
+            return false;
+    }
+    return captioned > 0;
+}
 
 const QString Hint = QStringLiteral("提示");
 
@@ -197,6 +215,7 @@ private slots:
     void departmentPicker_data();
     void departmentPicker();
     void pickersAnswerTheirCallers();
+    void pickerToolbarsShowIcons();
 
     void supplierAddModifyDelete();
     void supplierNameChecks();
@@ -260,6 +279,8 @@ void TestReference::registeredUnderMenuNames()
     QVERIFY(screen);
     QCOMPARE(QString::fromLatin1(screen->metaObject()->className()), className);
     QCOMPARE(screen->windowTitle(), caption);
+    // The toolbar looks as the document screens' do: an icon over each caption.
+    QVERIFY(toolbarShowsIcons(screen.get()));
     if (!columnTitle.isEmpty()) {
         auto *grid = screen->findChild<DataGrid *>();
         QVERIFY(grid);
@@ -542,6 +563,14 @@ void TestReference::departmentPicker_data()
                                   << QStringList{u"BM00000001|总部"_s};
     QTest::newRow("root") << QString() << u"select"_s << true << QStringList();
     QTest::newRow("closed") << u"总部"_s << u"close"_s << false << QStringList();
+}
+
+void TestReference::pickerToolbarsShowIcons()
+{
+    TfrmSelect_Depart departments;
+    QVERIFY(toolbarShowsIcons(&departments));
+    TFrmselect_GDZCGYShang suppliers;
+    QVERIFY(toolbarShowsIcons(&suppliers));
 }
 
 void TestReference::departmentPicker()
