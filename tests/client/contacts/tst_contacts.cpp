@@ -93,6 +93,9 @@ private slots:
     void saveNeedsCompanyOrName_data();
     void saveNeedsCompanyOrName();
     void editCancelAndDelete();
+    void raceContactsAddedTogether();
+    void raceContactChangedElsewhere_data();
+    void raceContactChangedElsewhere();
     void query_data();
     void query();
     void typingFilters_data();
@@ -240,6 +243,84 @@ void TestContacts::saveNeedsCompanyOrName()
     QVERIFY(widget<QLineEdit>(&screen, "LabeledEditDWMC")->isReadOnly());
     QCOMPARE(screen.ADOQryResult().text(QStringLiteral("DNCODE")), QStringLiteral("DN00000001"));
     QCOMPARE(widget<QLineEdit>(&screen, "LabeledEditLB")->text(), QStringLiteral("本单位职员"));
+}
+
+// Two workstations press 增加 at once: each save gets its own code, neither
+// blocks the other, and no message blames the input.
+void TestContacts::raceContactsAddedTogether()
+{
+    addContact(QStringLiteral("DN00000001"), 1, QStringLiteral("星光公司"), QStringLiteral("张三"));
+    TfrmJXC_Tongxindangan late;
+    TfrmJXC_Tongxindangan first;
+    for (TfrmJXC_Tongxindangan *screen : {&late, &first}) {
+        widget<QToolButton>(screen, "ToolBtnNew")->click();
+        QCOMPARE(screen->contactCode(), QStringLiteral("DN00000002"));
+    }
+    widget<QLineEdit>(&late, "LabeledEditDWMC")->setText(QStringLiteral("后存公司"));
+    widget<QLineEdit>(&first, "LabeledEditDWMC")->setText(QStringLiteral("先存公司"));
+    widget<QToolButton>(&first, "ToolBtnSave")->click();
+    widget<QToolButton>(&late, "ToolBtnSave")->click();
+
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(late.mode(), TfrmJXC_Tongxindangan::Mode::Browse);
+    QCOMPARE(late.contactCode(), QStringLiteral("DN00000003"));
+    const ResultSet stored = rows(QStringLiteral("select DNCODE, DANW_MC from DN order by DNCODE"));
+    QCOMPARE(stored.rows.size(), 3);
+    QCOMPARE(stored.rows[1], QVariantList({QStringLiteral("DN00000002"), QStringLiteral("先存公司")}));
+    QCOMPARE(stored.rows[2], QVariantList({QStringLiteral("DN00000003"), QStringLiteral("后存公司")}));
+}
+
+void TestContacts::raceContactChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("late"); // what the late workstation does: "save", "delete" or "move"
+    QTest::newRow("save after a save") << "save";
+    QTest::newRow("delete after a save") << "delete";
+    QTest::newRow("move after a save") << "move";
+}
+
+// The workstation that read a contact before another saved it changes
+// nothing of it; the other's change stays.
+void TestContacts::raceContactChangedElsewhere()
+{
+    QFETCH(QString, late);
+    addContact(QStringLiteral("DN00000001"), 1, QStringLiteral("星光公司"), QStringLiteral("张三"));
+    const QString changed = QStringLiteral("该资料已被其他用户修改，请刷新后重试！");
+    TfrmJXC_Tongxindangan stale;
+    TfrmJXC_Tongxindangan first;
+    auto *staleCompany = widget<QLineEdit>(&stale, "LabeledEditDWMC");
+    if (late == u"save") {
+        widget<QToolButton>(&stale, "ToolBtnEdit")->click();
+        staleCompany->setText(QStringLiteral("后改的"));
+    }
+    widget<QToolButton>(&first, "ToolBtnEdit")->click();
+    widget<QLineEdit>(&first, "LabeledEditDWMC")->setText(QStringLiteral("先改的"));
+    widget<QToolButton>(&first, "ToolBtnSave")->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+
+    if (late == u"save") {
+        widget<QToolButton>(&stale, "ToolBtnSave")->click();
+    } else if (late == u"delete") {
+        widget<QToolButton>(&stale, "ToolBtnDelete")->click();
+    } else {
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = qobject_cast<TfrmJXC_DNZY *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->categories().setCurrentRow(1); // another category
+            dialog->okButton()->click();
+        });
+        widget<QToolButton>(&stale, "ToolBtnMove")->click();
+    }
+    QCOMPARE(m_fixture->prompt.texts().contains(changed), true);
+    QCOMPARE(count(QStringLiteral("DN")), 1);
+    QCOMPARE(rows(QStringLiteral("select DANW_MC, DNLBCODE from DN")).rows[0],
+             QVariantList({QStringLiteral("先改的"), 1}));
+    if (late == u"save") {
+        QCOMPARE(stale.mode(), TfrmJXC_Tongxindangan::Mode::Modify);
+        QCOMPARE(staleCompany->text(), QStringLiteral("后改的"));
+        widget<QToolButton>(&stale, "ToolBtnCancel")->click();
+    }
+    // Shown as stored now.
+    QCOMPARE(staleCompany->text(), QStringLiteral("先改的"));
 }
 
 void TestContacts::editCancelAndDelete()

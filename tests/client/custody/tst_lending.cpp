@@ -69,6 +69,11 @@ private slots:
     void twoWorkstationsLendTheSameAsset();
     void twoWorkstationsReturnTheSameLending();
     void reopeningNeedsNoOtherOpenLending();
+    void raceMovedLendingIsNotMovedBack();
+    void raceReturnChangedElsewhere_data();
+    void raceReturnChangedElsewhere();
+    void lendingNeedsBothDates_data();
+    void lendingNeedsBothDates();
 
     void lateReturnIsShownAndANewReturnForgetsThePlan();
     void returnDatedBeforeItsLendingIsRefused();
@@ -437,6 +442,128 @@ void TestLending::twoWorkstationsLendTheSameAsset()
     second.ToolBtnSave->click();
     QCOMPARE(m_fixture->prompt.texts(), QStringList({AssetChanged, AssetChanged}));
     QCOMPARE(value(QStringLiteral("select count(*) from T_ZC_JC")).toInt(), 1);
+}
+
+// Workstation 1 moves a lending from ZC1 to ZC2 and a third lending lends
+// ZC1 again; workstation 2, still showing ZC1, must not move it back.
+void TestLending::raceMovedLendingIsNotMovedBack()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/已借出"), QStringLiteral("B1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("使用中/未借出"), QStringLiteral("B2"));
+    addLending(QStringLiteral("L1"), QStringLiteral("ZC1"), QStringLiteral("借出"), QStringLiteral("2026-12-20"));
+    TfrmGDZCJieChu late;
+    QVERIFY(late.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_JC_ID"), QStringLiteral("L1")));
+    late.ToolBtnMod->click();
+    late.EditJieGei->setText(QStringLiteral("赵六"));
+    {
+        TfrmGDZCJieChu first;
+        QVERIFY(first.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_JC_ID"), QStringLiteral("L1")));
+        first.ToolBtnMod->click();
+        m_pick = assetRow(QStringLiteral("ZC2"));
+        first.BtnZCBH->click();
+        first.ToolBtnSave->click();
+        TfrmGDZCJieChu third;
+        third.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+        m_pick = assetRow(QStringLiteral("ZC1"));
+        third.BtnZCBH->click();
+        fillLending(third);
+        third.ToolBtnSave->click();
+    }
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+
+    late.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{DocumentChanged});
+    QVERIFY(late.ToolBtnSave->isEnabled());
+    QCOMPARE(late.EditJieGei->text(), QStringLiteral("赵六"));
+    QCOMPARE(value(QStringLiteral("select N_ZC_ID || '/' || N_JG_REN from T_ZC_JC where N_JC_ID = 'L1'")).toString(),
+             QStringLiteral("ZC2/李四"));
+    // Each asset lent by exactly one open lending.
+    for (const QString &asset : {QStringLiteral("ZC1"), QStringLiteral("ZC2")}) {
+        QCOMPARE(assetRow(asset).value(QStringLiteral("N_JIECHU")).toString(), QStringLiteral("已借出"));
+        QCOMPARE(value(QStringLiteral("select count(*) from T_ZC_JC where N_JC_TYPE = '借出' and N_ZC_ID = '%1'").arg(asset)).toInt(), 1);
+    }
+
+    // "取消" shows the lending as stored now.
+    late.ToolBtnCancel->click();
+    QCOMPARE(late.EditZCBH->text(), QStringLiteral("M-ZC2"));
+    QCOMPARE(late.EditJieGei->text(), QStringLiteral("李四"));
+}
+
+void TestLending::raceReturnChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("deleting"); // else modifying
+    QTest::newRow("modify after a modify") << false;
+    QTest::newRow("delete after a modify") << true;
+}
+
+// Two workstations change one return; the one that read it before the
+// other's save changes nothing.
+void TestLending::raceReturnChangedElsewhere()
+{
+    QFETCH(bool, deleting);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/未借出"));
+    addLending(QStringLiteral("L1"), QStringLiteral("ZC1"), QStringLiteral("已归还"), QStringLiteral("2026-12-20"));
+    exec(QStringLiteral("update T_ZC_JC set N_GH_REMARK = 'as returned'"));
+    TfrmGDZCGuiHuan late;
+    QVERIFY(late.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_JC_ID"), QStringLiteral("L1")));
+    if (!deleting) {
+        late.ToolBtnMod->click();
+        late.MemoBeiZhu->setPlainText(QStringLiteral("late"));
+    }
+    {
+        TfrmGDZCGuiHuan first;
+        QVERIFY(first.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_JC_ID"), QStringLiteral("L1")));
+        first.ToolBtnMod->click();
+        first.MemoBeiZhu->setPlainText(QStringLiteral("first"));
+        first.ToolBtnSave->click();
+    }
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+
+    (deleting ? late.ToolBtnDel : late.ToolBtnSave)->click();
+    QCOMPARE(m_fixture->prompt.lastText(), DocumentChanged);
+    QCOMPARE(value(QStringLiteral("select N_JC_TYPE || '/' || N_GH_REMARK from T_ZC_JC")).toString(), QStringLiteral("已归还/first"));
+    QCOMPARE(assetRow(QStringLiteral("ZC1")).value(QStringLiteral("N_JIECHU")).toString(), QStringLiteral("未借出"));
+    if (deleting) {
+        // Shown again as stored.
+        QCOMPARE(late.MemoBeiZhu->toPlainText(), QStringLiteral("first"));
+    } else {
+        QVERIFY(late.ToolBtnSave->isEnabled());
+        QCOMPARE(late.MemoBeiZhu->toPlainText(), QStringLiteral("late"));
+    }
+}
+
+void TestLending::lendingNeedsBothDates_data()
+{
+    QTest::addColumn<bool>("lentDate");
+    QTest::addColumn<bool>("plannedDate");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no lending date") << false << true << "借出日期不能为空！";
+    QTest::newRow("no planned return") << true << false << "预还日期不能为空！";
+    QTest::newRow("both") << true << true << "";
+}
+
+// A lending without its dates would escape every date filter and never be late.
+void TestLending::lendingNeedsBothDates()
+{
+    QFETCH(bool, lentDate);
+    QFETCH(bool, plannedDate);
+    QFETCH(QString, message);
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/未借出"));
+    TfrmGDZCJieChu screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    m_pick = assetRow(QStringLiteral("ZC1"));
+    screen.BtnZCBH->click();
+    fillLending(screen);
+    if (!lentDate)
+        screen.DateTimePickerJieC->clearValue();
+    if (!plannedDate)
+        screen.DateTimePickerGH->clearValue();
+    screen.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(value(QStringLiteral("select count(*) from T_ZC_JC")).toInt(), message.isEmpty() ? 1 : 0);
+    QCOMPARE(screen.ToolBtnSave->isEnabled(), !message.isEmpty());
+    QCOMPARE(assetRow(QStringLiteral("ZC1")).value(QStringLiteral("N_JIECHU")).toString(),
+             message.isEmpty() ? QStringLiteral("已借出") : QStringLiteral("未借出"));
 }
 
 void TestLending::twoWorkstationsReturnTheSameLending()

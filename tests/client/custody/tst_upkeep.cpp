@@ -75,6 +75,8 @@ private slots:
     void overhaul_data();
     void overhaul();
     void completeRightAfterSaving();
+    void raceMovedRequestIsNotMovedBack();
+    void raceOrderCompletedElsewhere();
     void requestTakenUpOnce();
     void requestPickerListsFreeRequests();
     void requestDocumentKeepsTheOverhaulBrowseSet();
@@ -477,6 +479,73 @@ void TestUpkeep::completeRightAfterSaving()
     screen.ToolBtnMod->click();
     QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("此资产已保养完成, 不允许修改！"));
     QVERIFY(!screen.ToolBtnSave->isEnabled());
+}
+
+// Two workstations modify one repair request; the second save, from the
+// request as it was before the first moved it to another asset, is refused.
+void TestUpkeep::raceMovedRequestIsNotMovedBack()
+{
+    addAsset(QStringLiteral("A"), QStringLiteral("维修中"));
+    addAsset(QStringLiteral("B"), QStringLiteral("未使用"));
+    sql("insert into T_ZC_SQXL (N_SQXL_ID, N_ZC_ID_FK, N_SQXL_FZ_REN, N_SQXL_BUMEN, D_SJ_DATE, D_WC_DATE) "
+        "values ('ZCQX00000001', 'A', '张三', '财务部', '2026-12-01', '2026-12-20')");
+    const QString key = QStringLiteral("ZCQX00000001");
+    TfrmGDZCWeiXiu late;
+    QVERIFY(late.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_SQXL_ID"), key));
+    late.ToolBtnMod->click();
+    late.EditFZRen->setText(QStringLiteral("李四"));
+    {
+        TfrmGDZCWeiXiu first;
+        QVERIFY(first.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_SQXL_ID"), key));
+        first.ToolBtnMod->click();
+        typeBarcode(first.assets(), QStringLiteral("TX-B"));
+        first.ToolBtnSave->click();
+        QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    }
+
+    late.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{DocumentStale});
+    QVERIFY(late.ToolBtnSave->isEnabled());
+    QCOMPARE(late.EditFZRen->text(), QStringLiteral("李四"));
+    QCOMPARE(row("select N_ZC_ID_FK, N_SQXL_FZ_REN from T_ZC_SQXL"), QVariantList({"B", "张三"}));
+    QCOMPARE(stateOf(QStringLiteral("A")), QStringLiteral("未使用"));
+    QCOMPARE(stateOf(QStringLiteral("B")), QStringLiteral("维修中"));
+    QCOMPARE(count(QStringLiteral("T_ZC_SQXL")), 1);
+
+    // "取消" shows the request as stored now.
+    late.ToolBtnCancel->click();
+    QCOMPARE(late.assets()->key(), QStringLiteral("B"));
+    QCOMPARE(late.EditFZRen->text(), QStringLiteral("张三"));
+    QVERIFY(late.ToolBtnMod->isEnabled());
+}
+
+// "完成" pressed on an order another workstation completed meanwhile:
+// refused, and the screen then shows the order done.
+void TestUpkeep::raceOrderCompletedElsewhere()
+{
+    addAsset(QStringLiteral("A"), QStringLiteral("保养中"));
+    sql("insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_FZ_REN, D_QY_DATE, D_BY_DATE) "
+        "values ('ZCBY00000001', 'A', '张三', '2026-12-01', '2026-12-20')");
+    const QString key = QStringLiteral("ZCBY00000001");
+    TfrmGDZCBaoYang late;
+    QVERIFY(late.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_BY_ID"), key));
+    QVERIFY(late.ToolButton2->isEnabled());
+    {
+        TfrmGDZCBaoYang first;
+        QVERIFY(first.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_BY_ID"), key));
+        first.ToolButton2->click();
+    }
+    QCOMPARE(stateOf(QStringLiteral("A")), QStringLiteral("未使用"));
+    m_fixture->prompt.messages.clear();
+
+    late.ToolButton2->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList({UpkeepDocument::CompleteQuestion, DocumentStale}));
+    QVERIFY(!late.ToolButton2->isEnabled());
+    QCOMPARE(row("select N_WC_STATE from T_ZC_BY").value(0).toString(), QStringLiteral("完成"));
+    QCOMPARE(stateOf(QStringLiteral("A")), QStringLiteral("未使用"));
+    // Modify and delete now say why, instead of failing for good.
+    late.ToolBtnDel->click();
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("此资产已保养完成, 不允许删除！"));
 }
 
 void TestUpkeep::requestTakenUpOnce()

@@ -209,6 +209,10 @@ private slots:
     void treeInsertFailureLeavesNothing_data();
     void treeInsertFailureLeavesNothing();
     void treeRenameAndDeleteFailures();
+    void raceTreeNodeChangedElsewhere_data();
+    void raceTreeNodeChangedElsewhere();
+    void raceSupplierChangedElsewhere_data();
+    void raceSupplierChangedElsewhere();
 
     void departmentsAnyDepthUnderBM();
     void departmentDeleteAndRename();
@@ -493,6 +497,85 @@ void TestReference::treeRenameAndDeleteFailures()
     QCOMPARE(m_fixture->prompt.texts(),
              (QStringList{u"修改失败！"_s, u"修改失败！"_s, u"该部门底下还有员工，不允许删除!"_s}));
     QVERIFY(logRows().isEmpty());
+}
+
+void TestReference::raceTreeNodeChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("first"); // what the first workstation does: "rename" or "delete"
+    QTest::addColumn<QString>("late");  // then the one that read the tree before: "rename" or "delete"
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("rename after a rename") << "rename" << "rename" << QStringList{u"00000001|办公用品"_s};
+    QTest::newRow("delete after a rename") << "rename" << "delete" << QStringList{u"00000001|办公用品"_s};
+    QTest::newRow("rename after a delete") << "delete" << "rename" << QStringList();
+}
+
+// Two workstations show the type tree; the first renames or deletes a
+// type, the second, from the tree as it read it, changes nothing and sees
+// the tree as stored.
+void TestReference::raceTreeNodeChangedElsewhere()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, late);
+    QFETCH(QStringList, stored);
+    exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000001','00000001','0','办公设备')"_s);
+    TFrmGDZCType stale;
+    TFrmGDZCType earlier;
+    earlier.tree()->setCurrentItem(node(earlier.tree(), u"办公设备"_s));
+    if (first == u"rename")
+        QVERIFY(withNameDialog(u"办公用品"_s, [&] { trigger(&earlier, "ToolBtnEdit"); }));
+    else
+        trigger(&earlier, "ToolBtnDel");
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+
+    stale.tree()->setCurrentItem(node(stale.tree(), u"办公设备"_s));
+    if (late == u"rename")
+        QVERIFY(withNameDialog(u"设备"_s, [&] { trigger(&stale, "ToolBtnEdit"); }));
+    else
+        trigger(&stale, "ToolBtnDel");
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{u"该资料已被其他用户修改，请刷新后重试！"_s});
+    QCOMPARE(rows(u"select N_TYPE_ID, N_TYPE_CODE from T_ZC_TYPE"_s), stored);
+    QCOMPARE(treeLines(stale.tree()), treeLines(earlier.tree()));
+    QCOMPARE(logRows().size(), 1);
+}
+
+void TestReference::raceSupplierChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("deleting"); // the late workstation deletes, else saves its change
+    QTest::newRow("save after a save") << false;
+    QTest::newRow("delete after a save") << true;
+}
+
+// A supplier saved by another workstation after this one read it: this
+// one's save or delete is refused and the other's change stays. (The list
+// screens share the browse dataset, so the other workstation is a second
+// connection writing what its screen writes.)
+void TestReference::raceSupplierChangedElsewhere()
+{
+    QFETCH(bool, deleting);
+    exec(u"insert into T_ZC_GONGYINGS(N_GYS_ID, N_GYS_NAME) values('00000001','甲')"_s);
+    TFrmGDZCGYShang screen;
+    auto *name = screen.findChild<QLineEdit *>(u"LabeledEditName"_s);
+    if (!deleting) {
+        trigger(&screen, "ToolBtnEdit");
+        name->setText(u"后改的"_s);
+    }
+    auto other = m_fixture->server.connectToAccountSet();
+    QCOMPARE(other->exec(u"DataSetProvider1"_s, u"update T_ZC_GONGYINGS set I_VERSION = I_VERSION + 1 "
+                                                u"where N_GYS_ID = '00000001' and I_VERSION = 0"_s),
+             1);
+    QCOMPARE(other->exec(u"DataSetProvider1"_s, u"update T_ZC_GONGYINGS set N_GYS_NAME = '先改的' where N_GYS_ID = '00000001'"_s), 1);
+
+    trigger(&screen, deleting ? "ToolBtnDel" : "ToolBtnSave");
+    QCOMPARE(m_fixture->prompt.lastText(), u"该资料已被其他用户修改，请刷新后重试！"_s);
+    QCOMPARE(rows(u"select N_GYS_NAME, N_STATE from T_ZC_GONGYINGS"_s), QStringList{u"先改的|<null>"_s});
+    QVERIFY(logRows().isEmpty());
+    if (!deleting) {
+        // The input stays until "取消", which reads the supplier again.
+        QVERIFY(screen.isEditing());
+        QCOMPARE(name->text(), u"后改的"_s);
+        trigger(&screen, "ToolBtnCancel");
+    }
+    QCOMPARE(name->text(), u"先改的"_s);
 }
 
 void TestReference::departmentsAnyDepthUnderBM()

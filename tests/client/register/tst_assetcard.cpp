@@ -45,6 +45,8 @@ private slots:
     void modifyFollowsTheAssetState_data();
     void modifyFollowsTheAssetState();
     void malformedAmountIsRefused();
+    void raceCardKeepsTheFirstSave_data();
+    void raceCardKeepsTheFirstSave();
     void purchaseRequestIsCountedInsideTheSave();
     void importedPriceIsAnAmount();
     void scheduleShowsTenYears();
@@ -344,6 +346,65 @@ void TestAssetCard::modifyFollowsTheAssetState()
         QCOMPARE(card.EditPeiZhi->text(), QStringLiteral("new"));
     QCOMPARE(row(QStringLiteral("select N_STATE, N_JIECHU, N_PEIZHIE from T_ENTERPRISE")),
              QVariantList({storedState, storedLending, storedConfig}));
+}
+
+void TestAssetCard::raceCardKeepsTheFirstSave_data()
+{
+    QTest::addColumn<bool>("schedule"); // the late workstation rebuilds the schedule, else modifies the card
+    QTest::newRow("card modified after a modify") << false;
+    QTest::newRow("schedule rebuilt after a modify") << true;
+}
+
+// Two workstations show one card; the first changes 资产配置 and its price
+// and saves. The second, still showing the card as it was, saves another
+// change (or rebuilds the schedule from the old price): refused, nothing
+// of it written, the first's change kept.
+void TestAssetCard::raceCardKeepsTheFirstSave()
+{
+    QFETCH(bool, schedule);
+    setUp(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BAOGUANYUN, N_PEIZHIE, N_TX_NUM, F_PRICE, N_STATE, N_JIECHU) "
+                         "values ('ZC1', 'ZC1', '李四', 'old', 'B-old', 1000, '使用中', '未借出')"));
+    const QString changed = QStringLiteral("该资料已被其他用户修改，请刷新后重试！");
+    TfrmGDZCDengJi late;
+    QVERIFY(late.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_ID"), QStringLiteral("ZC1")));
+    if (!schedule) {
+        late.ToolBtnMod->click();
+        late.EditTiaoXingMa->setText(QStringLiteral("B-late"));
+    }
+    {
+        TfrmGDZCDengJi first;
+        QVERIFY(first.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_ID"), QStringLiteral("ZC1")));
+        first.ToolBtnMod->click();
+        first.EditPeiZhi->setText(QStringLiteral("new"));
+        first.EditPrice->setText(QStringLiteral("2000"));
+        first.ToolBtnSave->click();
+    }
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+
+    if (schedule) {
+        auto *tab = late.findChild<DepreciationTab *>();
+        QVERIFY(tab);
+        tab->findChild<QComboBox *>(QStringLiteral("ComboBoxZJType"))->setCurrentText(QStringLiteral("平均年限法"));
+        tab->findChild<QLineEdit *>(QStringLiteral("EditSYYear"))->setText(QStringLiteral("5"));
+        tab->findChild<QLineEdit *>(QStringLiteral("EditSYMonth"))->setText(QStringLiteral("1"));
+        tab->findChild<QPushButton *>(QStringLiteral("BtnSave"))->click();
+    } else {
+        late.ToolBtnSave->click();
+    }
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{changed});
+    QCOMPARE(row(QStringLiteral("select N_PEIZHIE, N_TX_NUM, F_PRICE, N_ZJ_TYPE from T_ENTERPRISE")),
+             QVariantList({QStringLiteral("new"), QStringLiteral("B-old"), 2000.0, QStringLiteral("不计提折旧")}));
+    QCOMPARE(row(QStringLiteral("select count(*) from T_ZC_ZHEJIOU")).value(0).toInt(), 0);
+    if (schedule) {
+        // The card shows what the first workstation saved.
+        QCOMPARE(late.EditPeiZhi->text(), QStringLiteral("new"));
+    } else {
+        QVERIFY(late.ToolBtnSave->isEnabled());
+        QCOMPARE(late.EditTiaoXingMa->text(), QStringLiteral("B-late"));
+        late.ToolBtnCancel->click();
+        QCOMPARE(late.EditPeiZhi->text(), QStringLiteral("new"));
+        QCOMPARE(late.EditTiaoXingMa->text(), QStringLiteral("B-old"));
+    }
 }
 
 void TestAssetCard::malformedAmountIsRefused()

@@ -58,6 +58,22 @@ void fillRequired(TfrmGdZc_clear_Apply &screen)
     screen.Edit5->setText(QStringLiteral("王五"));
 }
 
+// The person a request names, and its column.
+PickerEdit *personEdit(TfrmGDZCBianGengDJi &screen)
+{
+    return screen.LabeledEditCZR;
+}
+
+PickerEdit *personEdit(TfrmGdZc_clear_Apply &screen)
+{
+    return screen.Edit5;
+}
+
+QString personColumn(const ApprovalTable &table)
+{
+    return table.table == u"T_ZC_ZYSQ" ? QStringLiteral("N_CZ_REN") : QStringLiteral("N_JS_REN");
+}
+
 QToolButton *pickButton(TfrmGDZCBianGengDJi &screen)
 {
     return screen.BitBtnBM;
@@ -104,6 +120,8 @@ private slots:
     void decidedRequestsAreFinal();
     void twoWorkstationsRace_data();
     void twoWorkstationsRace();
+    void raceMovedRequestIsNotMovedBack_data();
+    void raceMovedRequestIsNotMovedBack();
     void heldAssetCannotStartASecondRequest_data();
     void heldAssetCannotStartASecondRequest();
     void requiredFieldsKeepTheInput_data();
@@ -132,6 +150,8 @@ private:
     static void eventColumns();
     template<typename Screen, typename Approval>
     void runEvent(const ApprovalTable &table, const QString &heldState);
+    template<typename Screen>
+    void runMoveRace(const ApprovalTable &table, const QString &heldState);
     Outcome outcome(const ApprovalTable &table);
     QVariantList row(const QString &sql);
     void exec(const QString &sql);
@@ -448,6 +468,63 @@ void TestAssetRequests::twoWorkstationsRace()
                  ->open(QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select count(*) from LogFile"))
                  .rows.value(0).value(0).toInt(),
              0);
+}
+
+void TestAssetRequests::raceMovedRequestIsNotMovedBack_data()
+{
+    QTest::addColumn<bool>("disposal");
+    QTest::newRow("change request") << false;
+    QTest::newRow("disposal request") << true;
+}
+
+// Workstation 1 moves the pending request from ZC1 to ZC2; workstation 2,
+// which read it before, saves another change and is refused.
+void TestAssetRequests::raceMovedRequestIsNotMovedBack()
+{
+    QFETCH(bool, disposal);
+    if (disposal)
+        runMoveRace<TfrmGdZc_clear_Apply>(disposalsql::table(), QStringLiteral("清理中"));
+    else
+        runMoveRace<TfrmGDZCBianGengDJi>(changesql::table(), QStringLiteral("变更中"));
+}
+
+template<typename Screen>
+void TestAssetRequests::runMoveRace(const ApprovalTable &table, const QString &heldState)
+{
+    addAsset(QStringLiteral("ZC1"), heldState, QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("未使用"), QStringLiteral("TX2"));
+    addRequest(table);
+    pickers::add(pickers::AvailableAsset, [](QWidget *) {
+        ClientDataSet &query = dataModule().ADOQryComm2;
+        OpenSql(query, QStringLiteral("select * from T_ENTERPRISE where N_ID = 'ZC2'"));
+        return std::optional<QVariantMap>(query.rowMap());
+    });
+    Screen late;
+    QVERIFY(late.start(Tfrmpattern_GDZC_Add::Opening::Browse, table.keyColumn, QStringLiteral("R1")));
+    late.ToolBtnMod->click();
+    personEdit(late)->setText(QStringLiteral("赵六"));
+    {
+        Screen first;
+        QVERIFY(first.start(Tfrmpattern_GDZC_Add::Opening::Browse, table.keyColumn, QStringLiteral("R1")));
+        first.ToolBtnMod->click();
+        pickButton(first)->click();
+        first.ToolBtnSave->click();
+    }
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(row(QStringLiteral("select N_ZC_ID from %1").arg(table.table)).value(0).toString(), QStringLiteral("ZC2"));
+
+    late.ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{DocumentChanged});
+    QVERIFY(late.ToolBtnSave->isEnabled());
+    QCOMPARE(personEdit(late)->text(), QStringLiteral("赵六"));
+    QCOMPARE(row(QStringLiteral("select N_ZC_ID, %1 from %2").arg(personColumn(table), table.table)),
+             QVariantList({QStringLiteral("ZC2"), QStringLiteral("王五")}));
+    // ZC1 released once, ZC2 held by the request.
+    QCOMPARE(outcome(table).asset, QStringLiteral("未使用"));
+    QCOMPARE(outcome(table).other, heldState);
+
+    late.ToolBtnCancel->click();
+    QCOMPARE(late.currentAsset(), QStringLiteral("ZC2"));
 }
 
 void TestAssetRequests::heldAssetCannotStartASecondRequest_data()

@@ -62,6 +62,10 @@ private slots:
     void scanCounting();
     void failedSaveKeepsTheLines();
     void modifyingADeletedStockTakeWritesNothing();
+    void raceCountsOfTheFirstSaveStay_data();
+    void raceCountsOfTheFirstSaveStay();
+    void scopeChangeAsksBeforeDroppingCounts_data();
+    void scopeChangeAsksBeforeDroppingCounts();
     void deleteRemovesLinesAndScans();
     void closingWithUnsavedCountsAsks();
     void sheetPrintsLinesAndScans();
@@ -414,6 +418,97 @@ void TestStockTake::modifyingADeletedStockTakeWritesNothing()
     QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD_DATA")).value(0).value(0).toInt(), 0);
     QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD_SCAN")).value(0).value(0).toInt(), 0);
     QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD")).value(0).value(0).toInt(), 0);
+}
+
+void TestStockTake::raceCountsOfTheFirstSaveStay_data()
+{
+    QTest::addColumn<bool>("deleting"); // the late workstation deletes, else saves its counts
+    QTest::newRow("save after a save") << false;
+    QTest::newRow("delete after a save") << true;
+}
+
+// Two workstations count one stock-take; the one that read it before the
+// other saved changes nothing, and the first one's counts stay.
+void TestStockTake::raceCountsOfTheFirstSaveStay()
+{
+    QFETCH(bool, deleting);
+    addAsset({QStringLiteral("ZC1"), QStringLiteral("电子"), QString(), QString(), QStringLiteral("财务部")});
+    QString key;
+    {
+        auto made = newStockTake(QStringLiteral("财务部"));
+        made->ToolBtnSave->click();
+        key = made->key();
+    }
+    TFrmGDZCPanDian late;
+    QVERIFY(late.openAt(key));
+    if (!deleting) {
+        late.ToolBtnMod->click();
+        late.lines()->setActual(0, 7);
+    }
+    {
+        TFrmGDZCPanDian first;
+        QVERIFY(first.openAt(key));
+        first.ToolBtnMod->click();
+        first.lines()->setActual(0, 5);
+        first.ToolBtnSave->click();
+    }
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+
+    (deleting ? late.ToolBtnDel : late.ToolBtnSave)->click();
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD")).value(0).value(0).toInt(), 1);
+    QCOMPARE(rows(QStringLiteral("select I_SJ_NUM from T_ZC_PD_DATA")), QList<QVariantList>({{5.0}}));
+    if (deleting) {
+        QCOMPARE(late.lines()->line(0).actual.toInt(), 5);
+        return;
+    }
+    QVERIFY(late.isEditing());
+    QCOMPARE(late.lines()->line(0).actual.toInt(), 7);
+    // "取消" shows the counts as stored now.
+    late.ToolBtnCancel->click();
+    QCOMPARE(late.lines()->line(0).actual.toInt(), 5);
+}
+
+void TestStockTake::scopeChangeAsksBeforeDroppingCounts_data()
+{
+    QTest::addColumn<QString>("counted"); // "", "typed" or "scanned"
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("nothing counted: no question") << "" << false;
+    QTest::newRow("typed, kept") << "typed" << false;
+    QTest::newRow("typed, dropped") << "typed" << true;
+    QTest::newRow("scanned, kept") << "scanned" << false;
+    QTest::newRow("scanned, dropped") << "scanned" << true;
+}
+
+// A new department would replace the lines and the scans: asked first.
+void TestStockTake::scopeChangeAsksBeforeDroppingCounts()
+{
+    QFETCH(QString, counted);
+    QFETCH(bool, agree);
+    addAsset({QStringLiteral("ZC1"), QStringLiteral("电子"), QString(), QString(), QStringLiteral("财务部"),
+              QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("B1")});
+    addAsset({QStringLiteral("ZC2"), QStringLiteral("家具"), QString(), QString(), QStringLiteral("行政部")});
+    auto screen = newStockTake(QStringLiteral("财务部"));
+    if (counted == u"typed") {
+        screen->lines()->setActual(0, 4);
+    } else if (counted == u"scanned") {
+        screen->EditScan->setText(QStringLiteral("B1"));
+        QTest::keyClick(screen->EditScan, Qt::Key_Return);
+    }
+    m_fixture->prompt.messages.clear();
+    m_fixture->prompt.answers = {agree ? QMessageBox::Yes : QMessageBox::No};
+    screen->EditBM->setText(QStringLiteral("行政部"));
+
+    const bool asked = !counted.isEmpty();
+    QCOMPARE(m_fixture->prompt.texts(),
+             asked ? QStringList{QStringLiteral("更改盘点范围将清除已录入的实际数量和扫描记录，确定吗？")} : QStringList());
+    const bool replaced = !asked || agree;
+    QCOMPARE(screen->EditBM->text(), replaced ? QStringLiteral("行政部") : QStringLiteral("财务部"));
+    QCOMPARE(screen->lines()->count(), 1);
+    QCOMPARE(screen->lines()->line(0).department, replaced ? QStringLiteral("行政部") : QStringLiteral("财务部"));
+    QCOMPARE(screen->scans()->isEmpty(), replaced || counted != u"scanned");
+    if (!replaced && counted == u"typed")
+        QCOMPARE(screen->lines()->line(0).actual.toInt(), 4);
 }
 
 void TestStockTake::deleteRemovesLinesAndScans()
