@@ -7,6 +7,7 @@
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "docnumber.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "printmenu.h"
@@ -154,6 +155,7 @@ void AccessoryTab::modifyItem()
     if (m_assetKey.isEmpty() || m_items->isEmpty())
         return;
     const QString rowKey = m_items->text(QStringLiteral("N_ID"));
+    const lifecycle::LoadedRow shown = shownItem();
     AccessoryItem item{m_items->text(QStringLiteral("N_NAME")), m_items->text(QStringLiteral("N_GUIGE")),
                        m_items->text(QStringLiteral("N_DANWEI")), m_items->text(QStringLiteral("N_NUM")),
                        m_items->text(QStringLiteral("N_REG_REMARK"))};
@@ -161,25 +163,42 @@ void AccessoryTab::modifyItem()
         return;
     const LoginValues &login = loginValues();
     const QString date = ServerDate(QStringLiteral("Date"));
-    ExecSql(dataModule().ADOQryComm,
-            QStringLiteral("update T_ZC_FS set N_F_ID = '") + sqlEscape(m_assetKey) + QStringLiteral("',N_NAME = '")
+    writeShown(QStringLiteral("update T_ZC_FS set N_F_ID = '") + sqlEscape(m_assetKey) + QStringLiteral("',N_NAME = '")
                 + sqlEscape(item.name) + QStringLiteral("',N_GUIGE = '") + sqlEscape(item.specification)
                 + QStringLiteral("',N_DANWEI = '") + sqlEscape(item.unit) + QStringLiteral("',N_NUM = '")
                 + sqlEscape(item.quantity) + QStringLiteral("',N_REG_REMARK = '") + sqlEscape(item.remark)
                 + QStringLiteral("',N_REG_NAME =  '") + sqlEscape(login.CurUserName)
                 + QStringLiteral("',N_REG_ID_FK = '") + sqlEscape(login.CurUserCode)
-                + QStringLiteral("',D_REG_DATE =  '") + date + QStringLiteral("' where N_ID = '") + sqlEscape(rowKey)
-                + QStringLiteral("' "));
+                + QStringLiteral("',D_REG_DATE =  '") + date + QStringLiteral("', ") + lifecycle::versionStep()
+                + QStringLiteral(" where N_ID = '") + sqlEscape(rowKey) + QStringLiteral("' "),
+               shown);
     reload(rowKey);
+}
+
+lifecycle::LoadedRow AccessoryTab::shownItem() const
+{
+    return lifecycle::loadedRow(*m_items, QStringLiteral("T_ZC_FS"), QStringLiteral("N_ID"), lifecycle::RecordChangedMessage);
+}
+
+bool AccessoryTab::writeShown(const QString &sql, const lifecycle::LoadedRow &shown)
+{
+    try {
+        lifecycle::expectOneRow(dataModule().ADOQryComm, sql + lifecycle::versionCondition(shown), shown.message);
+        return true;
+    } catch (const lifecycle::StaleState &stale) {
+        inform(this, QString::fromStdString(stale.what()));
+        reload(shown.key);
+        return false;
+    }
 }
 
 void AccessoryTab::deleteItem()
 {
     if (!m_items->isOpen() || m_items->isEmpty())
         return;
+    const lifecycle::LoadedRow shown = shownItem();
     if (!askYesNo(this, QStringLiteral("确实要删除吗？")))
         return;
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from T_ZC_FS where N_ID = '")
-                                         + sqlEscape(m_items->text(QStringLiteral("N_ID"))) + QStringLiteral("' "));
-    m_items->deleteCurrent();
+    if (writeShown(QStringLiteral("delete from T_ZC_FS where N_ID = '") + sqlEscape(shown.key) + QStringLiteral("' "), shown))
+        m_items->deleteCurrent();
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "lifecycle.h"
+
 class ClientDataSet;
 class DataGrid;
 class PrintMenu;
@@ -27,6 +29,11 @@ public:
 
 private:
     void reload(const QString &rowKey = {});
+    // Runs `sql`, which names the item as shown (`shown`); when another
+    // workstation changed or removed it meanwhile, says so and shows the
+    // items as stored. False then.
+    bool writeShown(const QString &sql, const lifecycle::LoadedRow &shown);
+    lifecycle::LoadedRow shownItem() const;
     bool askItem(AccessoryItem &item);
     void addItem();
     void modifyItem();

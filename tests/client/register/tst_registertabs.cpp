@@ -84,6 +84,8 @@ private slots:
     void labelsAndKeysFollowTheMethod();
 
     void addModifyDeleteItems();
+    void raceItemChangedElsewhere_data();
+    void raceItemChangedElsewhere();
     void cancelledDialogChangesNothing_data();
     void cancelledDialogChangesNothing();
 
@@ -664,6 +666,50 @@ void TestRegisterTabs::addModifyDeleteItems()
     for (QAction *action : print->menu()->actions())
         actions << action->text();
     QCOMPARE(actions, (QStringList{"打印预览", "修改打印格式", "恢复默认格式"}));
+}
+
+void TestRegisterTabs::raceItemChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("deleting"); // the late workstation deletes, else modifies
+    QTest::newRow("modify after a modify") << false;
+    QTest::newRow("delete after a modify") << true;
+}
+
+// Two workstations show one card's items; the one that read them before
+// the other changed an item changes nothing and shows the item as stored.
+void TestRegisterTabs::raceItemChangedElsewhere()
+{
+    QFETCH(bool, deleting);
+    insertAsset(AssetKey, 1000, QStringLiteral("不计提折旧"), QStringLiteral("0"), QStringLiteral("0"),
+                QStringLiteral("0"));
+    ExecSql(dataModule().ADOQryComm2, QStringLiteral("insert into T_ZC_FS (N_ID, N_F_ID, N_NAME, N_NUM) values "
+                                                     "('00000001', '%1', '主机', '1')").arg(AssetKey));
+    AccessoryTab late;
+    late.showAsset(AssetKey);
+    AccessoryTab first;
+    first.showAsset(AssetKey);
+    onDialog(&first, [](TFrmGDZCDengJiFuShu *dialog) {
+        dialog->LabeledEditNum->setText(QStringLiteral("2"));
+        dialog->BtnSave->click();
+    });
+    child<QToolButton>(&first, "ToolBtnModify")->click();
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+
+    if (deleting) {
+        child<QToolButton>(&late, "ToolBtnDelete")->click();
+    } else {
+        onDialog(&late, [](TFrmGDZCDengJiFuShu *dialog) {
+            dialog->LabeledEditName->setText(QStringLiteral("显示器"));
+            dialog->BtnSave->click();
+        });
+        child<QToolButton>(&late, "ToolBtnModify")->click();
+    }
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该资料已被其他用户修改，请刷新后重试！"));
+    ClientDataSet &q = dataModule().ADOQryComm2;
+    OpenSql(q, QStringLiteral("select N_NAME, N_NUM from T_ZC_FS"));
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.text(QStringLiteral("N_NAME")) + u'/' + q.text(QStringLiteral("N_NUM")), QStringLiteral("主机/2"));
+    QCOMPARE(late.items().text(QStringLiteral("N_NUM")), QStringLiteral("2"));
 }
 
 void TestRegisterTabs::cancelledDialogChangesNothing_data()
