@@ -5,7 +5,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QLabel>
+#include <QComboBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTreeWidget>
@@ -15,6 +21,7 @@
 #include <QToolButton>
 
 #include "clientfixture.h"
+#include "printform.h"
 #include "printmenu.h"
 #include "printtemplates.h"
 #include "reportdata.h"
@@ -107,11 +114,17 @@ private slots:
     void editorPreviewsAndSaves();
     void editorAsksBeforeClosing_data();
     void editorAsksBeforeClosing();
+    void formRoundTripsThroughItsLayout();
+    void formLayoutPrintsWhatTheFormSays();
+    void factoryLayoutsReadAsForms_data();
+    void factoryLayoutsReadAsForms();
+    void editorFormRewritesTheLayout();
 
 private:
     void insertAsset(const QString &id, const QString &keeper, const QString &config);
     void insertItem(const QString &id, const QString &asset, const QString &name);
     ClientDataSet &openAssets();
+    ReportData changeRequests();
 
     std::unique_ptr<ClientFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -153,6 +166,25 @@ ClientDataSet &TestPrinting::openAssets()
 {
     OpenSql(dataModule().ADOQryScan, QStringLiteral("select * from T_ENTERPRISE order by N_ID"));
     return dataModule().ADOQryScan;
+}
+
+// Two change requests of asset ZCXX1, as the change screen hands them to its layout.
+ReportData TestPrinting::changeRequests()
+{
+    insertAsset(QStringLiteral("ZCXX1"), QStringLiteral("张三"), QStringLiteral("台式机"));
+    ExecSql(dataModule().ADOQryComm,
+            QStringLiteral("insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_BUMEN, N_BUMEN_Old, N_STATE, N_CZ_REN) values "
+                           "('ZCBG00000001', 'ZCXX1', '技术部', '财务部', '审核中', '王五'), "
+                           "('ZCBG00000002', 'ZCXX1', '行政部', '技术部', '审核中', '赵六')"));
+    ClientDataSet &requests = dataModule().ADOQryScan;
+    OpenSql(requests, QStringLiteral("select T_ZC_ZYSQ.*, N_M_ID, N_LB_ID, N_ZL_ID, N_XL_ID, N_TX_NUM, N_PEIZHIE from T_ZC_ZYSQ "
+                                     "left join T_ENTERPRISE on T_ENTERPRISE.N_ID = T_ZC_ZYSQ.N_ZC_ID order by N_ZYSQ_ID"));
+    ReportData data;
+    data.setValue(QStringLiteral("printDate"), QStringLiteral("2026-12-13"));
+    data.setValue(QStringLiteral("userName"), QStringLiteral("admin"));
+    data.addRecord(QStringLiteral("header"), requests);
+    data.addRows(QStringLiteral("rows"), requests);
+    return data;
 }
 
 void TestPrinting::recordFieldsAreEscapedText()
@@ -596,6 +628,212 @@ void TestPrinting::editorAsksBeforeClosing()
     QCOMPARE(m_fixture->prompt.messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(editor.isVisible(), !closed);
     QCOMPARE(readFile(path), written ? QStringLiteral("old new") : QStringLiteral("old"));
+}
+
+namespace {
+
+// Chinese as an input method commits it: keyClicks knows only ASCII.
+void typeText(QWidget *field, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
+}
+
+PrintForm sampleForm()
+{
+    PrintForm form;
+    form.title = QStringLiteral("资产变更单 <内部>");
+    form.landscape = true;
+    form.repeatSection = QStringLiteral("rows");
+    form.pairsPerRow = 3;
+    form.fields = {{QStringLiteral("N_ZYSQ_ID"), QStringLiteral("单号"), 0, false},
+                   {QStringLiteral("N_M_ID"), QStringLiteral("资产编号"), 0, false},
+                   {QStringLiteral("N_BUMEN"), QStringLiteral("新部门"), 0, false},
+                   {QStringLiteral("N_REMARK"), QStringLiteral("备注"), 0, true}};
+    form.lists = {{QStringLiteral("items"), QStringLiteral("附属设备"),
+                   {{QStringLiteral("N_NAME"), QStringLiteral("名称"), 30, false},
+                    {QStringLiteral("N_NUM"), QStringLiteral("数量"), 0, false}}}};
+    form.headerLines = {QStringLiteral("打印日期：{{printDate}}"), QStringLiteral("第一联 存根")};
+    form.footerLines = {QStringLiteral("打印人：{{userName}}")};
+    form.signatures = {QStringLiteral("申请人签字"), QStringLiteral("审核人签字")};
+    return form;
+}
+
+} // namespace
+
+// The form a clerk fills in is kept inside the layout it generates.
+void TestPrinting::formRoundTripsThroughItsLayout()
+{
+    const PrintForm form = sampleForm();
+    const QString layout = form.toHtml();
+    QCOMPARE(PrintForm::fromHtml(layout), std::optional<PrintForm>(form));
+    QVERIFY(PrintForm::isGenerated(layout));
+    QCOMPARE(PrintForm::read(layout, ReportData()), form);
+    QString error;
+    ReportRenderer::renderText(layout, ReportData(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error)); // a valid layout, placeholders in lines included
+
+    // Changed by hand, the layout is no longer the form's own text.
+    QVERIFY(!PrintForm::isGenerated(layout + QStringLiteral("<p>x</p>")));
+    QVERIFY(!PrintForm::fromHtml(QStringLiteral("<p>{{N_M_ID}}</p>")));
+}
+
+void TestPrinting::formLayoutPrintsWhatTheFormSays()
+{
+    ReportData data = changeRequests();
+    PrintForm form = sampleForm();
+    form.lists.clear();
+    form.fields.removeAt(2);  // no new department
+    form.fields.swapItemsAt(0, 1); // the asset before the request number
+    QString error;
+    const QString html = ReportRenderer::renderText(form.toHtml(), data, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString text = plainText(html);
+    // Every request a page, each with the title, the lines and the chosen fields in order.
+    QCOMPARE(text.count(QStringLiteral("资产变更单 <内部>")), 2);
+    QCOMPARE(html.count(QStringLiteral("page-break-before")), 1);
+    QVERIFY(text.contains(QStringLiteral("打印日期：2026-12-13")));
+    QVERIFY(text.contains(QStringLiteral("打印人：admin")));
+    QVERIFY(text.indexOf(QStringLiteral("ZCXX1")) < text.indexOf(QStringLiteral("ZCBG00000001")));
+    QVERIFY(text.indexOf(QStringLiteral("ZCBG00000001")) < text.indexOf(QStringLiteral("ZCBG00000002")));
+    QVERIFY(!text.contains(QStringLiteral("技术部")) && !text.contains(QStringLiteral("新部门")));
+    QVERIFY(text.contains(QStringLiteral("申请人签字：")) && text.contains(QStringLiteral("审核人签字：")));
+
+    // Landscape pages; a list's column keeps its width.
+    const QString path = m_root->filePath(QStringLiteral("form.pdf"));
+    QVERIFY(ReportPrinter::writePdf(html, path));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    static const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(pdf.readAll()));
+    QVERIFY(box.hasMatch());
+    QVERIFY(box.captured(1).toDouble() > box.captured(2).toDouble());
+    QVERIFY(sampleForm().toHtml().contains(QStringLiteral("<th width=\"30%\">名称</th>")));
+}
+
+void TestPrinting::factoryLayoutsReadAsForms_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("firstCaptions");
+    QTest::addColumn<QStringList>("signatures");
+    QTest::addColumn<QString>("repeat");
+    QTest::newRow("change request") << "personnel_BianGeng.html" << "资产变更申请单"
+                                    << QStringList{"申请单号", "资产编号", "条形码", "资产类别"}
+                                    << QStringList{"申请人签字", "原保管员签字", "审核人签字"} << "rows";
+    QTest::newRow("lending") << "personnel_JieChu.html" << "资产借出单" << QStringList{"借出单号", "资产编码", "条形码"}
+                             << QStringList{} << "";
+    QTest::newRow("asset card") << "GDZCDengJi.html" << "固定资产卡片" << QStringList{} << QStringList{} << "";
+}
+
+// A layout written by hand opens as a form: its title, its fields in order
+// under the captions printed beside them, its signatures; generated again
+// from that form it still prints every field.
+void TestPrinting::factoryLayoutsReadAsForms()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, title);
+    QFETCH(QStringList, firstCaptions);
+    QFETCH(QStringList, signatures);
+    QFETCH(QString, repeat);
+    const ReportData data = changeRequests();
+    const QString factory = readFile(QStringLiteral(REPORT_DIR "/") + layout);
+    const PrintForm form = PrintForm::read(factory, data);
+    QCOMPARE(form.title, title);
+    QCOMPARE(form.repeatSection, repeat);
+    QVERIFY(form.fields.size() >= 5);
+    QStringList captions;
+    for (const PrintForm::Field &field : form.fields) {
+        QVERIFY2(!field.caption.isEmpty() && !field.caption.startsWith(field.name), qPrintable(field.name));
+        captions.append(field.caption);
+    }
+    QCOMPARE(captions.mid(0, firstCaptions.size()), firstCaptions);
+    for (const QString &signature : signatures)
+        QVERIFY2(form.signatures.contains(signature), qPrintable(form.signatures.join(u',')));
+    QVERIFY(form.headerLines.contains(QStringLiteral("打印日期：{{printDate}}")));
+
+    QString error;
+    const QString again = plainText(ReportRenderer::renderText(form.toHtml(), data, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const PrintForm::Field &field : form.fields)
+        QVERIFY2(again.contains(field.caption), qPrintable(field.caption));
+    QVERIFY(again.contains(QStringLiteral("打印日期：2026-12-13")));
+}
+
+// A clerk edits the layout through the form; the HTML follows and is what
+// is saved; an expert's edit of the HTML stays.
+void TestPrinting::editorFormRewritesTheLayout()
+{
+    const ReportData data = changeRequests();
+    const QString name = QStringLiteral("personnel_BianGeng.html");
+    const QString path = printLayoutDir() + u'/' + name;
+    writeFile(path, readFile(QStringLiteral(REPORT_DIR "/") + name));
+
+    TemplateEditor editor(name, data);
+    editor.show();
+    auto *tabs = editor.findChild<QTabWidget *>(QStringLiteral("EditorTabs"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("格式")); // a clerk starts on the form
+    QVERIFY(editor.findChild<QLabel *>(QStringLiteral("FormHandWritten"))->isVisible());
+    auto *title = editor.findChild<QLineEdit *>(QStringLiteral("FormTitle"));
+    QCOMPARE(title->text(), QStringLiteral("资产变更申请单"));
+    title->selectAll();
+    typeText(title, QStringLiteral("资产调拨单"));
+    auto *table = editor.findChild<QTableWidget *>(QStringLiteral("FormFields"));
+    const auto rowOf = [table](const QString &field) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 2)->text() == field)
+                return row;
+        }
+        return -1;
+    };
+    QVERIFY(rowOf(QStringLiteral("N_TX_NUM")) >= 0);
+    table->item(rowOf(QStringLiteral("N_TX_NUM")), 0)->setCheckState(Qt::Unchecked); // 条形码 not printed
+    table->item(rowOf(QStringLiteral("N_M_ID")), 1)->setText(QStringLiteral("资产号"));  // another caption
+    table->setCurrentCell(rowOf(QStringLiteral("N_M_ID")), 1);
+    QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("ButtonFieldUp")), Qt::LeftButton);
+    auto *orientation = editor.findChild<QComboBox *>(QStringLiteral("FormOrientation"));
+    orientation->setCurrentIndex(1);
+    emit orientation->activated(1);
+    editor.findChild<QPlainTextEdit *>(QStringLiteral("FormFooter"))->setPlainText(QStringLiteral("第二联 交财务"));
+    auto *signatures = editor.findChild<QLineEdit *>(QStringLiteral("FormSignatures"));
+    signatures->selectAll();
+    typeText(signatures, QStringLiteral("调出部门签字、调入部门签字"));
+    QVERIFY(editor.isModified());
+    QVERIFY(!editor.findChild<QLabel *>(QStringLiteral("FormHandWritten"))->isVisible());
+
+    // The preview and the HTML follow the form.
+    auto *text = editor.findChild<QPlainTextEdit *>(QStringLiteral("TemplateText"));
+    QCOMPARE(text->toPlainText(), editor.layoutText());
+    const QString preview = editor.findChild<QTextBrowser *>(QStringLiteral("PreviewBrowser"))->toPlainText();
+    QVERIFY(preview.contains(QStringLiteral("资产调拨单")));
+    QVERIFY(preview.contains(QStringLiteral("第二联 交财务")));
+    QVERIFY(preview.indexOf(QStringLiteral("资产号")) < preview.indexOf(QStringLiteral("申请单号")));
+    QVERIFY(!preview.contains(QStringLiteral("条形码")));
+
+    QVERIFY(editor.save());
+    const std::optional<PrintForm> saved = PrintForm::fromHtml(readFile(path));
+    QVERIFY(saved);
+    QCOMPARE(saved->title, QStringLiteral("资产调拨单"));
+    QVERIFY(saved->landscape);
+    QCOMPARE(saved->fields.first().name, QStringLiteral("N_M_ID"));
+    QCOMPARE(saved->fields.first().caption, QStringLiteral("资产号"));
+    QCOMPARE(saved->signatures, (QStringList{QStringLiteral("调出部门签字"), QStringLiteral("调入部门签字")}));
+    QCOMPARE(saved->footerLines, QStringList{QStringLiteral("第二联 交财务")});
+    QCOMPARE(saved->repeatSection, QStringLiteral("rows")); // still every request a page
+
+    // An expert adds to the HTML; that is saved as typed, and the form
+    // then says the HTML is hand-written.
+    tabs->setCurrentIndex(1);
+    text->moveCursor(QTextCursor::End);
+    typeText(text, QStringLiteral("<p>专用</p>"));
+    QVERIFY(editor.save());
+    QVERIFY(readFile(path).endsWith(QStringLiteral("<p>专用</p>")));
+    tabs->setCurrentIndex(0);
+    QVERIFY(editor.findChild<QLabel *>(QStringLiteral("FormHandWritten"))->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("资产调拨单")); // the form it carries
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
 }
 
 QTEST_MAIN(TestPrinting)

@@ -19,10 +19,12 @@
 
 namespace {
 
-QPageLayout a4Layout()
+// A4, turned when the layout asks for it (<meta name="orientation" content="landscape">).
+QPageLayout a4Layout(const QString &html)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    const bool landscape = html.contains(QStringLiteral("<meta name=\"orientation\" content=\"landscape\">"));
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 // Asks for a file name and writes it with `write`; tells when that failed.
@@ -128,14 +130,14 @@ void ReportPrinter::preview(const QString &html, QWidget *parent, const QString 
     setUp(document, html);
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(a4Layout());
+    printer.setPageLayout(a4Layout(html));
     runPreview(printer, parent, [&document](QPrinter *target) { document.print(target); }, pdfName,
                [html](const QString &path) { return ReportPrinter::writePdf(html, path); });
 }
 
 bool ReportPrinter::writePdf(const QString &html, const QString &path)
 {
-    return writePdfWith(path, a4Layout(), [&html](QPdfWriter &writer) {
+    return writePdfWith(path, a4Layout(html), [&html](QPdfWriter &writer) {
         QTextDocument document;
         setUp(document, html);
         document.print(&writer);

@@ -12,7 +12,9 @@ class QTextDocument;
 class QWidget;
 
 // Puts rendered layouts on paper: preview with print and PDF export, or a
-// PDF file directly. Pages are A4; text uses a font that has Chinese glyphs.
+// PDF file directly. Pages are A4, upright unless the layout says
+// <meta name="orientation" content="landscape">; text uses a font that has
+// Chinese glyphs.
 class ReportPrinter
 {
 public:

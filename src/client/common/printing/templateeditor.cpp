@@ -12,10 +12,13 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "printform.h"
+#include "printformeditor.h"
 #include "printtemplates.h"
 #include "prompt.h"
 #include "reportprinter.h"
@@ -25,6 +28,8 @@ TemplateEditor::TemplateEditor(const QString &layoutName, const ReportData &data
     : QDialog(parent)
     , m_name(layoutName)
     , m_data(data)
+    , m_tabs(new QTabWidget(this))
+    , m_form(new PrintFormEditor(this))
     , m_text(new QPlainTextEdit(this))
     , m_preview(new QTextBrowser(this))
     , m_fields(new QTreeWidget(this))
@@ -63,8 +68,12 @@ TemplateEditor::TemplateEditor(const QString &layoutName, const ReportData &data
     editing->addWidget(fieldPane);
     editing->setStretchFactor(0, 3);
     editing->setStretchFactor(1, 2);
+    // The form first: a clerk edits the layout there, an expert its HTML.
+    m_tabs->setObjectName(QStringLiteral("EditorTabs"));
+    m_tabs->addTab(m_form, QStringLiteral("格式"));
+    m_tabs->addTab(editing, QStringLiteral("HTML"));
     auto *panes = new QSplitter(Qt::Vertical);
-    panes->addWidget(editing);
+    panes->addWidget(m_tabs);
     panes->addWidget(m_preview);
     panes->setStretchFactor(0, 1);
     panes->setStretchFactor(1, 1);
@@ -83,6 +92,12 @@ TemplateEditor::TemplateEditor(const QString &layoutName, const ReportData &data
     connect(m_text, &QPlainTextEdit::textChanged, this, &TemplateEditor::refreshPreview);
     connect(m_text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
     connect(m_fields, &QTreeWidget::itemActivated, this, &TemplateEditor::insertField);
+    connect(m_form, &PrintFormEditor::changed, this, &TemplateEditor::applyForm);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        // Back on the form after typing HTML: the form shows what the text says.
+        if (tab == 0 && layoutText() != m_formText)
+            readForm();
+    });
     connect(m_insert, &QPushButton::clicked, this, [this] {
         if (QTreeWidgetItem *item = m_fields->currentItem())
             insertField(item);
@@ -113,7 +128,25 @@ void TemplateEditor::load()
         m_text->setPlainText(text);
     }
     m_text->document()->setModified(false);
+    readForm();
     refreshPreview();
+}
+
+void TemplateEditor::readForm()
+{
+    m_formText = layoutText();
+    m_form->setForm(PrintForm::read(m_formText, m_data), m_data);
+    m_form->setHandWritten(!m_formText.trimmed().isEmpty() && !PrintForm::isGenerated(m_formText));
+}
+
+void TemplateEditor::applyForm()
+{
+    // Through the cursor, so the change can be undone and counts as an edit.
+    QTextCursor cursor(m_text->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(m_form->form().toHtml());
+    m_formText = layoutText();
+    m_form->setHandWritten(false);
 }
 
 bool TemplateEditor::save()

@@ -4,16 +4,20 @@
 
 #include "reportdata.h"
 
+class PrintFormEditor;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// "修改打印格式": the layout text of print/<name> with the layout's fields by
-// their captions beside it (inserting one puts its placeholder at the
-// cursor), and below them the layout filled with the screen's current data,
-// updated as one types.
+// "修改打印格式": the layout of print/<name> as a form ("格式": title, fields
+// and their captions, widths, orientation, lines, signatures) and as its
+// HTML text ("HTML", with the layout's fields by their captions beside it;
+// inserting one puts its placeholder at the cursor), and below both the
+// layout filled with the screen's current data, updated as one edits.
+// Editing the form rewrites the HTML; the HTML is what is saved.
 class TemplateEditor : public QDialog
 {
     Q_OBJECT
@@ -38,9 +42,14 @@ private:
     void refreshPreview();
     void fillFieldList();
     void insertField(QTreeWidgetItem *item);
+    void applyForm();
+    void readForm();
 
     QString m_name;
     ReportData m_data;
+    QTabWidget *m_tabs;
+    PrintFormEditor *m_form;
+    QString m_formText; // the text the form was last read from or written to
     QPlainTextEdit *m_text;
     QTextBrowser *m_preview;
     QTreeWidget *m_fields;
