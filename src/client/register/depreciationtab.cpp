@@ -16,8 +16,8 @@
 #include "depreciation.h"
 #include "docnumber.h"
 #include "environment.h"
-#include "loginvalues.h"
 #include "lifecycle.h"
+#include "loginvalues.h"
 #include "prompt.h"
 #include "remoteerror.h"
 #include "sqlroutines.h"
@@ -269,12 +269,12 @@ void DepreciationTab::rebuild()
         transaction.commit();
     } catch (const ConnectionLost &) {
         throw;
-    } catch (const std::exception &) {
-        inform(this, QStringLiteral("折旧保存失败，原有数据没有改变!"));
-        return;
     } catch (const lifecycle::StaleState &stale) {
         inform(this, QString::fromStdString(stale.what()));
         emit cardChanged();
+        return;
+    } catch (const std::exception &) {
+        inform(this, QStringLiteral("折旧保存失败，原有数据没有改变!"));
         return;
     }
 
@@ -282,7 +282,7 @@ void DepreciationTab::rebuild()
     m_figures.salvage = salvage;
     m_figures.life = life;
     m_figures.used = used;
+    m_figures.version = QString::number(m_figures.version.toLongLong() + 1); // this rebuild's own step
     openSchedule();
     emit parametersSaved();
 }
-    m_figures.version = QString::number(m_figures.version.toLongLong() + 1); // this rebuild's own step

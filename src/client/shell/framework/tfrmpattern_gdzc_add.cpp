@@ -211,14 +211,12 @@ void Tfrmpattern_GDZC_Add::ShowRecord()
         return;
     }
     m_fields.load(browseSet());
+    m_loaded = lifecycle::loadedRow(browseSet(), m_loaded.table, m_loaded.keyColumn, m_loaded.message);
 }
 
-    m_loaded = lifecycle::loadedRow(browseSet(), m_loaded.table, m_loaded.keyColumn, m_loaded.message);
 void Tfrmpattern_GDZC_Add::ClearRecord()
 {
     m_fields.clear();
-}
-
     m_loaded.key.clear();
     m_loaded.version.clear();
 }
@@ -246,6 +244,8 @@ void Tfrmpattern_GDZC_Add::reloadShown()
     ClearRecord();
     EnterBrowseMode();
     ShowRecord();
+}
+
 void Tfrmpattern_GDZC_Add::ToolBtnFirstClick()
 {
     browseSet().first();
@@ -337,9 +337,9 @@ void Tfrmpattern_GDZC_Add::DeleteRecord()
         // Show the document as it is now (another workstation may have changed it).
         reloadShown();
         return;
+    }
     OpenSql(browseSet(), browseSql());
     ClearRecord();
-    }
     EnterBrowseMode();
     ToolBtnPrior->click();
 }
