@@ -3,6 +3,7 @@
 #include "contactcode.h"
 #include "contactsheet.h"
 #include "contactsql.h"
+#include "remoteclient.h"
 #include "remoteerror.h"
 #include "sqlroutines.h"
 
@@ -27,7 +28,7 @@ int headerIndex(const ResultSet &sheet, const QString &header)
 } // namespace
 
 ContactImporter::ContactImporter(RemoteClient &connection)
-    : m_query(&connection, Provider), m_command(&connection, Provider)
+    : m_connection(connection), m_query(&connection, Provider), m_command(&connection, Provider)
 {
 }
 
@@ -86,7 +87,10 @@ ContactImportResult ContactImporter::run(const ResultSet &sheet)
             result.resultText = QStringLiteral("Excel单位名称为空，档案导入中止！");
             return result;
         }
+        bool open = false;
         try {
+            m_connection.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+            open = true;
             ContactRecord record;
             record.categoryCode = categoryCode(category);
             record.company = cell(1);
@@ -108,11 +112,19 @@ ContactImportResult ContactImporter::run(const ResultSet &sheet)
             record.priceClass = contactPriceClassOf(cell(17));
             record.code = NextContactCode(m_query);
             ExecSql(m_command, importContactSql(record));
+            m_connection.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+            open = false;
             ++result.imported;
         } catch (const ConnectionLost &) {
             result.resultText = ConnectionStopped;
             return result;
         } catch (const RemoteError &) {
+            if (open) {
+                try {
+                    m_connection.call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+                } catch (const RemoteError &) {
+                }
+            }
             result.message = FormatFailed;
             result.resultText = FormatStopped;
             return result;

@@ -15,10 +15,12 @@ struct ContactImportResult
     int imported = 0;     // rows written, also when it stopped later
 };
 
-// Writes the rows of a contact sheet to DN, one statement per row and no
-// transaction, so rows before a stop stay. Each row's category is found by
-// name, else an unnamed category is named after it, else one is added.
-// Runs on whatever thread owns `connection`.
+// Writes the rows of a contact sheet to DN, one transaction per row, so
+// rows before a stop stay. Each row's category is found by name, else an
+// unnamed category is named after it, else one is added; category and
+// contact code are drawn inside the row's transaction, so a workstation
+// saving meanwhile never takes the same. Runs on whatever thread owns
+// `connection`.
 class ContactImporter
 {
 public:
@@ -31,6 +33,7 @@ public:
     QString categoryCode(const QString &name);
 
 private:
+    RemoteClient &m_connection;
     ClientDataSet m_query;
     ClientDataSet m_command;
 };
