@@ -719,12 +719,15 @@ void TestPrinting::factoryLayoutsReadAsForms_data()
     QTest::addColumn<QStringList>("firstCaptions");
     QTest::addColumn<QStringList>("signatures");
     QTest::addColumn<QString>("repeat");
+    QTest::addColumn<QString>("listColumn"); // the first column of its list, with its width
     QTest::newRow("change request") << "personnel_BianGeng.html" << "资产变更申请单"
                                     << QStringList{"申请单号", "资产编号", "条形码", "资产类别"}
-                                    << QStringList{"申请人签字", "原保管员签字", "审核人签字"} << "rows";
+                                    << QStringList{"申请人签字", "原保管员签字", "审核人签字"} << "rows" << "";
     QTest::newRow("lending") << "personnel_JieChu.html" << "资产借出单" << QStringList{"借出单号", "资产编码", "条形码"}
-                             << QStringList{} << "";
-    QTest::newRow("asset card") << "GDZCDengJi.html" << "固定资产卡片" << QStringList{} << QStringList{} << "";
+                             << QStringList{} << "" << "";
+    QTest::newRow("asset card") << "GDZCDengJi.html" << "固定资产卡片" << QStringList{} << QStringList{} << "" << "";
+    QTest::newRow("accessories") << "GDZCDengJiFuShu.html" << "固定资产附属设备清单"
+                                 << QStringList{"资产编码", "资产类别"} << QStringList{} << "" << "资产名称 22%";
 }
 
 // A layout written by hand opens as a form: its title, its fields in order
@@ -737,6 +740,7 @@ void TestPrinting::factoryLayoutsReadAsForms()
     QFETCH(QStringList, firstCaptions);
     QFETCH(QStringList, signatures);
     QFETCH(QString, repeat);
+    QFETCH(QString, listColumn);
     const ReportData data = changeRequests();
     const QString factory = readFile(QStringLiteral(REPORT_DIR "/") + layout);
     const PrintForm form = PrintForm::read(factory, data);
@@ -751,7 +755,14 @@ void TestPrinting::factoryLayoutsReadAsForms()
     QCOMPARE(captions.mid(0, firstCaptions.size()), firstCaptions);
     for (const QString &signature : signatures)
         QVERIFY2(form.signatures.contains(signature), qPrintable(form.signatures.join(u',')));
-    QVERIFY(form.headerLines.contains(QStringLiteral("打印日期：{{printDate}}")));
+    QVERIFY((form.headerLines + form.footerLines).filter(QStringLiteral("打印日期：{{printDate}}")).size() == 1);
+    if (listColumn.isEmpty()) {
+        QVERIFY(form.lists.isEmpty());
+    } else {
+        QCOMPARE(form.lists.size(), 1);
+        const PrintForm::Field first = form.lists.first().columns.value(0);
+        QCOMPARE(first.caption + u' ' + QString::number(first.width) + u'%', listColumn);
+    }
 
     QString error;
     const QString again = plainText(ReportRenderer::renderText(form.toHtml(), data, &error));
@@ -759,6 +770,10 @@ void TestPrinting::factoryLayoutsReadAsForms()
     for (const PrintForm::Field &field : form.fields)
         QVERIFY2(again.contains(field.caption), qPrintable(field.caption));
     QVERIFY(again.contains(QStringLiteral("打印日期：2026-12-13")));
+    for (const PrintForm::List &list : form.lists) {
+        for (const PrintForm::Field &column : list.columns)
+            QVERIFY2(again.contains(column.caption), qPrintable(column.caption));
+    }
 }
 
 // A clerk edits the layout through the form; the HTML follows and is what

@@ -336,6 +336,156 @@ QString titleOf(const QString &layout)
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
+// Reads a hand-written layout into a form, tag by tag.
+class LayoutReader
+{
+public:
+    LayoutReader(const QString &layout, const ReportData &data)
+        : m_layout(layout), m_data(data), m_context(data.context())
+    {
+    }
+
+    PrintForm form()
+    {
+        m_form.title = titleOf(m_layout);
+        m_form.landscape = m_layout.contains(QStringLiteral("<meta name=\"orientation\" content=\"landscape\">"));
+        m_form.signatures = signaturesOf(m_layout);
+        const QList<Tag> tags = tagsOf(m_layout);
+        findRepeat(tags);
+        for (const Tag &tag : tags)
+            take(tag);
+        m_form.pairsPerRow = qBound(1, m_pairs == 0 ? 2 : m_pairs, 3);
+        m_form.lists.removeIf([](const PrintForm::List &list) { return list.columns.isEmpty(); });
+        return m_form;
+    }
+
+private:
+    // A list opened before anything else repeats the whole document.
+    void findRepeat(const QList<Tag> &tags)
+    {
+        for (const Tag &tag : tags) {
+            if (tag.kind == u'!')
+                continue;
+            if (tag.kind == u'#' && isList(m_context, tag.name))
+                m_form.repeatSection = tag.name;
+            return;
+        }
+    }
+
+    // The innermost open list (other than the repeated one).
+    QString openList() const
+    {
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
+            if (m_open[i] != m_form.repeatSection && isList(m_context, m_open[i]))
+                return m_open[i];
+        }
+        return {};
+    }
+
+    PrintForm::List *listNamed(const QString &section)
+    {
+        for (PrintForm::List &list : m_form.lists) {
+            if (list.section == section)
+                return &list;
+        }
+        return nullptr;
+    }
+
+    void take(const Tag &tag)
+    {
+        if (tag.kind == u'!' || tag.kind == u'^')
+            return;
+        if (tag.kind == u'/') {
+            if (!m_open.isEmpty())
+                m_open.removeLast();
+        } else if (tag.kind == u'#') {
+            openSection(tag);
+        } else if (ListMachinery.contains(tag.name) || tag.name.endsWith(QStringLiteral("_COUNT"))) {
+            return;
+        } else if (PrintValues.contains(tag.name)) {
+            takeLine(tag);
+        } else if (!openList().isEmpty()) {
+            takeColumn(tag, openList());
+        } else {
+            takeField(tag);
+        }
+    }
+
+    void openSection(const Tag &tag)
+    {
+        const QString list = openList();
+        const bool machinery = tag.name.endsWith(QStringLiteral("_COLUMNS"));
+        if (tag.name != m_form.repeatSection && isList(m_context, tag.name) && list.isEmpty() && !machinery)
+            m_form.lists.append({tag.name, QString(), {}});
+        PrintForm::List *target = listNamed(list);
+        if (tag.name == u"CELLS" && target) {
+            // A generic list: its columns are the data's own.
+            for (const QVariant &head : m_context.value(list + QStringLiteral("_COLUMNS")).toList()) {
+                const QVariantMap column = head.toMap();
+                target->columns.append({column.value(QStringLiteral("NAME")).toString(),
+                                        column.value(QStringLiteral("CAPTION")).toString(), 0, false});
+            }
+        }
+        m_open.append(tag.name);
+    }
+
+    // The text holding printDate or userName: above the first bordered
+    // table a header line, below it a footer line.
+    void takeLine(const Tag &tag)
+    {
+        const qsizetype start = cellStart(m_layout, tag.at);
+        static const QRegularExpression tagsOnly(QStringLiteral("<[^>]*>"));
+        const QString text = m_layout.mid(start, cellEnd(m_layout, tag.at) - start)
+                                 .remove(tagsOnly)
+                                 .replace(QStringLiteral("&nbsp;"), QStringLiteral(" "))
+                                 .trimmed();
+        if (text.isEmpty() || m_form.headerLines.contains(text) || m_form.footerLines.contains(text))
+            return;
+        const qsizetype firstTable = m_layout.indexOf(QStringLiteral("border=\"1\""));
+        (firstTable < 0 || tag.at < firstTable ? m_form.headerLines : m_form.footerLines).append(text);
+    }
+
+    // A list's column takes the caption and width of its header cell.
+    void takeColumn(const Tag &tag, const QString &list)
+    {
+        PrintForm::List *target = listNamed(list);
+        if (!target)
+            return; // inside a list's machinery (its _COLUMNS)
+        const QList<PrintForm::Field> heads = headerCells(m_layout, m_layout.lastIndexOf(QStringLiteral("{{#") + list, tag.at));
+        const qsizetype rowStart = m_layout.lastIndexOf(QStringLiteral("<tr"), tag.at);
+        const int index = int(m_layout.mid(rowStart, tag.at - rowStart).count(QStringLiteral("<td"))) - 1;
+        PrintForm::Field column{tag.name, m_data.caption(tag.name), 0, false};
+        if (index >= 0 && index < heads.size() && !heads[index].caption.isEmpty()) {
+            column.caption = heads[index].caption;
+            column.width = heads[index].width;
+        }
+        target->columns.append(column);
+    }
+
+    void takeField(const Tag &tag)
+    {
+        if (m_seen.contains(tag.name) || tag.name == u"title")
+            return;
+        m_seen.append(tag.name);
+        const qsizetype cellTag = m_layout.lastIndexOf(QStringLiteral("<td"), tag.at);
+        const bool wholeRow = cellTag >= 0
+                              && m_layout.mid(cellTag, m_layout.indexOf(u'>', cellTag) - cellTag).contains(QStringLiteral("colspan"));
+        m_form.fields.append({tag.name, fieldCaption(m_layout, tag, m_data), 0, wholeRow});
+        // Caption cells on the field's row so far: the pairs a row holds.
+        const qsizetype rowStart = m_layout.lastIndexOf(QStringLiteral("<tr"), tag.at);
+        const QString row = m_layout.mid(rowStart, cellEnd(m_layout, tag.at) - rowStart);
+        m_pairs = qMax(m_pairs, int(row.count(QStringLiteral("bgcolor=\"#f2f2f2\""))));
+    }
+
+    const QString &m_layout;
+    const ReportData &m_data;
+    const QVariantMap m_context;
+    PrintForm m_form;
+    QStringList m_open; // sections around the current tag
+    QStringList m_seen; // document fields taken
+    int m_pairs = 0;
+};
+
 } // namespace
 
 QString PrintForm::toHtml() const
@@ -385,91 +535,5 @@ PrintForm PrintForm::read(const QString &layout, const ReportData &data)
 {
     if (const std::optional<PrintForm> form = fromHtml(layout))
         return *form;
-    PrintForm form;
-    form.title = titleOf(layout);
-    form.landscape = layout.contains(QStringLiteral("<meta name=\"orientation\" content=\"landscape\">"));
-    form.signatures = signaturesOf(layout);
-    const QVariantMap context = data.context();
-    const QList<Tag> tags = tagsOf(layout);
-
-    // A list opened before anything else repeats the whole document.
-    for (const Tag &tag : tags) {
-        if (tag.kind == u'!')
-            continue;
-        if (tag.kind == u'#' && isList(context, tag.name))
-            form.repeatSection = tag.name;
-        break;
-    }
-
-    QStringList open;        // sections around the current tag
-    QStringList seen;        // document fields taken
-    int pairs = 0;
-    for (const Tag &tag : tags) {
-        if (tag.kind == u'!' || tag.kind == u'^')
-            continue;
-        if (tag.kind == u'/') {
-            if (!open.isEmpty())
-                open.removeLast();
-            continue;
-        }
-        const QString list = [&] {
-            for (qsizetype i = open.size() - 1; i >= 0; --i) {
-                if (open[i] != form.repeatSection && isList(context, open[i]))
-                    return open[i];
-            }
-            return QString();
-        }();
-        if (tag.kind == u'#') {
-            if (tag.name != form.repeatSection && isList(context, tag.name) && list.isEmpty())
-                form.lists.append({tag.name, QString(), {}});
-            if (tag.name == u"CELLS" && !list.isEmpty()) {
-                // A generic list: its columns are the data's own.
-                for (const QVariant &head : context.value(list + QStringLiteral("_COLUMNS")).toList()) {
-                    const QVariantMap column = head.toMap();
-                    form.lists.last().columns.append({column.value(QStringLiteral("NAME")).toString(),
-                                                      column.value(QStringLiteral("CAPTION")).toString(), 0, false});
-                }
-            }
-            open.append(tag.name);
-            continue;
-        }
-        if (ListMachinery.contains(tag.name) || tag.name.endsWith(QStringLiteral("_COUNT")))
-            continue;
-        if (PrintValues.contains(tag.name)) {
-            const qsizetype start = cellStart(layout, tag.at);
-            const QString line = layout.mid(start, cellEnd(layout, tag.at) - start);
-            static const QRegularExpression tagsOnly(QStringLiteral("<[^>]*>"));
-            const QString text = QString(line).remove(tagsOnly).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).trimmed();
-            // Above the first bordered table a header line, below it a footer line.
-            const qsizetype firstTable = layout.indexOf(QStringLiteral("border=\"1\""));
-            QStringList &target = firstTable < 0 || tag.at < firstTable ? form.headerLines : form.footerLines;
-            if (!text.isEmpty() && !form.headerLines.contains(text) && !form.footerLines.contains(text))
-                target.append(text);
-            continue;
-        }
-        if (!list.isEmpty()) {
-            List &target = form.lists.last();
-            const qsizetype sectionAt = layout.lastIndexOf(QStringLiteral("{{#") + list, tag.at);
-            const QList<Field> heads = headerCells(layout, sectionAt);
-            const qsizetype rowStart = layout.lastIndexOf(QStringLiteral("<tr"), tag.at);
-            const int index = int(layout.mid(rowStart, tag.at - rowStart).count(QStringLiteral("<td"))) - 1;
-            Field column{tag.name, data.caption(tag.name), 0, false};
-            if (index >= 0 && index < heads.size() && !heads[index].caption.isEmpty()) {
-                column.caption = heads[index].caption;
-                column.width = heads[index].width;
-            }
-            target.columns.append(column);
-            continue;
-        }
-        if (seen.contains(tag.name) || tag.name == u"title")
-            continue;
-        seen.append(tag.name);
-        const qsizetype cellTag = layout.lastIndexOf(QStringLiteral("<td"), tag.at);
-        const bool wholeRow = cellTag >= 0 && layout.mid(cellTag, layout.indexOf(u'>', cellTag) - cellTag).contains(QStringLiteral("colspan"));
-        form.fields.append({tag.name, fieldCaption(layout, tag, data), 0, wholeRow});
-        const qsizetype rowStart = layout.lastIndexOf(QStringLiteral("<tr"), tag.at);
-        pairs = qMax(pairs, int(layout.mid(rowStart, cellEnd(layout, tag.at) - rowStart).count(QStringLiteral("bgcolor=\"#f2f2f2\""))));
-    }
-    form.pairsPerRow = qBound(1, pairs == 0 ? 2 : pairs, 3);
-    return form;
+    return LayoutReader(layout, data).form();
 }

@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "clientdataset.h"
+#include "printcaptions.h"
 
 namespace {
 
@@ -59,8 +60,9 @@ void ReportData::addRows(const QString &name, const ClientDataSet &dataSet, cons
     for (const ListColumn &column : chosen) {
         if (column.caption != column.field && !m_captions.contains(column.field))
             m_captions.insert(column.field, column.caption);
-        heads.append(QVariantMap{{QStringLiteral("NAME"), column.field},
-                                 {QStringLiteral("CAPTION"), column.caption}});
+        // A column given without a caption prints under its usual one.
+        const QString shown = column.caption == column.field ? caption(column.field) : column.caption;
+        heads.append(QVariantMap{{QStringLiteral("NAME"), column.field}, {QStringLiteral("CAPTION"), shown}});
         chosenIndex.append(dataSet.fieldIndex(column.field));
     }
 
@@ -104,7 +106,10 @@ void ReportData::setCaptions(const QList<QPair<QString, QString>> &captions)
 
 QString ReportData::caption(const QString &field) const
 {
-    return m_captions.value(field, field);
+    if (const auto given = m_captions.constFind(field); given != m_captions.cend())
+        return *given;
+    const QString usual = printcaptions::usual(field);
+    return usual.isEmpty() ? field : usual;
 }
 
 QString ReportData::value(const QString &name) const

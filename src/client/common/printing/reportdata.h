@@ -34,7 +34,7 @@ public:
     // What the layout editor calls a field ("资产编码" for N_M_ID).
     void setCaption(const QString &field, const QString &caption);
     void setCaptions(const QList<QPair<QString, QString>> &captions); // field, caption
-    // The caption, or the field's own name when it has none.
+    // The caption given, else the column's usual one, else the field's name.
     QString caption(const QString &field) const;
 
     // The value a top-level {{name}} shows.
