@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -75,6 +76,11 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     // Whatever the server creates (databases and their journals, uploads,
     // backup copies) is its account's alone.
     ::umask(S_IRWXG | S_IRWXO);
+    // Reply buffers grow to hundreds of megabytes on session threads: from
+    // 1 MiB on they are mapped on their own, so growing them moves no bytes
+    // and freeing them gives the memory back, instead of leaving it in each
+    // thread's heap (the reply memory limit counts what is really held).
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     app.setApplicationName(QStringLiteral("assetserver"));
     ServerOptions options;
     QString error;

@@ -20,7 +20,7 @@ struct ServerLimits
     // A client statement running longer is stopped.
     qint64 statementTimeoutMs = 10 * 60 * 1000;
     // All sessions' replies together, while built or waiting to be sent.
-    qint64 replyMemoryBytes = 512LL * 1024 * 1024;
+    qint64 replyMemoryBytes = 384LL * 1024 * 1024;
     // Requests are not read while this much of the replies is unsent.
     qint64 maxUnsentBytes = 64LL * 1024 * 1024;
     // An open transaction of a connection silent this long is rolled back.

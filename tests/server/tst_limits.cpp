@@ -215,7 +215,7 @@ void TestLimits::largeRepliesAtOnce(TestServer &server)
         QVERIFY2(outcome == u"200000" || outcome.contains(QStringLiteral("稍后重试")), qPrintable(outcome));
     QVERIFY(outcomes.contains(QStringLiteral("200000")));
     const qint64 peak = residentBytes(server.process().processId(), "VmHWM:");
-    QVERIFY2(peak > 0 && peak < 800LL * 1024 * 1024, qPrintable(QString::number(peak)));
+    QVERIFY2(peak > 0 && peak < 768LL * 1024 * 1024, qPrintable(QString::number(peak)));
 }
 
 void TestLimits::anonymousLargeValues(TestServer &server)
