@@ -728,7 +728,7 @@ void TestContacts::importThroughTheScreen_data()
     QTest::newRow("stop on an empty category")
         << "contacts.xlsx" << QList<QStringList>{sheetRow("客户", "甲公司"), sheetRow("", "乙公司")}
         << QStringList{"档案类别不能为空!", "Excel档案类别为空，档案导入中止！"} << 1;
-    QTest::newRow(".xls without the sheet") << QFINDTESTDATA("../common/fixtures/contacts.xls")
+    QTest::newRow(".xls without the sheet") << QFINDTESTDATA("../../shared/fixtures/contacts.xls")
                                             << QList<QStringList>() << QStringList{"Excel文件打开失败!"} << 0;
 }
 
