@@ -23,8 +23,11 @@ namespace {
 constexpr qint64 ReadChunk = 1024 * 1024;
 // Reply bytes encrypted and sent at a time.
 constexpr qsizetype WriteChunk = 256 * 1024;
+// Reply bytes the socket holds at most: enough that the network never waits
+// for the next piece to be handed over.
+constexpr qint64 SocketHolds = 4 * 1024 * 1024;
 // How soon a reply waiting for room in the socket tries again.
-constexpr int SendRetryMs = 5;
+constexpr int SendRetryMs = 1;
 // How often a running statement looks whether its client is still there.
 constexpr qint64 ProbeIntervalMs = 100;
 
@@ -280,7 +283,7 @@ void SessionConnection::sendPending()
     // A reply goes to the socket a piece at a time as the client takes it:
     // never held twice (the reply and the socket's copy), and under TLS the
     // client decrypts while the server encrypts.
-    while (!m_pending.isEmpty() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < 2 * WriteChunk) {
+    while (!m_pending.isEmpty() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < SocketHolds) {
         const QByteArray &head = m_pending.head();
         const qsizetype piece = qMin<qsizetype>(WriteChunk, head.size() - m_pendingOffset);
         m_socket->write(head.constData() + m_pendingOffset, piece);
