@@ -82,8 +82,3 @@ void AccountSetFiles::restore(const QString &localFile, const QString &number)
         throw RemoteError(error.message());
     }
 }
-
-int AccountSetFiles::usersElsewhere(const QString &number)
-{
-    return int(m_connection.call(QStringLiteral("ZTInUse"), {number}).toInteger());
-}

@@ -25,8 +25,6 @@ public:
     // Sends `localFile` to the server's DataBack folder and restores the set
     // from it (SetRecvert).
     void restore(const QString &localFile, const QString &number);
-    // How many other connections work in the set now (ZTInUse).
-    int usersElsewhere(const QString &number);
 
     // The reply time of a file method: long enough for a large account set.
     static constexpr int FileMethodTimeoutMs = 30 * 60 * 1000;
