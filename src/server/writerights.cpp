@@ -47,6 +47,11 @@ const Row AccountSetRows[] = {
     {"T_ZC_PD_DATA", AnyKind, {19, Initialisation}},
     {"T_ZC_PD_SCAN", AnyKind, {19, Initialisation}},
     {"T_ZC_HZ", AnyKind, {Initialisation}},
+    // Monthly depreciation: 月度折旧计提 runs a month, 月度折旧结账 closes and
+    // reopens it (reopening drops the runs after it).
+    {"T_ZC_ZJ_MONTH", AnyKind, {53, 54, Initialisation}},
+    {"T_ZC_ZJ_RUN", AnyKind, {53, 54, Initialisation}},
+    {"T_ZC_ZJ_CLOSE", AnyKind, {54, Initialisation}},
 };
 
 // The master: the account-set list and the company; 设置帐套 only.

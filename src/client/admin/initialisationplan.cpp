@@ -32,6 +32,7 @@ const QStringList &InitialisationPlan::documentTables()
         QStringLiteral("T_ZC_HZ"), QStringLiteral("T_ZC_JC"), QStringLiteral("T_ZC_JX"),
         QStringLiteral("T_ZC_PD"), QStringLiteral("T_ZC_PD_DATA"), QStringLiteral("T_ZC_SG"),
         QStringLiteral("T_ZC_SQXL"), QStringLiteral("T_ZC_ZHEJIOU"), QStringLiteral("T_ZC_ZYSQ"),
+        QStringLiteral("T_ZC_ZJ_MONTH"), QStringLiteral("T_ZC_ZJ_RUN"), QStringLiteral("T_ZC_ZJ_CLOSE"),
     };
     return tables;
 }

@@ -45,3 +45,43 @@ ALTER TABLE T_ZC_HZ ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE DNLB ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE DN ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE T_ZC_PD_SCAN ADD COLUMN I_VERSION INTEGER NOT NULL DEFAULT 0;
+
+-- Monthly depreciation: one row per asset and posted month (period
+-- yyyy-MM), with what the asset was at the run; a month's rows are
+-- replaced by a new run until the month is closed.
+CREATE TABLE IF NOT EXISTS T_ZC_ZJ_MONTH (
+    N_PERIOD      TEXT COLLATE NOCASE,
+    N_ZC_ID       TEXT COLLATE NOCASE,
+    N_M_ID        TEXT COLLATE NOCASE,
+    N_LB_ID       TEXT COLLATE NOCASE,
+    N_ZL_ID       TEXT COLLATE NOCASE,
+    N_BUMEN       TEXT COLLATE NOCASE,
+    N_ZJ_TYPE     TEXT COLLATE NOCASE,
+    F_WORK        REAL,
+    F_WORK_A      REAL,
+    F_ZJ_MONEY    REAL,
+    F_ZJ_A_MONEY  REAL,
+    F_ZJ_Y_MONEY  REAL,
+    I_VERSION     INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (N_PERIOD, N_ZC_ID)
+);
+CREATE INDEX IF NOT EXISTS T_ZC_ZJ_MONTH_ASSET ON T_ZC_ZJ_MONTH (N_ZC_ID, N_PERIOD);
+
+-- The last run of each month that has one: two workstations running a
+-- month at once queue on this row.
+CREATE TABLE IF NOT EXISTS T_ZC_ZJ_RUN (
+    N_PERIOD      TEXT COLLATE NOCASE PRIMARY KEY,
+    I_ZJ_COUNT    INTEGER,
+    F_ZJ_MONEY    REAL,
+    D_REG_DATE    DATE,
+    N_REG_NAME    TEXT COLLATE NOCASE,
+    I_VERSION     INTEGER NOT NULL DEFAULT 0
+);
+
+-- Closed months: read-only, reopened only from the last one back.
+CREATE TABLE IF NOT EXISTS T_ZC_ZJ_CLOSE (
+    N_PERIOD      TEXT COLLATE NOCASE PRIMARY KEY,
+    D_REG_DATE    DATE,
+    N_REG_NAME    TEXT COLLATE NOCASE,
+    I_VERSION     INTEGER NOT NULL DEFAULT 0
+);

@@ -40,3 +40,43 @@ BEGIN
         END IF;
     END LOOP;
 END $$;
+
+-- Monthly depreciation: one row per asset and posted month (period
+-- yyyy-MM), with what the asset was at the run; a month's rows are
+-- replaced by a new run until the month is closed.
+CREATE TABLE IF NOT EXISTS T_ZC_ZJ_MONTH (
+    N_PERIOD      citext,
+    N_ZC_ID       citext,
+    N_M_ID        citext,
+    N_LB_ID       citext,
+    N_ZL_ID       citext,
+    N_BUMEN       citext,
+    N_ZJ_TYPE     citext,
+    F_WORK        double precision,
+    F_WORK_A      double precision,
+    F_ZJ_MONEY    double precision,
+    F_ZJ_A_MONEY  double precision,
+    F_ZJ_Y_MONEY  double precision,
+    I_VERSION     bigint NOT NULL DEFAULT 0,
+    PRIMARY KEY (N_PERIOD, N_ZC_ID)
+);
+CREATE INDEX IF NOT EXISTS T_ZC_ZJ_MONTH_ASSET ON T_ZC_ZJ_MONTH (N_ZC_ID, N_PERIOD);
+
+-- The last run of each month that has one: two workstations running a
+-- month at once queue on this row.
+CREATE TABLE IF NOT EXISTS T_ZC_ZJ_RUN (
+    N_PERIOD      citext PRIMARY KEY,
+    I_ZJ_COUNT    bigint,
+    F_ZJ_MONEY    double precision,
+    D_REG_DATE    jetdate,
+    N_REG_NAME    citext,
+    I_VERSION     bigint NOT NULL DEFAULT 0
+);
+
+-- Closed months: read-only, reopened only from the last one back.
+CREATE TABLE IF NOT EXISTS T_ZC_ZJ_CLOSE (
+    N_PERIOD      citext PRIMARY KEY,
+    D_REG_DATE    jetdate,
+    N_REG_NAME    citext,
+    I_VERSION     bigint NOT NULL DEFAULT 0
+);
