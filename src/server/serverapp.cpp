@@ -2,16 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QLockFile>
 #include <QObject>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "backupscheduler.h"
 #include "certificatefingerprint.h"
 #include "database.h"
 #include "firststart.h"
@@ -24,6 +27,8 @@
 #include "serveroptions.h"
 #include "shutdowncontroller.h"
 #include "signalwatcher.h"
+#include "sitehealth.h"
+#include "systemdnotifier.h"
 
 namespace {
 
@@ -87,6 +92,10 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     if (!ServerOptions::parse(app.arguments(), QCoreApplication::applicationDirPath(), &options, &error)) {
         QTextStream(stderr) << error << Qt::endl;
         return app.arguments().contains(QStringLiteral("--help")) ? 0 : 2;
+    }
+    if (options.check) {
+        QTextStream out(stdout);
+        return SiteHealth::report(options, out, QDateTime::currentDateTime());
     }
 
     fitConnectionsToDescriptors(&options.limits);
@@ -175,9 +184,24 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
         serverError(QStringLiteral("cannot listen on port %1: %2").arg(options.port).arg(server.errorString()));
         return 1;
     }
+    if (!options.configFile.isEmpty())
+        serverLog(QStringLiteral("settings %1").arg(options.configFile));
     serverLog(QStringLiteral("root %1").arg(root));
     serverLog(QStringLiteral("notification channel on %1:%2").arg(channel.serverAddress().toString()).arg(channel.serverPort()));
     serverLog(QStringLiteral("listening on %1:%2").arg(server.serverAddress().toString()).arg(server.serverPort()));
+    // The copies run on their own thread: a large account set takes a while.
+    QThread backupThread;
+    auto *backups = new BackupScheduler(*context.store, context.folder, options.backups);
+    backups->moveToThread(&backupThread);
+    QObject::connect(&backupThread, &QThread::finished, backups, &QObject::deleteLater);
+    backupThread.start();
+    QMetaObject::invokeMethod(backups, &BackupScheduler::start);
+    if (options.backups.time.isValid())
+        serverLog(QStringLiteral("automatic backups at %1 into %2, keeping %3 daily and %4 weekly")
+                      .arg(options.backups.time.toString(QStringLiteral("HH:mm")), BackupScheduler::autoDir(context.folder))
+                      .arg(options.backups.daily)
+                      .arg(options.backups.weekly));
+    SystemdNotifier::ready(QStringLiteral("listening on port %1").arg(server.serverPort()));
 
     ShutdownController shutdown(context.clients, &channel, options.shutdownWaitSeconds);
     // exit(), not quit(): a GUI application's quit() asks every window to
@@ -188,6 +212,9 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, &shutdown, [&](int number) {
         if (!shutdown.hasStarted()) {
             serverLog(QStringLiteral("signal %1: shutting down").arg(number));
+            // systemctl stop waits while the clients are warned.
+            SystemdNotifier::stopping(QStringLiteral("clients warned, shutting down"));
+            SystemdNotifier::extendStop(options.shutdownWaitSeconds + 30);
             shutdown.requestShutdown();
         } else {
             // Sessions still end through stopSessions(), so whatever a
@@ -205,6 +232,8 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     }
 
     const int code = app.exec();
+    backupThread.quit();
+    backupThread.wait();
     console.reset();
     channel.close();
     server.close();

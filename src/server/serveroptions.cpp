@@ -2,9 +2,11 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
+#include "serverconfigfile.h"
 #include "wire.h"
 
 namespace {
@@ -104,6 +106,53 @@ bool parsePort(const QString &text, quint16 *port)
     return true;
 }
 
+// The value of --config on the command line, empty when not given.
+QString configArgument(const QStringList &arguments)
+{
+    const QString prefix = QStringLiteral("--config=");
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == u"--")
+            break;
+        if (arguments.at(i) == u"--config" && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (arguments.at(i).startsWith(prefix))
+            return arguments.at(i).mid(prefix.size());
+    }
+    return {};
+}
+
+// The settings file as command-line options, to go before the real ones.
+// An empty value leaves the default; a switch takes yes or no.
+bool configArguments(const QString &path, const QList<QCommandLineOption> &known, QStringList *arguments,
+                     QString *error)
+{
+    QList<ServerConfigFile::Entry> entries;
+    if (!ServerConfigFile::read(path, &entries, error))
+        return false;
+    static const QStringList notInFile{QStringLiteral("config"), QStringLiteral("check"), QStringLiteral("help")};
+    for (const ServerConfigFile::Entry &entry : entries) {
+        const auto option = std::find_if(known.begin(), known.end(), [&](const QCommandLineOption &o) {
+            return o.names().contains(entry.name);
+        });
+        if (option == known.end() || notInFile.contains(entry.name)) {
+            *error = QStringLiteral("%1:%2: unknown setting %3").arg(path).arg(entry.line).arg(entry.name);
+            return false;
+        }
+        if (option->valueName().isEmpty()) {
+            const QString yes = entry.value.toLower();
+            if (yes == u"yes" || yes == u"true" || yes == u"1")
+                arguments->append(u"--" + entry.name);
+            else if (!(yes == u"no" || yes == u"false" || yes == u"0" || yes.isEmpty())) {
+                *error = QStringLiteral("%1:%2: %3 takes yes or no").arg(path).arg(entry.line).arg(entry.name);
+                return false;
+            }
+        } else if (!entry.value.isEmpty()) {
+            arguments->append(u"--" + entry.name + u'=' + entry.value);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRoot,
@@ -146,17 +195,39 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("Keep the databases in PostgreSQL (postgresql://...) instead of root/data."),
                                       QStringLiteral("URL"));
-    parser.addOptions({root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql, certificate, privateKey,
-                       allowPlain, database});
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("Settings file, name = value a line (the long options); the command line wins."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Print the site's health (account sets, backups, certificate) and exit; "
+                                                  "non-zero when a backup is older than two days."));
+    const QCommandLineOption backupTime(QStringLiteral("backup-time"),
+                                        QStringLiteral("Time of day of the automatic copies in DataBack/auto, HH:MM or off (default 02:00)."),
+                                        QStringLiteral("HH:MM"));
+    const QCommandLineOption backupDaily(QStringLiteral("backup-daily"),
+                                         QStringLiteral("Daily automatic copies kept (default 7)."), QStringLiteral("N"));
+    const QCommandLineOption backupWeekly(QStringLiteral("backup-weekly"),
+                                          QStringLiteral("Weekly automatic copies kept before those (default 4)."), QStringLiteral("N"));
+    QList<QCommandLineOption> known{root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql, certificate,
+                                    privateKey, allowPlain, database, config, check, backupTime, backupDaily, backupWeekly};
     const QList<LimitOption> limits = limitOptions();
     for (const LimitOption &limit : limits)
-        parser.addOption(limit.option);
+        known.append(limit.option);
+    parser.addOptions(known);
 
     const auto fail = [&](const QString &message) {
         *error = message + u'\n' + parser.helpText();
         return false;
     };
-    if (!parser.parse(arguments))
+    QStringList effective = arguments;
+    const QString configFile = configArgument(arguments);
+    if (!configFile.isEmpty()) {
+        QStringList fromFile;
+        if (!configArguments(configFile, known, &fromFile, error))
+            return false;
+        effective = arguments.mid(0, 1) + fromFile + arguments.mid(1);
+    }
+    if (!parser.parse(effective))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         *error = parser.helpText();
@@ -196,6 +267,18 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     if (parser.isSet(maxPages)
         && !parseCount(parser.value(maxPages), 1, std::numeric_limits<qint64>::max(), 1, &parsed.limits.maxDatabasePages))
         return fail(QStringLiteral("Invalid --max-database-pages: %1").arg(parser.value(maxPages)));
+    parsed.configFile = configFile;
+    parsed.check = parser.isSet(check);
+    if (parser.isSet(backupTime)) {
+        const QString text = parser.value(backupTime);
+        parsed.backups.time = text == u"off" ? QTime() : QTime::fromString(text, QStringLiteral("H:mm"));
+        if (text != u"off" && !parsed.backups.time.isValid())
+            return fail(QStringLiteral("Invalid --backup-time: %1").arg(text));
+    }
+    if (parser.isSet(backupDaily) && !parseCount(parser.value(backupDaily), 1, 1000, 1, &parsed.backups.daily))
+        return fail(QStringLiteral("Invalid --backup-daily: %1").arg(parser.value(backupDaily)));
+    if (parser.isSet(backupWeekly) && !parseCount(parser.value(backupWeekly), 0, 1000, 1, &parsed.backups.weekly))
+        return fail(QStringLiteral("Invalid --backup-weekly: %1").arg(parser.value(backupWeekly)));
     *options = parsed;
     return true;
 }

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "backupschedule.h"
 #include "serverlimits.h"
 
-// The server's command line.
+// The server's command line, after the settings file --config names: an
+// option given on the command line wins over the file's.
 struct ServerOptions
 {
     QString root;
@@ -25,6 +27,11 @@ struct ServerOptions
     ServerLimits limits;
     // postgresql://... : the databases live there instead of under root/data.
     QString database;
+    BackupSchedule backups;
+    // The settings file read before the command line (--config).
+    QString configFile;
+    // Print the site's health and end (--check).
+    bool check = false;
 
     // Parses the arguments; on a bad or unknown option returns false with a
     // message and the usage text in *error.

@@ -1,0 +1,282 @@
+// The server's own daily copies: when they are made, which are kept, what a
+// failure leaves, with a clock the test moves, on a real server's databases.
+// Also the settings file (--config) and the health report (--check).
+#include <QtTest>
+
+#include "backupscheduler.h"
+#include "datafolder.h"
+#include "store.h"
+#include "testserver.h"
+
+namespace {
+
+QDate day(int month, int dayOfMonth)
+{
+    return QDate(2026, month, dayOfMonth);
+}
+
+// Every day from `first` to `last`, newest first.
+QList<QDate> daysBetween(const QDate &first, const QDate &last)
+{
+    QList<QDate> days;
+    for (QDate d = last; d >= first; d = d.addDays(-1))
+        days.append(d);
+    return days;
+}
+
+int logRows(storage::Store &store, const QString &action)
+{
+    const std::unique_ptr<storage::Connection> log = store.open(storage::Store::Log);
+    return log->query(QStringLiteral("select count(*) from LogFile where Ting = '%1'").arg(action)).rows.value(0).value(0).toInt();
+}
+
+// Runs the server program on its own and returns its exit code; *output
+// gets what it printed.
+int runProgram(const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(TestServer::program(), arguments);
+    if (!process.waitForFinished(60000))
+        return -1;
+    *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+class TestBackupSchedule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptDays_data();
+    void keptDays();
+    void copiesOncePerDayAndKeepsTheSchedule();
+    void startedAfterTheTimeWaitsForTheNextDay();
+    void failedCopyIsLoggedAndRemembered();
+    void settingsFileGivesOptionsTheCommandLineWins();
+    void badSettingsFileIsRefused_data();
+    void badSettingsFileIsRefused();
+    void checkReportsBackupsAndTheirAge();
+};
+
+void TestBackupSchedule::keptDays_data()
+{
+    QTest::addColumn<QList<QDate>>("days");
+    QTest::addColumn<int>("daily");
+    QTest::addColumn<int>("weekly");
+    QTest::addColumn<QList<QDate>>("kept");
+
+    // 2026-12-13 is a Sunday; weeks start on Monday.
+    QTest::newRow("seven daily, four weekly Sundays")
+        << daysBetween(day(11, 1), day(12, 13)) << 7 << 4
+        << (daysBetween(day(12, 7), day(12, 13)) + QList<QDate>{day(12, 6), day(11, 29), day(11, 22), day(11, 15)});
+    QTest::newRow("the week of the daily copies is not kept twice")
+        << daysBetween(day(12, 1), day(12, 16)) << 2 << 2
+        << QList<QDate>{day(12, 16), day(12, 15), day(12, 13), day(12, 6)};
+    QTest::newRow("no weekly copies") << daysBetween(day(12, 1), day(12, 10)) << 3 << 0
+                                      << QList<QDate>{day(12, 10), day(12, 9), day(12, 8)};
+    QTest::newRow("gaps: the newest copy of a week stands for it")
+        << QList<QDate>{day(12, 16), day(12, 2), day(11, 30), day(11, 18), day(11, 17), day(10, 1)} << 1 << 3
+        << QList<QDate>{day(12, 16), day(12, 2), day(11, 18), day(10, 1)};
+    QTest::newRow("fewer copies than kept") << QList<QDate>{day(12, 3), day(12, 1)} << 7 << 4
+                                            << QList<QDate>{day(12, 3), day(12, 1)};
+}
+
+void TestBackupSchedule::keptDays()
+{
+    QFETCH(QList<QDate>, days);
+    QFETCH(int, daily);
+    QFETCH(int, weekly);
+    QFETCH(QList<QDate>, kept);
+    QCOMPARE(BackupScheduler::keptDays(days, daily, weekly), kept);
+}
+
+void TestBackupSchedule::copiesOncePerDayAndKeepsTheSchedule()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    const std::unique_ptr<storage::Store> store = storage::openStore(server.root(), server.databaseUrl());
+    const DataFolder folder(server.root());
+    QDateTime now(day(12, 1), QTime(1, 0));
+    BackupScheduler scheduler(*store, folder, BackupSchedule{QTime(2, 0), 3, 1}, [&now] { return now; });
+    QSignalSpy copied(&scheduler, &BackupScheduler::copied);
+
+    for (QDate d = day(12, 1); d <= day(12, 12); d = d.addDays(1)) {
+        now = QDateTime(d, QTime(1, 59));
+        QVERIFY(!scheduler.runIfDue());
+        now = QDateTime(d, QTime(2, 0));
+        QVERIFY2(scheduler.runIfDue(), qPrintable(d.toString()));
+        now = QDateTime(d, QTime(14, 0));
+        QVERIFY(!scheduler.runIfDue());
+    }
+    QCOMPARE(copied.size(), 12);
+    const QString autoDir = server.root() + QStringLiteral("/DataBack/auto");
+    // Three daily; 12-12 is a Saturday, so the week before ends on 12-06.
+    QCOMPARE(BackupScheduler::copyDays(autoDir), (QList<QDate>{day(12, 12), day(12, 11), day(12, 10), day(12, 6)}));
+    const QDir newest(autoDir + QStringLiteral("/2026-12-12"));
+    QCOMPARE(newest.entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("LogFile.mdb"), QStringLiteral("tvk_jxc0.mdb"), QStringLiteral("tvk_jxc1.mdb")}));
+    QString why;
+    QVERIFY2(storage::isAccountSetFile(newest.filePath(QStringLiteral("tvk_jxc1.mdb")), &why), qPrintable(why));
+    QCOMPARE(logRows(*store, QStringLiteral("自动备份")), 12);
+    QVERIFY(QDir(autoDir).entryList({QStringLiteral("*.part")}, QDir::Dirs).isEmpty());
+
+    // The restore screen takes a copy by its path under DataBack.
+    auto client = server.connectToAccountSet();
+    QCOMPARE(remoteError([&] {
+                 client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/auto/2026-12-10/tvk_jxc1.mdb"),
+                                                             QStringLiteral("2")});
+             }),
+             QString());
+    QVERIFY(server.hasDatabase(2));
+}
+
+void TestBackupSchedule::startedAfterTheTimeWaitsForTheNextDay()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    const std::unique_ptr<storage::Store> store = storage::openStore(server.root(), server.databaseUrl());
+    QDateTime now(day(12, 1), QTime(10, 0));
+    BackupScheduler scheduler(*store, DataFolder(server.root()), BackupSchedule{}, [&now] { return now; });
+    now = now.addSecs(60);
+    QVERIFY(!scheduler.runIfDue());
+    now = QDateTime(day(12, 2), QTime(2, 1));
+    QVERIFY(scheduler.runIfDue());
+    QCOMPARE(BackupScheduler::copyDays(server.root() + QStringLiteral("/DataBack/auto")), QList<QDate>{day(12, 2)});
+    // A schedule without a time makes nothing.
+    BackupSchedule off;
+    off.time = QTime();
+    BackupScheduler idle(*store, DataFolder(server.root()), off, [&now] { return now; });
+    now = QDateTime(day(12, 3), QTime(3, 0));
+    QVERIFY(!idle.runIfDue());
+}
+
+void TestBackupSchedule::failedCopyIsLoggedAndRemembered()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    const std::unique_ptr<storage::Store> store = storage::openStore(server.root(), server.databaseUrl());
+    const DataFolder folder(server.root());
+    // A file where the copies' folder belongs.
+    QVERIFY(QDir().mkpath(folder.backupDir()));
+    QFile blocker(BackupScheduler::autoDir(folder));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QDateTime now(day(12, 1), QTime(1, 0));
+    BackupScheduler scheduler(*store, folder, BackupSchedule{}, [&now] { return now; });
+    QSignalSpy failed(&scheduler, &BackupScheduler::failed);
+    now = QDateTime(day(12, 1), QTime(2, 0));
+    QVERIFY(scheduler.runIfDue());
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(logRows(*store, QStringLiteral("自动备份失败")), 1);
+    QCOMPARE(logRows(*store, QStringLiteral("自动备份")), 0);
+    QVERIFY(QFileInfo::exists(BackupScheduler::failureFile(folder)));
+    // Tried once that day, not every minute.
+    now = now.addSecs(60);
+    QVERIFY(!scheduler.runIfDue());
+
+    QString output;
+    QStringList check{QStringLiteral("--root"), server.root(), QStringLiteral("--check")};
+    if (!server.databaseUrl().isEmpty())
+        check << QStringLiteral("--database") << server.databaseUrl();
+    QCOMPARE(runProgram(check, &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("last automatic backup failed: 2026-12-01 02:00:00")), qPrintable(output));
+
+    // The next day's copy succeeds and the failure is forgotten.
+    QVERIFY(QFile::remove(BackupScheduler::autoDir(folder)));
+    now = QDateTime(day(12, 2), QTime(2, 0));
+    QVERIFY(scheduler.runIfDue());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!QFileInfo::exists(BackupScheduler::failureFile(folder)));
+    QCOMPARE(logRows(*store, QStringLiteral("自动备份")), 1);
+}
+
+void TestBackupSchedule::settingsFileGivesOptionsTheCommandLineWins()
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("assetserver.conf"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // The fixture's --root and --port come after the file and win.
+    file.write("# site settings\n"
+               "root = /nonexistent/varnel\n"
+               "port = 1\n"
+               "backup-time = 03:30\n"
+               "backup-daily = 5\n"
+               "; a switch\n"
+               "allow-plain = yes\n"
+               "trace-sql =\n");
+    file.close();
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--config"), config, QStringLiteral("--backup-daily"), QStringLiteral("9")}));
+    QVERIFY(server.waitForOutput(QStringLiteral("automatic backups at 03:30")));
+    QVERIFY2(server.output().contains(QStringLiteral("keeping 9 daily and 4 weekly")), qPrintable(server.output()));
+    QVERIFY(server.output().contains(QStringLiteral("unencrypted clients are served too")));
+    QVERIFY(server.output().contains(QStringLiteral("root ") + server.root()));
+    QVERIFY(server.output().contains(QStringLiteral("settings ") + config));
+    QVERIFY(server.port() != 1);
+}
+
+void TestBackupSchedule::badSettingsFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown name") << QByteArray("port = 211\nbackup-hour = 2\n") << QStringLiteral(":2: unknown setting backup-hour");
+    QTest::newRow("no equals sign") << QByteArray("headless\n") << QStringLiteral(":1: expected name = value");
+    QTest::newRow("switch with a value") << QByteArray("headless = maybe\n") << QStringLiteral(":1: headless takes yes or no");
+    QTest::newRow("bad time") << QByteArray("backup-time = 25:00\n") << QStringLiteral("Invalid --backup-time: 25:00");
+    QTest::newRow("not in the file") << QByteArray("check = yes\n") << QStringLiteral(":1: unknown setting check");
+}
+
+void TestBackupSchedule::badSettingsFileIsRefused()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("assetserver.conf"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    QString output;
+    QCOMPARE(runProgram({QStringLiteral("--config"), config, QStringLiteral("--root"), dir.path(), QStringLiteral("--headless")},
+                        &output),
+             2);
+    QVERIFY2(output.contains(message), qPrintable(output));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("data"))));
+}
+
+void TestBackupSchedule::checkReportsBackupsAndTheirAge()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    QStringList check{QStringLiteral("--root"), server.root(), QStringLiteral("--check")};
+    if (!server.databaseUrl().isEmpty())
+        check << QStringLiteral("--database") << server.databaseUrl();
+    QString output;
+    QCOMPARE(runProgram(check, &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("last backup none")), qPrintable(output));
+    QVERIFY(output.contains(QStringLiteral("certificate SHA-256: ") + server.certificateFingerprint()));
+    QVERIFY(output.contains(server.databaseUrl().isEmpty() ? QStringLiteral("backend: SQLite") : QStringLiteral("backend: PostgreSQL")));
+    QVERIFY(output.contains(QStringLiteral("account set 1 ")));
+
+    // A workstation's backup counts.
+    auto client = server.connectToAccountSet();
+    QVERIFY(!client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")}).toByteArray().isEmpty());
+    QCOMPARE(runProgram(check, &output), 0);
+    QVERIFY2(output.contains(QStringLiteral("min ago, DataBack/tvk_jxc1.mdb)")), qPrintable(output));
+
+    // Three days old is too old.
+    QFile copy(server.root() + QStringLiteral("/DataBack/tvk_jxc1.mdb"));
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QVERIFY(copy.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    copy.close();
+    QCOMPARE(runProgram(check, &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("(3 days ago, DataBack/tvk_jxc1.mdb) older than two days")), qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(TestBackupSchedule)
+#include "tst_backupschedule.moc"
