@@ -1,12 +1,16 @@
 #include "postgresconnection.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "jetdialect.h"
 #include "pictureselect.h"
@@ -107,6 +111,65 @@ struct ResultGuard
     ~ResultGuard() { PQclear(result); }
 };
 
+// Prepared statements a session keeps; the least used goes first.
+constexpr qsizetype MaxPrepared = 200;
+// Verdicts the guard remembers for all sessions.
+constexpr qsizetype MaxVerdicts = 4096;
+
+// The guard's verdict on a statement, and whether its literals may be
+// parameters (the parameterized text checks the same as the text itself).
+struct GuardVerdict
+{
+    PostgresGuard::Verdict verdict = PostgresGuard::Verdict::Allowed;
+    QString refused;
+    PostgresGuard::Findings found;
+    bool parameterized = false;
+};
+
+GuardVerdict guardVerdict(const std::string &sql)
+{
+    GuardVerdict checked;
+    checked.verdict = PostgresGuard::check(sql, &checked.refused, &checked.found);
+    return checked;
+}
+
+// Verdicts do not depend on the literals nor on who asks (the policy is
+// applied per statement), so every session shares them, by parameterized text.
+GuardVerdict guardVerdict(const std::string &sql, const PostgresLiterals &literals)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, GuardVerdict> verdicts;
+    const QByteArray key = QByteArray::fromRawData(literals.text.data(), qsizetype(literals.text.size()));
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = verdicts.constFind(key);
+        if (found != verdicts.constEnd())
+            return *found;
+    }
+    GuardVerdict checked = guardVerdict(sql);
+    const GuardVerdict asParameters = guardVerdict(literals.text);
+    checked.parameterized = checked.verdict == asParameters.verdict && checked.refused == asParameters.refused;
+    const QMutexLocker lock(&mutex);
+    if (verdicts.size() >= MaxVerdicts)
+        verdicts.clear();
+    verdicts.insert(QByteArray(key.constData(), key.size()), checked);
+    return checked;
+}
+
+// Statements differ by their parameters' types too (1 and 1.5 as $1).
+QByteArray preparedKey(const PostgresLiterals &statement)
+{
+    QByteArray key(statement.text.data(), qsizetype(statement.text.size()));
+    for (const unsigned type : statement.types)
+        key += ':' + QByteArray::number(type);
+    return key;
+}
+
+bool isStalePlan(const QString &state, const QString &error)
+{
+    return state == u"0A000" && error.startsWith(u"cached plan must not change result type");
+}
+
 } // namespace
 
 PostgresConnection::PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log)
@@ -181,6 +244,7 @@ void PostgresConnection::recover()
     if (!isLost())
         return;
     noteLoss();
+    m_prepared.clear();
     connectSession();
     m_broken = false;
     if (m_log)
@@ -314,26 +378,29 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
             m_policy.finished(sql, elapsed);
     });
     const std::string translated = jet::translateForPostgres(sql.toStdString(), parameter.toStdString());
-    QString refused;
-    PostgresGuard::Findings found;
-    switch (PostgresGuard::check(translated, &refused, &found)) {
+    const std::optional<PostgresLiterals> literals =
+        blob ? std::nullopt : PostgresLiterals::parameterize(translated);
+    const GuardVerdict checked = literals ? guardVerdict(translated, *literals) : guardVerdict(translated);
+    switch (checked.verdict) {
     case PostgresGuard::Verdict::SecondStatement:
         throw DatabaseError(QStringLiteral("一次只能执行一条 SQL 语句"));
     case PostgresGuard::Verdict::Refused:
-        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(refused));
+        throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(checked.refused));
     case PostgresGuard::Verdict::TooDeep:
         throw DatabaseError(QStringLiteral("语句被服务器拒绝: 嵌套太深或连续运算太多"));
     case PostgresGuard::Verdict::Allowed:
         break;
     }
-    checkAgainstPolicy(found);
+    checkAgainstPolicy(checked.found);
     // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
     const bool savepoint = m_explicitTransaction && inTransaction();
+    // A failed prepare must not end a transaction the server's own code opened.
+    const bool prepared = literals && checked.parameterized && (savepoint || !inTransaction());
     qint64 changed = 0;
     try {
         if (savepoint)
             runTrusted("SAVEPOINT asset_statement");
-        changed = runChecked(translated, sink, blob);
+        changed = prepared ? runParameterized(*literals, translated, sink, savepoint) : runChecked(translated, sink, blob);
     } catch (...) {
         if (isLost()) {
             failLost(sink ? QStringLiteral("数据库连接中断，请重新查询")
@@ -368,6 +435,79 @@ qint64 PostgresConnection::runChecked(const std::string &sql, RowSink *sink, con
     const int formats[1] = {1};
     if (!PQsendQueryParams(m_conn, sql.c_str(), blob ? 1 : 0, nullptr, values, lengths, formats, 0))
         failWith(QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    return collect(sql, sink);
+}
+
+qint64 PostgresConnection::runParameterized(const PostgresLiterals &statement, const std::string &sql, RowSink *sink,
+                                            bool savepoint)
+{
+    const QByteArray name = preparedName(statement, savepoint);
+    if (name.isEmpty())
+        return runChecked(sql, sink, nullptr);
+    std::vector<const char *> values;
+    values.reserve(statement.values.size());
+    for (const std::string &value : statement.values)
+        values.push_back(value.c_str());
+    m_stalePlan = false;
+    try {
+        if (!PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0))
+            failWith(QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        return collect(sql, sink);
+    } catch (const DatabaseError &) {
+        if (!m_stalePlan)
+            throw;
+    }
+    // Another session changed the table under the plan: as written this
+    // time, prepared afresh the next.
+    if (savepoint)
+        runTrusted("ROLLBACK TO SAVEPOINT asset_statement");
+    runTrusted("DEALLOCATE " + name);
+    m_prepared.remove(preparedKey(statement));
+    return runChecked(sql, sink, nullptr);
+}
+
+QByteArray PostgresConnection::preparedName(const PostgresLiterals &statement, bool savepoint)
+{
+    const QByteArray key = preparedKey(statement);
+    const auto known = m_prepared.find(key);
+    if (known != m_prepared.end()) {
+        known->lastUse = ++m_uses;
+        return known->name;
+    }
+    if (m_prepared.size() >= MaxPrepared) {
+        const auto oldest = std::min_element(m_prepared.begin(), m_prepared.end(),
+                                             [](const Prepared &a, const Prepared &b) { return a.lastUse < b.lastUse; });
+        if (!oldest->name.isEmpty())
+            runTrusted("DEALLOCATE " + oldest->name);
+        m_prepared.erase(oldest);
+    }
+    QByteArray name = "asset_p" + QByteArray::number(++m_preparedCount);
+    PGresult *result = PQprepare(m_conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
+                                 statement.types.data());
+    const ResultGuard guard{result};
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            failWith(QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+        // Not as parameters (a type only the literal tells): as written,
+        // whose error, if any, is the statement's own.
+        name.clear();
+        if (savepoint)
+            runTrusted("ROLLBACK TO SAVEPOINT asset_statement");
+    }
+    m_prepared.insert(key, {name, ++m_uses});
+    return name;
+}
+
+void PostgresConnection::forgetPrepared()
+{
+    if (m_prepared.isEmpty())
+        return;
+    m_prepared.clear();
+    runTrusted("DEALLOCATE ALL");
+}
+
+qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
+{
     if (sink)
         PQsetSingleRowMode(m_conn);
 
@@ -475,6 +615,7 @@ qint64 PostgresConnection::runChecked(const std::string &sql, RowSink *sink, con
                     state = stateOf(result);
                     if (state == u"23505")
                         error = uniqueFailure(result);
+                    m_stalePlan = isStalePlan(state, error);
                 }
             }
         }
@@ -593,6 +734,8 @@ void PostgresConnection::executeScript(const QString &sql)
 {
     recover();
     // The server's own statements run as the owner, on the tables themselves.
+    // They may change the tables the prepared statements were planned for.
+    forgetPrepared();
     runTrusted("RESET ROLE; SET search_path = " + m_searchPath);
     const auto restore = qScopeGuard([this] {
         if (m_hasPolicy)
@@ -743,6 +886,7 @@ void PostgresConnection::setPolicy(const StatementPolicy &policy)
 {
     m_policy = policy;
     m_hasPolicy = true;
+    forgetPrepared();
     applyRole();
 }
 

@@ -8,6 +8,7 @@
 
 #include "database.h"
 #include "postgresguard.h"
+#include "postgresliterals.h"
 
 struct pg_conn;
 struct pg_result;
@@ -72,6 +73,16 @@ private:
     // `parameter` when given. Returns the number of rows changed.
     qint64 run(const QString &sql, RowSink *sink, const QString &parameter = {}, const QByteArray *blob = nullptr);
     qint64 runChecked(const std::string &sql, RowSink *sink, const QByteArray *blob);
+    // The statement with its literals as parameters, prepared once per
+    // session; as written when PostgreSQL cannot prepare it so.
+    qint64 runParameterized(const PostgresLiterals &statement, const std::string &sql, RowSink *sink, bool savepoint);
+    // The prepared statement of `statement`, prepared now when new; null
+    // when it runs as written.
+    QByteArray preparedName(const PostgresLiterals &statement, bool savepoint);
+    // Reads the results of the statement just sent (`sql` names it in errors).
+    qint64 collect(const std::string &sql, RowSink *sink);
+    // Drops the session's prepared statements (the role or the tables changed).
+    void forgetPrepared();
     // Waits for the server's next result while watching the policy.
     bool waitForResult();
     void loadDomainColumns();
@@ -105,6 +116,17 @@ private:
     QString m_lost;
     // Columns of the schema's jetbool and jetdate domains, by (table oid, column number).
     QHash<quint64, QByteArray> m_domainColumns;
+    // Prepared statements by their parameterized text; an empty name: runs as written.
+    struct Prepared
+    {
+        QByteArray name;
+        quint64 lastUse = 0;
+    };
+    QHash<QByteArray, Prepared> m_prepared;
+    quint64 m_uses = 0;
+    quint64 m_preparedCount = 0;
+    // The last statement failed on a plan made for other tables.
+    bool m_stalePlan = false;
 };
 
 } // namespace storage

@@ -138,6 +138,11 @@ QString refusalIn(const QJsonValue &node, PostgresGuard::Findings *found)
 
 } // namespace
 
+bool PostgresGuard::allowsFunction(const QString &name)
+{
+    return isAllowedFunction(name);
+}
+
 PostgresGuard::Verdict PostgresGuard::check(const std::string &sql, QString *what, Findings *found)
 {
     Findings ignored;

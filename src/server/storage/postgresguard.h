@@ -36,6 +36,8 @@ public:
     // run (the server then reports the syntax error), refused otherwise.
     // TooDeep: nested deeper than the parser and the check can follow.
     static Verdict check(const std::string &sql, QString *what, Findings *found = nullptr);
+    // Whether a client statement may call function `name` (lower case, unqualified).
+    static bool allowsFunction(const QString &name);
 };
 
 } // namespace storage
