@@ -25,16 +25,18 @@ constexpr int Initialisation = 48;
 const Row AccountSetRows[] = {
     {"DH", AnyKind, {WriteRights::AnySignedIn}},                    // document numbers
     {"YH", AnyKind, {47}},                                          // 用户及权限
-    {"T_ZC_TYPE", AnyKind, {36, Initialisation}},                   // 资产类型设置
-    {"JCGL_BMWH", AnyKind, {37, Initialisation}},                   // 部门设置
-    {"T_DIC_M", AnyKind, {38, 39, 40, Initialisation}},             // 位置, 来源, 用途
-    {"T_ZC_GONGYINGS", AnyKind, {41, Initialisation}},              // 供应商管理
+    {"T_ZC_TYPE", AnyKind, {36, 52, Initialisation}},               // 资产类型设置; 资产导入 creates missing ones
+    {"JCGL_BMWH", AnyKind, {37, 52, Initialisation}},               // 部门设置
+    {"T_DIC_M", AnyKind, {38, 39, 40, 52, Initialisation}},         // 位置, 来源, 用途
+    {"T_ZC_GONGYINGS", AnyKind, {41, 52, Initialisation}},          // 供应商管理
     {"DN", AnyKind, {45, Initialisation}},                          // 通信档案
     {"DNLB", AnyKind, {45, Initialisation}},
     // The card, every document that moves an asset, and label printing
-    // from the register query (it gives assets without one a barcode).
-    {"T_ENTERPRISE", AnyKind, {6, 8, 9, 10, 11, 13, 14, 15, 17, 18, 22, Initialisation}},
-    {"T_ZC_ZHEJIOU", AnyKind, {6, Initialisation}},                 // depreciation schedule
+    // from the register query (it gives assets without one a barcode),
+    // and 资产导入 (with the schedules it builds and its batch for undo).
+    {"T_ENTERPRISE", AnyKind, {6, 8, 9, 10, 11, 13, 14, 15, 17, 18, 22, 52, Initialisation}},
+    {"T_ZC_ZHEJIOU", AnyKind, {6, 52, Initialisation}},             // depreciation schedule
+    {"T_ZC_DR", AnyKind, {52, Initialisation}},                     // the last import
     {"T_ZC_FS", AnyKind, {6, Initialisation}},                      // attachments
     {"T_ZC_SG", AnyKind, {4, 5, 6, Initialisation}},                // purchase: request, approval, taken up by the card
     {"T_ZC_ZYSQ", AnyKind, {8, 9, Initialisation}},                 // change request and approval

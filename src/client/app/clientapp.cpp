@@ -15,6 +15,7 @@
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
+#include "assetimportscreens.h"
 #include "stocktakescreens.h"
 #include "requestscreens.h"
 #include "rightsscreens.h"
@@ -77,6 +78,7 @@ int runClient(QApplication &app)
     registerLoginScreens(screens);
     registerRightsScreens(screens);
     registerAssetScreens(screens);
+    registerAssetImportScreens(screens);
     registerReferenceScreens(screens);
     registerContactScreens(screens);
     registerRequestScreens(screens);

@@ -47,33 +47,49 @@ QString followingDocNo(DocNoMode mode, const QString &last, const QDate &today)
 
 QString NextDocNo(const QString &tableName, DocNoMode mode)
 {
+    if (mode == DocNoMode::Read) {
+        ClientDataSet &query = dataModule().ADOQryComm;
+        OpenSql(query, QStringLiteral("select dh from DH where tableName= '") + sqlEscape(tableName) + u'\'');
+        return query.isEmpty() ? QString() : query.text(QStringLiteral("dh"));
+    }
+    return NextDocNos(tableName, mode, 1).value(0);
+}
+
+QStringList NextDocNos(const QString &tableName, DocNoMode mode, int count)
+{
+    if (mode == DocNoMode::Read || count <= 0)
+        return {};
     // Reading and writing DH in one transaction keeps two workstations from
     // drawing the same number; inside a caller's transaction that one serves.
     std::optional<Transaction> own;
-    if (mode != DocNoMode::Read && !Transaction::isActive())
+    if (!Transaction::isActive())
         own.emplace();
     ClientDataSet &query = dataModule().ADOQryComm;
     const QString table = sqlEscape(tableName);
     const QString selectRow = QStringLiteral("select dh from DH where tableName= '") + table + u'\'';
     const QDate today = environment::today();
 
-    QString number;
+    QString last;
     if (mode == DocNoMode::Dated) {
         OpenSql(query, selectRow + QStringLiteral(" and dh like '") + dayPrefix(today) + QStringLiteral("%'"));
-        number = followingDocNo(mode, query.isEmpty() ? QString() : query.text(QStringLiteral("dh")), today);
+        last = query.isEmpty() ? QString() : query.text(QStringLiteral("dh"));
     }
     OpenSql(query, selectRow);
     const bool hasRow = !query.isEmpty();
-    if (mode == DocNoMode::Read)
-        return hasRow ? query.text(QStringLiteral("dh")) : QString();
     if (mode == DocNoMode::Counter)
-        number = followingDocNo(mode, hasRow ? query.text(QStringLiteral("dh")) : QString(), today);
+        last = hasRow ? query.text(QStringLiteral("dh")) : QString();
 
+    QStringList numbers;
+    numbers.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        last = followingDocNo(mode, last, today);
+        numbers << last;
+    }
     if (hasRow)
-        ExecSql(query, QStringLiteral("update dh set dh= '") + number + QStringLiteral("' where tableName= '") + table + u'\'');
+        ExecSql(query, QStringLiteral("update dh set dh= '") + last + QStringLiteral("' where tableName= '") + table + u'\'');
     else
-        ExecSql(query, QStringLiteral("insert into dh(tableName, dh) values( '") + table + QStringLiteral("','") + number + QStringLiteral("')"));
+        ExecSql(query, QStringLiteral("insert into dh(tableName, dh) values( '") + table + QStringLiteral("','") + last + QStringLiteral("')"));
     if (own)
         own->commit();
-    return number;
+    return numbers;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // Document numbers from table DH.
 enum class DocNoMode {
@@ -18,3 +19,6 @@ QString followingDocNo(DocNoMode mode, const QString &last, const QDate &today);
 // Issues the next number for `tableName` and records it in DH (through the
 // data module's ADOQryComm, whose content is replaced). Errors reach the caller.
 QString NextDocNo(const QString &tableName, DocNoMode mode);
+// Issues `count` numbers at once, in order, with one write to DH (an
+// import numbers thousands of rows). Not for DocNoMode::Read.
+QStringList NextDocNos(const QString &tableName, DocNoMode mode, int count);

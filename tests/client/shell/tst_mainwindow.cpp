@@ -114,7 +114,7 @@ void TestMainWindow::menusAsDeclared()
     QStringList items;
     for (QAction *action : registration->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(items, QStringList({"资产申购", "资产登记", "-", "资产变更", "资产借出", "资产归还", "-", "资产维护", "-",
+    QCOMPARE(items, QStringList({"资产申购", "资产登记", "资产导入", "-", "资产变更", "资产借出", "资产归还", "-", "资产维护", "-",
                                  "资产清理", "资产盘点", "-", "信息提醒"}));
     QVERIFY(window.action(QStringLiteral("资产检修")));
     QVERIFY(window.shortcut(Category::Settings, QStringLiteral("资产供应商管理")));

@@ -85,3 +85,21 @@ CREATE TABLE IF NOT EXISTS T_ZC_ZJ_CLOSE (
     N_REG_NAME    TEXT COLLATE NOCASE,
     I_VERSION     INTEGER NOT NULL DEFAULT 0
 );
+
+-- The last asset import, kept so it can be undone: one row per card or
+-- reference row it added or updated; an updated card's previous values
+-- (and schedule) as JSON in N_OLD, and the row version it left.
+CREATE TABLE IF NOT EXISTS T_ZC_DR (
+    N_DR_ID       TEXT COLLATE NOCASE,
+    I_NO          INTEGER,
+    N_TABLE       TEXT COLLATE NOCASE,
+    N_KEY         TEXT COLLATE NOCASE,
+    N_KIND        TEXT COLLATE NOCASE,
+    N_OLD         TEXT,
+    I_ROW_VERSION INTEGER,
+    N_REG_ID_FK   TEXT COLLATE NOCASE,
+    N_REG_NAME    TEXT COLLATE NOCASE,
+    D_REG_DATE    DATE,
+    I_VERSION     INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (N_DR_ID, I_NO)
+);

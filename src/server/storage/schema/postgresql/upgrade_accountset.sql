@@ -80,3 +80,21 @@ CREATE TABLE IF NOT EXISTS T_ZC_ZJ_CLOSE (
     N_REG_NAME    citext,
     I_VERSION     bigint NOT NULL DEFAULT 0
 );
+
+-- The last asset import, kept so it can be undone: one row per card or
+-- reference row it added or updated; an updated card's previous values
+-- (and schedule) as JSON in N_OLD, and the row version it left.
+CREATE TABLE IF NOT EXISTS T_ZC_DR (
+    N_DR_ID       citext,
+    I_NO          bigint,
+    N_TABLE       citext,
+    N_KEY         citext,
+    N_KIND        citext,
+    N_OLD         text,
+    I_ROW_VERSION bigint,
+    N_REG_ID_FK   citext,
+    N_REG_NAME    citext,
+    D_REG_DATE    jetdate,
+    I_VERSION     bigint NOT NULL DEFAULT 0,
+    PRIMARY KEY (N_DR_ID, I_NO)
+);

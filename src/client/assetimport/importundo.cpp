@@ -1,0 +1,262 @@
+#include "importundo.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "clientdataset.h"
+#include "importbatchsql.h"
+#include "importwriter.h"
+#include "lifecycle.h"
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "remoteerror.h"
+#include "sqlroutines.h"
+#include "tfrmdatamodule.h"
+#include "transaction.h"
+
+namespace {
+
+struct Recorded
+{
+    QString table;
+    QString key;
+    QString kind;
+    QString old;
+    qint64 version = 0;
+};
+
+struct KeyColumn
+{
+    const char *table;
+    const char *key;
+    const char *name; // what assets store of it; empty: nothing
+    const char *assetColumn;
+};
+
+// The reference tables an import creates rows in.
+const KeyColumn References[] = {
+    {"T_ZC_TYPE", "N_TYPE_Z_ID", "N_TYPE_CODE", nullptr},
+    {"JCGL_BMWH", "BMCODE", "BMMC", "N_BUMEN"},
+    {"T_DIC_M", "N_DIC_MR_ID", "N_DIC_INFO", nullptr},
+    {"T_ZC_GONGYINGS", "N_GYS_ID", nullptr, "N_TONGYSHANG"},
+};
+
+// Where documents and other rows name an asset by its key.
+const KeyColumn AssetUses[] = {
+    {"T_ZC_FS", "N_F_ID", nullptr, nullptr},      {"T_ZC_ZYSQ", "N_ZC_ID", nullptr, nullptr},
+    {"T_ZC_BFSQ", "N_ZC_ID", nullptr, nullptr},   {"T_ZC_JC", "N_ZC_ID", nullptr, nullptr},
+    {"T_ZC_SQXL", "N_ZC_ID_FK", nullptr, nullptr}, {"T_ZC_BY", "N_ZC_ID", nullptr, nullptr},
+    {"T_ZC_JX", "N_JX_SB_ID", nullptr, nullptr},  {"T_ZC_HZ", "N_ZC_ID", nullptr, nullptr},
+    {"T_ZC_ZJ_MONTH", "N_ZC_ID", nullptr, nullptr},
+};
+
+[[noreturn]] void refuse(const QString &why)
+{
+    throw lifecycle::StaleState(why.toStdString());
+}
+
+class Undo
+{
+public:
+    Undo() : m_query(&dataModule().SocketConnection1, loginValues().CurProvider) {}
+
+    UndoOutcome run();
+
+private:
+    void read();
+    void checkAssets();
+    void checkReferences();
+    void restore(const Recorded &row);
+    void removeUnusedReferences();
+
+    ClientDataSet m_query;
+    QList<Recorded> m_rows;
+    QStringList m_added;
+    QList<const Recorded *> m_updated;
+    QHash<QString, QString> m_codes; // asset key -> code, for messages
+};
+
+void Undo::read()
+{
+    OpenSql(m_query, QStringLiteral("select N_TABLE, N_KEY, N_KIND, N_OLD, I_ROW_VERSION from ") + ImportTable
+                         + QStringLiteral(" order by I_NO"));
+    for (const QVariantList &row : m_query.toResultSet().rows)
+        m_rows << Recorded{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                           row.value(3).toString(), row.value(4).toLongLong()};
+    m_query.close();
+    if (m_rows.isEmpty())
+        refuse(QStringLiteral("没有可以撤销的导入！"));
+    for (const Recorded &row : std::as_const(m_rows)) {
+        if (row.table != u"T_ENTERPRISE")
+            continue;
+        if (row.kind == u"新增")
+            m_added << row.key;
+        else
+            m_updated << &row;
+    }
+}
+
+void Undo::checkAssets()
+{
+    QHash<QString, qint64> expected;
+    QStringList keys = m_added;
+    for (const Recorded &row : std::as_const(m_rows)) {
+        if (row.table == u"T_ENTERPRISE")
+            expected.insert(row.key, row.version);
+    }
+    for (const Recorded *row : std::as_const(m_updated))
+        keys << row->key;
+    QHash<QString, qint64> now;
+    importbatchsql::selectByKeys(m_query, QStringLiteral("select N_ID, N_M_ID, I_VERSION from T_ENTERPRISE where N_ID in %1"),
+                                 keys, [this, &now](const QVariantMap &row) {
+                                     const QString key = row.value(QStringLiteral("N_ID")).toString();
+                                     now.insert(key, row.value(QStringLiteral("I_VERSION")).toLongLong());
+                                     m_codes.insert(key, row.value(QStringLiteral("N_M_ID")).toString());
+                                 });
+    for (const QString &key : std::as_const(keys)) {
+        if (!now.contains(key) || now.value(key) != expected.value(key))
+            refuse(QStringLiteral("资产“%1”在导入之后已被修改，不能撤销导入！").arg(m_codes.value(key, key)));
+    }
+    for (const KeyColumn &use : AssetUses) {
+        const QString select = QStringLiteral("select ") + QLatin1String(use.key) + QStringLiteral(" as N_ID from ")
+                               + QLatin1String(use.table) + QStringLiteral(" where ") + QLatin1String(use.key)
+                               + QStringLiteral(" in %1");
+        QString used;
+        try {
+            importbatchsql::selectByKeys(m_query, select, m_added, [&used](const QVariantMap &row) {
+                if (used.isEmpty())
+                    used = row.value(QStringLiteral("N_ID")).toString();
+            });
+        } catch (const ConnectionLost &) {
+            throw;
+        } catch (const RemoteError &) {
+            continue; // a set without that table has no such rows
+        }
+        if (!used.isEmpty())
+            refuse(QStringLiteral("资产“%1”已有单据或其它资料，不能撤销导入！").arg(m_codes.value(used, used)));
+    }
+}
+
+void Undo::checkReferences()
+{
+    for (const KeyColumn &reference : References) {
+        QHash<QString, qint64> expected;
+        for (const Recorded &row : std::as_const(m_rows)) {
+            if (row.table == QLatin1String(reference.table))
+                expected.insert(row.key, row.version);
+        }
+        if (expected.isEmpty())
+            continue;
+        QHash<QString, qint64> now;
+        importbatchsql::selectByKeys(m_query,
+                                     QStringLiteral("select ") + QLatin1String(reference.key) + QStringLiteral(" as K, I_VERSION from ")
+                                         + QLatin1String(reference.table) + QStringLiteral(" where ")
+                                         + QLatin1String(reference.key) + QStringLiteral(" in %1"),
+                                     expected.keys(), [&now](const QVariantMap &row) {
+                                         now.insert(row.value(QStringLiteral("K")).toString(),
+                                                    row.value(QStringLiteral("I_VERSION")).toLongLong());
+                                     });
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            if (now.contains(it.key()) && now.value(it.key()) != it.value())
+                refuse(QStringLiteral("导入时新建的基础资料已被修改，不能撤销导入！"));
+        }
+    }
+}
+
+void Undo::restore(const Recorded &row)
+{
+    const QJsonObject kept = QJsonDocument::fromJson(row.old.toUtf8()).object();
+    const QVariantMap values = kept.value(QStringLiteral("values")).toObject().toVariantMap();
+    QStringList assignments;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        assignments << it.key() + QStringLiteral(" = ") + importbatchsql::literal(it.value());
+    assignments << lifecycle::versionStep();
+    lifecycle::expectOneRow(m_query,
+                            QStringLiteral("update T_ENTERPRISE set ") + assignments.join(QStringLiteral(", "))
+                                + QStringLiteral(" where N_ID = ") + sqlQuoted(row.key)
+                                + QStringLiteral(" and I_VERSION = ") + QString::number(row.version),
+                            QStringLiteral("资产“%1”在导入之后已被修改，不能撤销导入！").arg(m_codes.value(row.key)));
+    if (!kept.contains(QStringLiteral("schedule")))
+        return;
+    ExecSql(m_query, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK = ") + sqlQuoted(row.key));
+    const QJsonArray schedule = kept.value(QStringLiteral("schedule")).toArray();
+    if (schedule.isEmpty())
+        return;
+    const QStringList columns = schedule.first().toObject().keys();
+    QList<QStringList> literals;
+    for (const QJsonValue &entry : schedule) {
+        const QJsonObject object = entry.toObject();
+        QStringList values;
+        for (const QString &column : columns)
+            values << importbatchsql::literal(object.value(column).toVariant());
+        literals << values;
+    }
+    importbatchsql::insertRows(m_query, QStringLiteral("T_ZC_ZHEJIOU"), columns, literals);
+}
+
+// A created reference row goes with the import unless a card that stays
+// names it now.
+void Undo::removeUnusedReferences()
+{
+    for (const KeyColumn &reference : References) {
+        QStringList keys;
+        for (const Recorded &row : std::as_const(m_rows)) {
+            if (row.table == QLatin1String(reference.table))
+                keys << row.key;
+        }
+        if (keys.isEmpty())
+            continue;
+        if (reference.assetColumn) {
+            const QString column = QLatin1String(reference.assetColumn);
+            const QString select = reference.name
+                                       ? QString(QStringLiteral("select ") + QLatin1String(reference.key) + QStringLiteral(" as K from ")
+                                             + QLatin1String(reference.table) + QStringLiteral(" where ")
+                                             + QLatin1String(reference.key) + QStringLiteral(" in %1 and ")
+                                             + QLatin1String(reference.name) + QStringLiteral(" in (select ") + column
+                                             + QStringLiteral(" from T_ENTERPRISE)"))
+                                       : QString(QStringLiteral("select ") + column + QStringLiteral(" as K from T_ENTERPRISE where ")
+                                             + column + QStringLiteral(" in %1"));
+            QSet<QString> used;
+            importbatchsql::selectByKeys(m_query, select, keys,
+                                         [&used](const QVariantMap &row) { used.insert(row.value(QStringLiteral("K")).toString()); });
+            keys.removeIf([&used](const QString &key) { return used.contains(key); });
+        }
+        importbatchsql::forKeyChunks(m_query,
+                                     QStringLiteral("delete from ") + QLatin1String(reference.table) + QStringLiteral(" where ")
+                                         + QLatin1String(reference.key) + QStringLiteral(" in %1"),
+                                     keys);
+    }
+}
+
+UndoOutcome Undo::run()
+{
+    read();
+    checkAssets();
+    checkReferences();
+    importbatchsql::forKeyChunks(m_query, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK in %1"), m_added);
+    importbatchsql::forKeyChunks(m_query, QStringLiteral("delete from T_ENTERPRISE where N_ID in %1"), m_added);
+    for (const Recorded *row : std::as_const(m_updated))
+        restore(*row);
+    removeUnusedReferences();
+    ExecSql(m_query, QStringLiteral("delete from ") + ImportTable);
+    return {int(m_added.size()), int(m_updated.size())};
+}
+
+} // namespace
+
+UndoOutcome undoLastImport()
+{
+    UndoOutcome outcome;
+    {
+        Transaction transaction;
+        Undo undo;
+        outcome = undo.run();
+        transaction.commit();
+    }
+    WriteLog(QStringLiteral("固定资产"),
+             QStringLiteral("撤销资产导入：删除 %1 条，恢复 %2 条").arg(outcome.removed).arg(outcome.restored),
+             QStringLiteral("撤销导入"));
+    return outcome;
+}
