@@ -5,6 +5,7 @@
 
 #include "desktopconsole.h"
 #include "serverapp.h"
+#include "webserver.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ int main(int argc, char *argv[])
     if (wantsConsole(argc, argv)) {
         QApplication app(argc, argv);
         DesktopConsole console;
-        return runServer(app, &console);
+        return runServer(app, &console, &WebServer::startFor);
     }
     QCoreApplication app(argc, argv);
-    return runServer(app);
+    return runServer(app, nullptr, &WebServer::startFor);
 }

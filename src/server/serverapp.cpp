@@ -76,7 +76,7 @@ void fitConnectionsToDescriptors(ServerLimits *limits)
 
 } // namespace
 
-int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
+int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStarter &startService)
 {
     // Whatever the server creates (databases and their journals, uploads,
     // backup copies) is its account's alone.
@@ -189,6 +189,16 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     serverLog(QStringLiteral("root %1").arg(root));
     serverLog(QStringLiteral("notification channel on %1:%2").arg(channel.serverAddress().toString()).arg(channel.serverPort()));
     serverLog(QStringLiteral("listening on %1:%2").arg(server.serverAddress().toString()).arg(server.serverPort()));
+    std::unique_ptr<QObject> service;
+    if (startService) {
+        error.clear();
+        service = startService(context, options, &error);
+        if (!service && !error.isEmpty()) {
+            serverError(error);
+            return 1;
+        }
+    }
+
     // The copies run on their own thread: a large account set takes a while.
     QThread backupThread;
     auto *backups = new BackupScheduler(*context.store, context.folder, options.backups);
@@ -235,6 +245,7 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd)
     backupThread.quit();
     backupThread.wait();
     console.reset();
+    service.reset();
     channel.close();
     server.close();
     server.stopSessions();

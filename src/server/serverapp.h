@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QCoreApplication;
 class QObject;
 class ShutdownController;
 struct ServerContext;
+struct ServerOptions;
 
 // What the operator sees of the server: the desktop console, or nothing
 // when the server runs headless.
@@ -23,8 +25,14 @@ public:
     virtual std::unique_ptr<QObject> open(ServerContext &context, ShutdownController &shutdown) = 0;
 };
 
+// What is served beside the workstations' port (the phone page), started
+// once the server listens: null when the options do not ask for it; null
+// with *error set stops the start. runServer destroys it before the
+// sessions stop.
+using ServiceStarter = std::function<std::unique_ptr<QObject>(ServerContext &, const ServerOptions &, QString *error)>;
+
 // Parses the command line, makes sure the server runs once on its root
 // folder, prepares the data folder, listens and serves until an orderly
 // shutdown ends it. `frontEnd` is null for a headless server. Returns the
 // process exit code.
-int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd = nullptr);
+int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd = nullptr, const ServiceStarter &startService = {});

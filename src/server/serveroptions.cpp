@@ -208,8 +208,17 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
                                          QStringLiteral("Daily automatic copies kept (default 7)."), QStringLiteral("N"));
     const QCommandLineOption backupWeekly(QStringLiteral("backup-weekly"),
                                           QStringLiteral("Weekly automatic copies kept before those (default 4)."), QStringLiteral("N"));
+    const QCommandLineOption webPort(QStringLiteral("web-port"),
+                                     QStringLiteral("Serve the phone stock-take page over HTTPS on this port (0 picks a free one; default: off)."),
+                                     QStringLiteral("N"));
+    // Hidden: tests see a phone's session end.
+    QCommandLineOption webSession(QStringLiteral("web-session-seconds"),
+                                  QStringLiteral("Seconds an idle phone stays signed in (default 1800)."),
+                                  QStringLiteral("SECONDS"), QStringLiteral("1800"));
+    webSession.setFlags(QCommandLineOption::HiddenFromHelp);
     QList<QCommandLineOption> known{root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql, certificate,
                                     privateKey, allowPlain, database, config, check, backupTime, backupDaily, backupWeekly};
+    known << webPort << webSession;
     const QList<LimitOption> limits = limitOptions();
     for (const LimitOption &limit : limits)
         known.append(limit.option);
@@ -254,6 +263,16 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     if (parsed.certificateFile.isEmpty() != parsed.keyFile.isEmpty())
         return fail(QStringLiteral("--certificate and --private-key go together"));
     parsed.allowPlain = parser.isSet(allowPlain);
+    quint16 web = 0;
+    if (parser.isSet(webPort)) {
+        if (!parsePort(parser.value(webPort), &web))
+            return fail(QStringLiteral("Invalid --web-port: %1").arg(parser.value(webPort)));
+        parsed.webPort = web;
+    }
+    bool sessionOk = false;
+    parsed.webSessionSeconds = parser.value(webSession).toInt(&sessionOk);
+    if (!sessionOk || parsed.webSessionSeconds < 1)
+        return fail(QStringLiteral("Invalid --web-session-seconds: %1").arg(parser.value(webSession)));
     for (const LimitOption &limit : limits) {
         const QString name = limit.option.names().first();
         if (parser.isSet(limit.option) && !limit.apply(parser.value(limit.option), &parsed.limits))

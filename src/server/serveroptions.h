@@ -25,6 +25,10 @@ struct ServerOptions
     // How long an orderly shutdown waits for listed clients (hidden option).
     int shutdownWaitSeconds = 60;
     ServerLimits limits;
+    // The phone's stock-take page over HTTPS on this port; -1: off.
+    int webPort = -1;
+    // How long an idle phone stays signed in.
+    int webSessionSeconds = 30 * 60;
     // postgresql://... : the databases live there instead of under root/data.
     QString database;
     BackupSchedule backups;

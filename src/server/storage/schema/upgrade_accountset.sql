@@ -86,6 +86,10 @@ CREATE TABLE IF NOT EXISTS T_ZC_ZJ_CLOSE (
     I_VERSION     INTEGER NOT NULL DEFAULT 0
 );
 
+-- The id a phone gives each scan: one sent again (after a lost answer or
+-- from its offline queue) is found and never counted twice.
+ALTER TABLE T_ZC_PD_SCAN ADD COLUMN N_SCAN_UID TEXT COLLATE NOCASE;
+
 -- The last asset import, kept so it can be undone: one row per card or
 -- reference row it added or updated; an updated card's previous values
 -- (and schedule) as JSON in N_OLD, and the row version it left.

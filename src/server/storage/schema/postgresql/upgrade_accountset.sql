@@ -81,6 +81,17 @@ CREATE TABLE IF NOT EXISTS T_ZC_ZJ_CLOSE (
     I_VERSION     bigint NOT NULL DEFAULT 0
 );
 
+-- The id a phone gives each scan: one sent again (after a lost answer or
+-- from its offline queue) is found and never counted twice.
+DO $$
+BEGIN
+    IF NOT EXISTS (
+            SELECT 1 FROM pg_attribute
+            WHERE attrelid = to_regclass('t_zc_pd_scan') AND attname = 'n_scan_uid' AND NOT attisdropped) THEN
+        ALTER TABLE t_zc_pd_scan ADD COLUMN n_scan_uid citext;
+    END IF;
+END $$;
+
 -- The last asset import, kept so it can be undone: one row per card or
 -- reference row it added or updated; an updated card's previous values
 -- (and schedule) as JSON in N_OLD, and the row version it left.

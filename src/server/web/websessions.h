@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+
+#include "tfwq.h"
+
+struct ServerContext;
+
+// A phone signed in through the web page: its own server object (the
+// connections and rights a workstation's session has), used by one request
+// at a time.
+struct WebSession
+{
+    QMutex busy;
+    std::unique_ptr<TFWQ> fwq;
+    QString user;
+    QString accountSet;
+    QString address;
+};
+
+// The signed-in phones by their cookie's token. A session ends after it was
+// idle for `idleSeconds`, at the latest `lifeSeconds` after sign-in.
+class WebSessions
+{
+public:
+    struct Limits
+    {
+        int idleSeconds = 30 * 60;
+        int lifeSeconds = 12 * 60 * 60;
+        int most = 50;
+    };
+
+    WebSessions(ServerContext &context, const Limits &limits) : m_context(context), m_limits(limits) {}
+
+    // A new session signed in as `user`; null with why in *error when the
+    // name or password is wrong, the user lacks the stock-take right, or
+    // there are too many sessions.
+    std::pair<QString, std::shared_ptr<WebSession>> signIn(const QString &accountSet, const QString &user,
+                                                           const QString &password, const QString &address,
+                                                           QString *error);
+    // The session of `token`, null when there is none or it expired.
+    std::shared_ptr<WebSession> find(const QString &token);
+    void signOut(const QString &token);
+    // The account sets a sign-in may name: number and name.
+    QList<std::pair<QString, QString>> accountSets(const QString &address);
+    int lifeSeconds() const { return m_limits.lifeSeconds; }
+    void clear();
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<WebSession> session;
+        QDateTime started;
+        QDateTime lastUse;
+    };
+
+    std::unique_ptr<TFWQ> newServerObject(const QString &address);
+    void dropExpired(const QDateTime &now);
+
+    ServerContext &m_context;
+    const Limits m_limits;
+    QMutex m_mutex;
+    QHash<QString, Entry> m_sessions;
+};
