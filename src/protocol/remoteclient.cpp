@@ -54,6 +54,14 @@ Reply decodeReply(const QByteArray &payload)
     return reply;
 }
 
+Reply decodeReply(const QByteArray &payload, RowReceiver *rows)
+{
+    Reply reply;
+    ReplyDecoder(payload).decode(&reply.fields, rows);
+    reply.result.columns = toColumns(reply.fields.value(key(wire::key::Columns)));
+    return reply;
+}
+
 void throwIfFailed(const Reply &reply)
 {
     if (!reply.fields.value(key(wire::key::Ok)).toBool(false))
@@ -132,13 +140,25 @@ bool RemoteClient::isConnected() const
 
 ResultSet RemoteClient::open(const QString &provider, const QString &sql)
 {
+    Reply reply = decodeReply(roundTrip(openRequest(provider, sql)));
+    throwIfFailed(reply);
+    return std::move(reply.result);
+}
+
+QList<Column> RemoteClient::open(const QString &provider, const QString &sql, RowReceiver *rows)
+{
+    Reply reply = decodeReply(roundTrip(openRequest(provider, sql)), rows);
+    throwIfFailed(reply);
+    return std::move(reply.result.columns);
+}
+
+QCborMap RemoteClient::openRequest(const QString &provider, const QString &sql)
+{
     QCborMap request;
     request.insert(key(wire::key::Op), key(wire::op::Open));
     request.insert(key(wire::key::Provider), provider);
     request.insert(key(wire::key::Sql), sql);
-    Reply reply = decodeReply(roundTrip(request));
-    throwIfFailed(reply);
-    return std::move(reply.result);
+    return request;
 }
 
 qint64 RemoteClient::exec(const QString &provider, const QString &sql)

@@ -10,6 +10,8 @@
 #include "frame.h"
 #include "resultset.h"
 
+class RowReceiver;
+
 // Synchronous client of wire protocol v1 over TLS. Failures throw
 // RemoteError; a lost, closed or silent connection throws ConnectionLost.
 // Use it from the thread that created it.
@@ -33,6 +35,9 @@ public:
     QSslCertificate peerCertificate() const { return m_socket.peerCertificate(); }
 
     ResultSet open(const QString &provider, const QString &sql);
+    // The same query with its rows handed to `rows` as they are decoded;
+    // returns the columns. On failure `rows` may have taken some rows.
+    QList<Column> open(const QString &provider, const QString &sql, RowReceiver *rows);
     qint64 exec(const QString &provider, const QString &sql);
     QCborValue call(const QString &method, const QCborArray &args = {});
 
@@ -41,6 +46,7 @@ public:
     void setReplyTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
 private:
+    static QCborMap openRequest(const QString &provider, const QString &sql);
     QByteArray roundTrip(const QCborMap &request);
     QByteArray readFrame();
     void send(const QCborMap &message);

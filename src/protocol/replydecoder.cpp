@@ -5,9 +5,9 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <type_traits>
 
 #include "remoteerror.h"
+#include "rowreceiver.h"
 #include "wire.h"
 
 namespace {
@@ -26,6 +26,27 @@ F floatOf(Bits bits)
     std::memcpy(static_cast<void *>(&value), &bits, sizeof value);
     return value;
 }
+
+// Rows as lists of QVariants, as callers without a receiver of their own want them.
+class VariantRows : public RowReceiver
+{
+public:
+    explicit VariantRows(QList<QVariantList> *rows) : m_rows(rows) {}
+
+    void reserveRows(qsizetype count) override { m_rows->reserve(m_rows->size() + count); }
+    void beginRow() override { m_row = QVariantList(); }
+    void null() override { m_row.append(QVariant()); }
+    void integer(qint64 value) override { m_row.append(value); }
+    void real(double value) override { m_row.append(value); }
+    void boolean(bool value) override { m_row.append(value); }
+    void text(const char *utf8, qsizetype size) override { m_row.append(QString::fromUtf8(utf8, size)); }
+    void bytes(const char *data, qsizetype size) override { m_row.append(QByteArray(data, size)); }
+    void endRow() override { m_rows->append(std::move(m_row)); }
+
+private:
+    QList<QVariantList> *m_rows;
+    QVariantList m_row;
+};
 
 } // namespace
 
@@ -79,17 +100,8 @@ bool ReplyDecoder::atBreak() const
     return m_at < m_end && *m_at == Break;
 }
 
-template<typename T>
-T ReplyDecoder::stringOf(const Head &first)
+QByteArray ReplyDecoder::chunks(const Head &first)
 {
-    const auto convert = [](const char *data, qsizetype size) {
-        if constexpr (std::is_same_v<T, QString>)
-            return QString::fromUtf8(data, size);
-        else
-            return QByteArray(data, size);
-    };
-    if (!first.indefinite)
-        return convert(take(first.value), qsizetype(first.value));
     // Chunked: definite pieces of the same kind up to a break.
     QByteArray whole;
     while (!atBreak()) {
@@ -99,40 +111,70 @@ T ReplyDecoder::stringOf(const Head &first)
         whole.append(take(piece.value), qsizetype(piece.value));
     }
     take(1);
-    return convert(whole.constData(), whole.size());
+    return whole;
 }
 
-QVariant ReplyDecoder::scalar(int depth)
+void ReplyDecoder::cell(RowReceiver *out, int depth)
 {
     const uchar *start = m_at;
     const Head h = head();
     switch (h.major) {
     case MajorUnsigned:
-        return qint64(h.value);
+        out->integer(qint64(h.value));
+        return;
     case MajorNegative:
-        return qint64(~h.value);
+        out->integer(qint64(~h.value));
+        return;
     case MajorBytes:
-        return stringOf<QByteArray>(h);
-    case MajorText:
-        return stringOf<QString>(h);
+    case MajorText: {
+        QByteArray whole;
+        const char *data = nullptr;
+        qsizetype size = 0;
+        if (h.indefinite) {
+            whole = chunks(h);
+            data = whole.constData();
+            size = whole.size();
+        } else {
+            data = take(h.value);
+            size = qsizetype(h.value);
+        }
+        if (h.major == MajorText)
+            out->text(data, size);
+        else
+            out->bytes(data, size);
+        return;
+    }
     case MajorSimple: {
         const int info = *start & 0x1f;
         if (info == 20 || info == 21)
-            return info == 21;
-        if (info == 25)
-            return double(floatOf<qfloat16>(quint16(h.value)));
-        if (info == 26)
-            return double(floatOf<float>(quint32(h.value)));
-        if (info == 27)
-            return floatOf<double>(h.value);
-        return {}; // null, undefined, other simple values
+            out->boolean(info == 21);
+        else if (info == 25)
+            out->real(double(floatOf<qfloat16>(quint16(h.value))));
+        else if (info == 26)
+            out->real(double(floatOf<float>(quint32(h.value))));
+        else if (info == 27)
+            out->real(floatOf<double>(h.value));
+        else
+            out->null(); // null, undefined, other simple values
+        return;
     }
     default:
         // A container or tag where a value belongs: not a value we know.
         m_at = start;
         skip(depth);
-        return {};
+        out->null();
+        return;
     }
+}
+
+QString ReplyDecoder::keyText()
+{
+    QList<QVariantList> one;
+    VariantRows key(&one);
+    key.beginRow();
+    cell(&key, 1);
+    key.endRow();
+    return one.constFirst().constFirst().toString();
 }
 
 void ReplyDecoder::skip(int depth)
@@ -144,7 +186,7 @@ void ReplyDecoder::skip(int depth)
     case MajorBytes:
     case MajorText:
         if (h.indefinite)
-            stringOf<QByteArray>(h);
+            chunks(h);
         else
             take(h.value);
         return;
@@ -171,7 +213,7 @@ void ReplyDecoder::skip(int depth)
     }
 }
 
-void ReplyDecoder::rowsInto(QList<QVariantList> *rows)
+void ReplyDecoder::rowsInto(RowReceiver *rows)
 {
     const uchar *start = m_at;
     const Head list = head();
@@ -181,26 +223,25 @@ void ReplyDecoder::rowsInto(QList<QVariantList> *rows)
         return;
     }
     if (!list.indefinite)
-        rows->reserve(qsizetype(qMin<quint64>(list.value, quint64(m_end - m_at))));
+        rows->reserveRows(qsizetype(qMin<quint64>(list.value, quint64(m_end - m_at))));
     for (quint64 i = 0; list.indefinite ? !atBreak() : i < list.value; ++i) {
-        QVariantList row;
+        rows->beginRow();
         const uchar *rowStart = m_at;
         const Head cells = head();
         if (cells.major == MajorArray && !cells.indefinite) {
             if (cells.value > quint64(m_end - m_at))
                 malformed();
-            row.reserve(qsizetype(cells.value));
             for (quint64 c = 0; c < cells.value; ++c)
-                row.append(scalar(2));
+                cell(rows, 2);
         } else if (cells.major == MajorArray) {
             while (!atBreak())
-                row.append(scalar(2));
+                cell(rows, 2);
             take(1);
         } else {
             m_at = rowStart;
             skip(1);
         }
-        rows->append(std::move(row));
+        rows->endRow();
     }
     if (list.indefinite)
         take(1);
@@ -208,12 +249,18 @@ void ReplyDecoder::rowsInto(QList<QVariantList> *rows)
 
 void ReplyDecoder::decode(QCborMap *fields, QList<QVariantList> *rows)
 {
+    VariantRows collected(rows);
+    decode(fields, &collected);
+}
+
+void ReplyDecoder::decode(QCborMap *fields, RowReceiver *rows)
+{
     const Head map = head();
     if (map.major != MajorMap)
         malformed();
     const QString rowsKey = QString::fromLatin1(wire::key::Rows);
     for (quint64 i = 0; map.indefinite ? !atBreak() : i < map.value; ++i) {
-        const QString name = scalar(1).toString();
+        const QString name = keyText();
         if (name == rowsKey) {
             rowsInto(rows);
             continue;

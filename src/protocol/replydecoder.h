@@ -5,15 +5,19 @@
 #include <QList>
 #include <QVariant>
 
-// Decodes one reply payload (a CBOR map). The rows of a query go straight
-// into QVariants, read from the bytes without a general CBOR reader: for a
-// large result that decoding is most of the client's time. Every other
-// field becomes a QCborValue. A malformed reply throws ConnectionLost.
+class RowReceiver;
+
+// Decodes one reply payload (a CBOR map). The rows of a query go cell by
+// cell to a RowReceiver (or into QVariants), read from the bytes without a
+// general CBOR reader: for a large result that decoding is most of the
+// client's time. Every other field becomes a QCborValue. A malformed reply
+// throws ConnectionLost.
 class ReplyDecoder
 {
 public:
     explicit ReplyDecoder(const QByteArray &payload);
 
+    void decode(QCborMap *fields, RowReceiver *rows);
     void decode(QCborMap *fields, QList<QVariantList> *rows);
 
 private:
@@ -27,9 +31,10 @@ private:
     Head head();
     bool atBreak() const;
     const char *take(quint64 size);
-    QVariant scalar(int depth);
-    template<typename T> T stringOf(const Head &first);
-    void rowsInto(QList<QVariantList> *rows);
+    void cell(RowReceiver *out, int depth);
+    QString keyText();
+    QByteArray chunks(const Head &first);
+    void rowsInto(RowReceiver *rows);
     void skip(int depth);
     [[noreturn]] static void malformed();
 

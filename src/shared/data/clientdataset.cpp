@@ -1,5 +1,7 @@
 #include "clientdataset.h"
 
+#include <algorithm>
+
 #include "datetext.h"
 #include "remoteclient.h"
 #include "remoteerror.h"
@@ -20,8 +22,12 @@ void ClientDataSet::open()
     close();
     if (!m_connection)
         throw RemoteError(QStringLiteral("数据集没有连接服务器"));
-    ResultSet result = m_connection->open(m_provider, m_commandText);
-    load(result);
+    // Decoded into a table of its own, so a failed query leaves nothing half-loaded.
+    DataTable table;
+    QList<Column> columns = m_connection->open(m_provider, m_commandText, &table);
+    m_columns = std::move(columns);
+    m_table = std::move(table);
+    loaded();
 }
 
 qint64 ClientDataSet::execute()
@@ -33,11 +39,11 @@ qint64 ClientDataSet::execute()
 
 void ClientDataSet::close()
 {
-    if (!m_open && m_rows.isEmpty() && m_columns.isEmpty())
+    if (!m_open && m_table.rowCount() == 0 && m_columns.isEmpty())
         return;
     m_open = false;
     m_columns.clear();
-    m_rows.clear();
+    m_table.clear();
     m_rowIds.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -46,18 +52,52 @@ void ClientDataSet::close()
 
 void ClientDataSet::load(const ResultSet &result)
 {
+    DataTable table;
+    table.reserveRows(result.rows.size());
+    for (const QVariantList &row : result.rows)
+        table.appendRow(row);
     m_columns = result.columns;
-    m_rows = result.rows;
+    m_table = std::move(table);
+    loaded();
+}
+
+void ClientDataSet::loaded()
+{
+    // Cells past the named columns cannot be reached by name; a short reply gets null columns.
+    m_table.setColumnCount(int(m_columns.size()));
+    m_table.squeeze();
     m_rowIds.clear();
-    m_rowIds.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        m_rowIds.append(m_nextId++);
+    m_firstId = m_nextId;
+    m_nextId += Bookmark(m_table.rowCount());
     m_open = true;
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     emit reset();
     emit currentChanged(m_current);
+}
+
+ResultSet ClientDataSet::toResultSet() const
+{
+    ResultSet result{m_columns, {}};
+    result.rows.reserve(m_table.rowCount());
+    for (qsizetype row = 0; row < m_table.rowCount(); ++row) {
+        QVariantList values;
+        values.reserve(m_columns.size());
+        for (int column = 0; column < m_table.columnCount(); ++column)
+            values.append(m_table.value(row, column));
+        result.rows.append(std::move(values));
+    }
+    return result;
+}
+
+void ClientDataSet::keepRowIds()
+{
+    if (!m_rowIds.empty() || isEmpty())
+        return;
+    m_rowIds.reserve(size_t(m_table.rowCount()));
+    for (qsizetype row = 0; row < m_table.rowCount(); ++row)
+        m_rowIds.push_back(m_firstId + Bookmark(row));
 }
 
 void ClientDataSet::moveTo(int row)
@@ -69,21 +109,21 @@ void ClientDataSet::moveTo(int row)
 void ClientDataSet::first()
 {
     m_bof = true;
-    m_eof = m_rows.isEmpty();
-    moveTo(m_rows.isEmpty() ? -1 : 0);
+    m_eof = isEmpty();
+    moveTo(isEmpty() ? -1 : 0);
 }
 
 void ClientDataSet::last()
 {
     m_eof = true;
-    m_bof = m_rows.isEmpty();
-    moveTo(int(m_rows.size()) - 1);
+    m_bof = isEmpty();
+    moveTo(recordCount() - 1);
 }
 
 void ClientDataSet::next()
 {
     m_bof = false;
-    if (m_current + 1 >= m_rows.size()) {
+    if (m_current + 1 >= recordCount()) {
         m_eof = true;
         return;
     }
@@ -104,7 +144,7 @@ void ClientDataSet::prior()
 
 void ClientDataSet::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= recordCount())
         return;
     m_bof = m_eof = false;
     moveTo(row);
@@ -121,9 +161,7 @@ int ClientDataSet::fieldIndex(const QString &name) const
 
 QVariant ClientDataSet::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    return m_rows[row].value(column);
+    return m_table.value(row, column);
 }
 
 QVariant ClientDataSet::value(const QString &field) const
@@ -191,12 +229,12 @@ bool ClientDataSet::locate(const QString &field, const QVariant &wanted, Qt::Cas
     if (column < 0)
         return false;
     const QString wantedText = wanted.toString();
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const QVariant &v = m_rows[row][column];
+    for (int row = 0; row < recordCount(); ++row) {
+        const QVariant v = m_table.value(row, column);
         if (v.isNull() != wanted.isNull())
             continue;
         if (v.toString().compare(wantedText, sensitivity) == 0) {
-            setCurrentRow(int(row));
+            setCurrentRow(row);
             return true;
         }
     }
@@ -208,19 +246,19 @@ void ClientDataSet::ensureColumn(const QString &field)
     if (fieldIndex(field) >= 0)
         return;
     m_columns.append({field, QStringLiteral("text")});
-    for (QVariantList &row : m_rows)
-        row.append(QVariant());
+    m_table.setColumnCount(int(m_columns.size()));
     emit reset();
 }
 
 void ClientDataSet::append()
 {
-    QVariantList row(m_columns.size());
-    m_rows.append(row);
-    m_rowIds.append(m_nextId++);
+    keepRowIds();
+    m_table.appendRow();
+    m_table.setColumnCount(int(m_columns.size()));
+    m_rowIds.push_back(m_nextId++);
     m_open = true;
     m_bof = m_eof = false;
-    const int index = int(m_rows.size()) - 1;
+    const int index = recordCount() - 1;
     emit rowInserted(index);
     moveTo(index);
 }
@@ -231,7 +269,7 @@ void ClientDataSet::setValue(const QString &field, const QVariant &value)
         return;
     ensureColumn(field);
     const int column = fieldIndex(field);
-    m_rows[m_current][column] = value;
+    m_table.setValue(m_current, column, value);
     emit valueChanged(m_current, column);
 }
 
@@ -240,26 +278,39 @@ void ClientDataSet::deleteCurrent()
     if (m_current < 0)
         return;
     const int removed = m_current;
-    m_rows.removeAt(removed);
-    m_rowIds.removeAt(removed);
+    keepRowIds();
+    m_table.removeRow(removed);
+    m_rowIds.erase(m_rowIds.begin() + removed);
     emit rowRemoved(removed);
-    if (m_rows.isEmpty()) {
+    if (isEmpty()) {
         m_bof = m_eof = true;
         moveTo(-1);
     } else {
-        moveTo(qMin(removed, int(m_rows.size()) - 1));
+        moveTo(qMin(removed, recordCount() - 1));
     }
 }
 
 ClientDataSet::Bookmark ClientDataSet::bookmark() const
 {
-    return m_current >= 0 ? m_rowIds[m_current] : 0;
+    if (m_current < 0)
+        return 0;
+    return m_rowIds.empty() ? m_firstId + Bookmark(m_current) : m_rowIds[size_t(m_current)];
 }
 
 bool ClientDataSet::gotoBookmark(Bookmark mark)
 {
-    const qsizetype row = m_rowIds.indexOf(mark);
-    if (mark == 0 || row < 0)
+    if (mark == 0)
+        return false;
+    qsizetype row = -1;
+    if (m_rowIds.empty()) {
+        if (mark >= m_firstId && mark - m_firstId < Bookmark(recordCount()))
+            row = qsizetype(mark - m_firstId);
+    } else {
+        const auto found = std::find(m_rowIds.begin(), m_rowIds.end(), mark);
+        if (found != m_rowIds.end())
+            row = found - m_rowIds.begin();
+    }
+    if (row < 0)
         return false;
     setCurrentRow(int(row));
     return true;
@@ -272,7 +323,7 @@ QVariantMap ClientDataSet::rowMap() const
         return row;
     for (int column = 0; column < m_columns.size(); ++column) {
         if (!row.contains(m_columns[column].name))
-            row.insert(m_columns[column].name, m_rows[m_current].value(column));
+            row.insert(m_columns[column].name, m_table.value(m_current, column));
     }
     return row;
 }

@@ -5,14 +5,18 @@
 #include <QObject>
 #include <QVariant>
 
+#include <vector>
+
+#include "datatable.h"
 #include "resultset.h"
 
 class RemoteClient;
 
 // A query result held on the client: SQL text sent to one provider of the
-// server object, all rows kept locally with a current row. Rows may also be
-// appended, edited and deleted locally; such edits never go to the server
-// (every change the server sees is a statement).
+// server object, all rows kept locally with a current row, column by column
+// (a DataTable, filled as the reply is decoded). Rows may also be appended,
+// edited and deleted locally; such edits never go to the server (every
+// change the server sees is a statement).
 class ClientDataSet : public QObject
 {
     Q_OBJECT
@@ -34,7 +38,7 @@ public:
     // A dataset filled from elsewhere (a worksheet), not from the server.
     void load(const ResultSet &result);
     // A copy of the columns and rows, as another thread may use them.
-    ResultSet toResultSet() const { return {m_columns, m_rows}; }
+    ResultSet toResultSet() const;
 
     // Navigation. bof/eof as usual: set after moving before the first or
     // past the last row; both set when the dataset is empty.
@@ -44,8 +48,8 @@ public:
     void last();
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_table.rowCount() == 0; }
+    int recordCount() const { return int(m_table.rowCount()); }
     int currentRow() const { return m_current; } // -1 when empty
     void setCurrentRow(int row);
 
@@ -94,14 +98,18 @@ signals:
 private:
     void moveTo(int row);
     void ensureColumn(const QString &field);
+    void loaded();
+    void keepRowIds();
 
     RemoteClient *m_connection;
     QString m_provider;
     QString m_commandText;
     bool m_open = false;
     QList<Column> m_columns;
-    QList<QVariantList> m_rows;
-    QList<Bookmark> m_rowIds;
+    DataTable m_table;
+    // Row handles; while empty, row i's handle is m_firstId + i.
+    std::vector<Bookmark> m_rowIds;
+    Bookmark m_firstId = 1;
     Bookmark m_nextId = 1;
     int m_current = -1;
     bool m_bof = true;
