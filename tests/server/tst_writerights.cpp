@@ -141,9 +141,10 @@ void TestWriteRights::writesNeedARightOfTheirScreen_data()
     add("users", Account, "update YH set BZ = 'x' where YHCODE = 1", {47});
     add("lending", Account, "insert into T_ZC_JC (N_JC_ID) values ('ZCJC00000001')", {10, 11, 48});
     add("the register", Account, "update T_ENTERPRISE set N_M_ID = N_M_ID",
-        {6, 8, 9, 10, 11, 13, 14, 15, 17, 18, 22, 48});
-    add("asset types", Account, "delete from T_ZC_TYPE where N_TYPE_ID = 'x'", {36, 48});
-    add("dictionaries", Account, "delete from T_DIC_M where N_KEY_FK = 'x'", {38, 39, 40, 48});
+        {6, 8, 9, 10, 11, 13, 14, 15, 17, 18, 22, 52, 48});
+    add("asset types", Account, "delete from T_ZC_TYPE where N_TYPE_ID = 'x'", {36, 52, 48});
+    add("dictionaries", Account, "delete from T_DIC_M where N_KEY_FK = 'x'", {38, 39, 40, 52, 48});
+    add("the last import", Account, "delete from T_ZC_DR", {52, 48});
     add("purchase requests", Account, "update T_ZC_SG set N_SG_ID = N_SG_ID", {4, 5, 6, 48});
     add("repair requests", Account, "update T_ZC_SQXL set N_SQXL_ID = N_SQXL_ID", {14, 15, 48});
     add("stock-take scans", Account, "delete from T_ZC_PD_SCAN", {19, 48});

@@ -7,6 +7,7 @@
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
+#include "depreciationscreens.h"
 #include "guidescreens.h"
 #include "logscreens.h"
 #include "lendingscreens.h"
@@ -84,6 +85,7 @@ int runClient(QApplication &app)
     registerRequestScreens(screens);
     registerLendingScreens(screens);
     registerStatisticsScreens(screens);
+    registerDepreciationScreens(screens);
     registerAdminScreens(screens);
     registerLogScreens(screens);
     registerGuideScreens(screens);

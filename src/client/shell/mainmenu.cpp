@@ -72,6 +72,7 @@ const QList<MenuEntry> &mainMenu()
         item(Settings, QStringLiteral("供应商管理"), 41),
 
         item(Statistics, QStringLiteral("资产图表"), 33),
+        item(Statistics, QStringLiteral("月度折旧"), 53),
 
         item(System, QStringLiteral("系统操作日志"), 43),
         separator(System),
@@ -143,6 +144,7 @@ const QList<Shortcut> &shortcuts(Category category)
     };
     static const QList<Shortcut> statistics = {
         {QStringLiteral("资产图表"), QStringLiteral("资产图表")},
+        {QStringLiteral("月度折旧"), QStringLiteral("月度折旧")},
     };
     switch (category) {
     case Category::Registration: return registration;
