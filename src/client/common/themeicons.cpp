@@ -72,6 +72,7 @@ QString screenIconName(const QString &target)
         {QStringLiteral("用途管理"), QStringLiteral("bookmarks")},
         {QStringLiteral("供应商管理"), QStringLiteral("package")},
         {QStringLiteral("资产图表"), QStringLiteral("office-chart-pie")},
+        {QStringLiteral("月度折旧"), QStringLiteral("office-chart-line-stacked")},
         // System and tools.
         {QStringLiteral("系统操作日志"), QStringLiteral("view-financial-list")},
         {QStringLiteral("用户及权限"), QStringLiteral("resource-group")},

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "clientdataset.h"
 #include "loginvalues.h"
 #include "monthlydepreciation.h"
@@ -52,6 +54,7 @@ private:
 
 const QString DepreciationLedger::SubtotalText = QStringLiteral("小计");
 const QString DepreciationLedger::TotalText = QStringLiteral("合计");
+const QString DepreciationLedger::RunChangedMessage = QStringLiteral("该月折旧已被其他用户计提，请刷新后重试！");
 
 struct DepreciationLedger::Line
 {
@@ -114,6 +117,12 @@ bool DepreciationLedger::hasRun(int month)
 {
     OpenSql(m_comm, QStringLiteral("select count(*) as I_COUNT from T_ZC_ZJ_RUN where N_PERIOD = ") + quotedPeriod(month));
     return m_comm.integer(QStringLiteral("I_COUNT")) > 0;
+}
+
+int DepreciationLedger::runVersion(int month)
+{
+    OpenSql(m_comm, QStringLiteral("select I_VERSION from T_ZC_ZJ_RUN where N_PERIOD = ") + quotedPeriod(month));
+    return m_comm.isEmpty() ? -1 : int(m_comm.integer(QStringLiteral("I_VERSION")));
 }
 
 int DepreciationLedger::runsAfter(int month)
@@ -188,7 +197,7 @@ QList<DepreciationLedger::Line> DepreciationLedger::load(int month)
     return lines;
 }
 
-int DepreciationLedger::run(int month, const QHash<QString, double> &work)
+int DepreciationLedger::run(int month, const QHash<QString, double> &work, int loadedVersion)
 {
     const QString today = ServerDate(QStringLiteral("Date"));
     const QString period = quotedPeriod(month);
@@ -197,6 +206,9 @@ int DepreciationLedger::run(int month, const QHash<QString, double> &work)
     {
         Transaction transaction;
         checkRunnable(month);
+        const int version = runVersion(month);
+        if (version != loadedVersion)
+            throw refusal(RunChangedMessage);
         // Nothing closed yet: the first month may still be chosen anew,
         // and a run of another month gives way to this one.
         const bool firstMonth = lastClosed() < 0;
@@ -228,10 +240,11 @@ int DepreciationLedger::run(int month, const QHash<QString, double> &work)
                 flush();
         }
         flush();
-        ExecSql(m_comm, QStringLiteral("insert into T_ZC_ZJ_RUN (N_PERIOD,I_ZJ_COUNT,F_ZJ_MONEY,D_REG_DATE,N_REG_NAME) "
-                                       "values (")
+        ExecSql(m_comm, QStringLiteral("insert into T_ZC_ZJ_RUN (N_PERIOD,I_ZJ_COUNT,F_ZJ_MONEY,D_REG_DATE,N_REG_NAME,"
+                                       "I_VERSION) values (")
                             + period + u',' + QString::number(count) + u',' + centsText(total) + u','
-                            + sqlQuoted(today) + u',' + sqlQuoted(loginValues().CurUserName) + u')');
+                            + sqlQuoted(today) + u',' + sqlQuoted(loginValues().CurUserName) + u','
+                            + QString::number(version + 1) + u')');
         transaction.commit();
     }
     WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧计提：") + periodText(month), QStringLiteral("计提"));
@@ -328,7 +341,7 @@ QString DepreciationLedger::groupedSql(int month)
 {
     return QStringLiteral("select N_BUMEN, N_LB_ID, count(*) as I_COUNT, sum(F_ZJ_MONEY) as F_ZJ_MONEY "
                           "from T_ZC_ZJ_MONTH where N_PERIOD = ")
-           + quotedPeriod(month) + QStringLiteral(" group by N_BUMEN, N_LB_ID order by N_BUMEN, N_LB_ID");
+           + quotedPeriod(month) + QStringLiteral(" group by N_BUMEN, N_LB_ID");
 }
 
 QString DepreciationLedger::ledgerSql(const QString &assetKey)
@@ -347,6 +360,12 @@ ResultSet DepreciationLedger::withSubtotals(const ResultSet &grouped)
     qint64 count = 0, allCount = 0;
     long long cents = 0, allCents = 0;
     QString department;
+    // Sorted here, so both backends' collations give one order.
+    QList<QVariantList> rows = grouped.rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const QVariantList &a, const QVariantList &b) {
+        const int byDepartment = a.value(0).toString().compare(b.value(0).toString());
+        return byDepartment != 0 ? byDepartment < 0 : a.value(1).toString() < b.value(1).toString();
+    });
     const auto subtotal = [&] {
         result.rows << QVariantList{department, SubtotalText, count, cents / 100.0};
         allCount += count;
@@ -354,7 +373,7 @@ ResultSet DepreciationLedger::withSubtotals(const ResultSet &grouped)
         count = 0;
         cents = 0;
     };
-    for (const QVariantList &row : grouped.rows) {
+    for (const QVariantList &row : rows) {
         if (!result.rows.isEmpty() && row.value(0).toString() != department)
             subtotal();
         department = row.value(0).toString();

@@ -33,10 +33,17 @@ public:
     // earliest run month; -1 when anything up to this month may be run.
     int openMonth();
     bool hasRun(int month);
+    // The row version of the month's run as loaded; -1 when it has none.
+    int runVersion(int month);
 
     // Replaces the month's rows by a new run; `work` is the work done per
-    // asset key for units of work (missing: none). Returns the rows written.
-    int run(int month, const QHash<QString, double> &work);
+    // asset key for units of work (missing: none). `loadedVersion` is the
+    // run the user saw (runVersion()): a run another workstation made
+    // meanwhile refuses this one, so two at once give one run, not two.
+    // Returns the rows written.
+    int run(int month, const QHash<QString, double> &work, int loadedVersion);
+
+    static const QString RunChangedMessage;
     void close(int month);
     // Reopens the last closed month, dropping the runs of later months.
     void reopen(int month);

@@ -61,6 +61,9 @@ DepreciationTab::DepreciationTab(QWidget *parent)
       m_usedLabel(new QLabel(this)),
       m_used(new QLineEdit(this)),
       m_yearAmount(new QLineEdit(this)),
+      m_postedMonths(new QLineEdit(this)),
+      m_postedAccumulated(new QLineEdit(this)),
+      m_netValue(new QLineEdit(this)),
       m_save(new QPushButton(QStringLiteral("保存"), this)),
       m_refresh(new QPushButton(QStringLiteral("刷新"), this))
 {
@@ -81,6 +84,11 @@ DepreciationTab::DepreciationTab(QWidget *parent)
     m_life->setValidator(new QRegularExpressionValidator(digits, m_life));
     m_used->setValidator(new QRegularExpressionValidator(digits, m_used));
     m_yearAmount->setReadOnly(true);
+    m_postedMonths->setObjectName(QStringLiteral("EditPostedMonths"));
+    m_postedAccumulated->setObjectName(QStringLiteral("EditPostedAccumulated"));
+    m_netValue->setObjectName(QStringLiteral("EditNetValue"));
+    for (QLineEdit *posted : {m_postedMonths, m_postedAccumulated, m_netValue})
+        posted->setReadOnly(true);
 
     m_grid->setColumns(scheduleColumns(QStringLiteral("年数")));
     m_grid->setDataSet(m_schedule);
@@ -101,9 +109,15 @@ DepreciationTab::DepreciationTab(QWidget *parent)
     buttons->addWidget(m_refresh);
     buttons->addStretch();
     fields->addLayout(buttons, 5, 0, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("已提月数："), this), 6, 0);
+    fields->addWidget(m_postedMonths, 6, 1);
+    fields->addWidget(new QLabel(QStringLiteral("累计折旧："), this), 7, 0);
+    fields->addWidget(m_postedAccumulated, 7, 1);
+    fields->addWidget(new QLabel(QStringLiteral("账面净值："), this), 8, 0);
+    fields->addWidget(m_netValue, 8, 1);
 
     // Fields beside the schedule, not above it: the rows get the height.
-    fields->setRowStretch(6, 1);
+    fields->setRowStretch(9, 1);
     m_grid->setMinimumRows(ScheduleRows);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(fields);
@@ -144,7 +158,26 @@ void DepreciationTab::showAsset(const AssetFigures &figures)
     } else {
         openSchedule();
     }
+    showPosted();
     applyMethod();
+}
+
+// The months the monthly runs posted for the asset, the last one's
+// accumulated depreciation and net book value (the price before any).
+void DepreciationTab::showPosted()
+{
+    if (m_figures.key.isEmpty()) {
+        for (QLineEdit *posted : {m_postedMonths, m_postedAccumulated, m_netValue})
+            posted->clear();
+        return;
+    }
+    ClientDataSet posted(&dataModule().SocketConnection1, loginValues().CurProvider);
+    OpenSql(posted, QStringLiteral("select F_ZJ_A_MONEY, F_ZJ_Y_MONEY from T_ZC_ZJ_MONTH where N_ZC_ID = ")
+                        + sqlQuoted(m_figures.key) + QStringLiteral(" order by N_PERIOD desc"));
+    m_postedMonths->setText(QString::number(posted.recordCount()));
+    m_postedAccumulated->setText(amount::displayText(posted.isEmpty() ? QVariant(0.0) : posted.value(QStringLiteral("F_ZJ_A_MONEY"))));
+    m_netValue->setText(amount::displayText(posted.isEmpty() ? QVariant(m_figures.price)
+                                                             : posted.value(QStringLiteral("F_ZJ_Y_MONEY"))));
 }
 
 void DepreciationTab::setReadOnly(bool readOnly)
@@ -163,6 +196,7 @@ void DepreciationTab::clear()
     m_life->clear();
     m_schedule->close();
     m_yearAmount->clear();
+    showPosted();
     applyMethod();
     m_used->clear();
 }

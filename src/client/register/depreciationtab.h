@@ -53,6 +53,7 @@ private:
     void applyMethod();
     int yearsInUse() const;
     void openSchedule();
+    void showPosted();
     void rebuild();
     void refresh();
 
@@ -66,6 +67,10 @@ private:
     QLabel *m_usedLabel;
     QLineEdit *m_used;
     QLineEdit *m_yearAmount;
+    // What the monthly runs posted: months, accumulated, net book value.
+    QLineEdit *m_postedMonths;
+    QLineEdit *m_postedAccumulated;
+    QLineEdit *m_netValue;
     QPushButton *m_save;
     QPushButton *m_refresh;
 };

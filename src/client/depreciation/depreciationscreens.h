@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenRegistry;
+
+// Registers "月度折旧".
+void registerDepreciationScreens(ScreenRegistry &registry);
