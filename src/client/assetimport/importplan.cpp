@@ -49,6 +49,8 @@ private:
     {
         if (!m_creations.contains(creation))
             m_creations << creation;
+        if (!m_needs.contains(creation))
+            m_needs << creation;
     }
     bool given(int field) const { return m_sheet.has(field); }
     QString current(int field) const;
@@ -66,6 +68,7 @@ private:
     QList<bool> m_set;
     QList<QPair<int, QString>> m_errors; // field, why: told in column order
     QString m_newSupplier;
+    QList<ImportCreation> m_needs;
 };
 
 QString RowReader::current(int field) const
@@ -225,6 +228,7 @@ PlannedRow RowReader::read(int row, const StoredAsset *stored)
     m_set = QList<bool>(fields.size(), false);
     m_errors.clear();
     m_newSupplier.clear();
+    m_needs.clear();
     for (int field = 0; field < fields.size(); ++field) {
         const bool present = given(field);
         const CellResult cell = importcell::parse(fields[field].kind, present ? m_sheet.cell(row, field) : QString());
@@ -242,6 +246,7 @@ PlannedRow RowReader::read(int row, const StoredAsset *stored)
     planned.fileRow = m_sheet.rowNumbers.at(row);
     planned.code = m_values[fieldOf("N_M_ID")];
     planned.newSupplierName = m_newSupplier;
+    planned.needs = m_needs;
     if (!stored) {
         planned.outcome = RowOutcome::New;
         planned.values = m_values;

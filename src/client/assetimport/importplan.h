@@ -38,6 +38,7 @@ struct PlannedRow
     QStringList values;       // per importFields() entry, as stored (新增: all; 更新: the file's)
     QList<int> changed;       // 更新: the fields that change
     QString newSupplierName;  // a supplier created by the import (its key comes then)
+    QList<ImportCreation> needs; // the reference rows this row needs created
     bool rebuildSchedule = false;
     DepreciationSchedule schedule;
 };

@@ -111,9 +111,17 @@ QString Writer::createType(const ImportReference &reference, const QStringList &
     return key;
 }
 
+// Only what the rows written need: an error row left out creates nothing.
 void Writer::createReferences(const ImportReference &reference)
 {
+    QList<ImportCreation> needed;
+    for (const PlannedRow &row : m_plan.rows) {
+        if (writes(row))
+            needed += row.needs;
+    }
     for (const ImportCreation &creation : m_plan.creations) {
+        if (!needed.contains(creation))
+            continue;
         const QString name = creation.path.last();
         switch (creation.kind) {
         case ImportCreation::Kind::Category:

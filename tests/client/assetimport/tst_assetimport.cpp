@@ -648,6 +648,8 @@ void TestAssetImport::screenTemplateCheckImportUndo()
     QCOMPARE(prompt.texts(), QStringList({u"将新增 2 条、更新 0 条资产，确定导入吗？"_s, u"导入完成：新增 2 条，更新 0 条。"_s}));
     QCOMPARE(screen.LabelCounts->text(), u"新增 0 条，更新 0 条，不变 2 条，错误 2 条"_s);
     QCOMPARE(value(u"select count(*) from T_ENTERPRISE"_s), u"2"_s);
+    // Only the error row wanted 家具: skipped, it creates nothing.
+    QCOMPARE(value(u"select count(*) from T_ZC_TYPE where N_TYPE_CODE = '家具'"_s), u"0"_s);
 
     prompt.messages.clear();
     screen.ToolBtnUndo->click();
