@@ -124,6 +124,22 @@ int main(int argc, char *argv[])
 
     print(QStringLiteral("asset import, %1 rows, dry run: %2 ms").arg(rows).arg(dryRun));
     print(QStringLiteral("asset import, %1 rows, import: %2 ms").arg(rows).arg(import));
+    // The same file again with every price changed: each card updated by
+    // its own conditional statement, its schedule rebuilt.
+    SheetTable repriced = workbook(rows);
+    for (QStringList &row : repriced.rows)
+        row[12] = QStringLiteral("7200");
+    if (!writeXlsx(repriced, path, &error) || !readImportSheet(path, &sheet, &error)) {
+        print(error);
+        return 1;
+    }
+    timer.restart();
+    reference.load(query);
+    const ImportPlan updates = planImport(sheet, reference, options);
+    const ImportOutcome updated = writeImport(sheet, updates, options, false);
+    print(QStringLiteral("asset import, %1 rows, check and update of every card: %2 ms (%3 updated)")
+              .arg(rows).arg(timer.elapsed()).arg(updated.updated));
+
     OpenSql(dataModule().ADOQryComm, QStringLiteral("select count(*) from T_ZC_ZHEJIOU"));
     print(QStringLiteral("assets added: %1, schedule rows: %2").arg(outcome.added).arg(dataModule().ADOQryComm.valueAt(0, 0).toString()));
     return 0;

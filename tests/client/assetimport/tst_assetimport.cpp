@@ -594,6 +594,24 @@ void TestAssetImport::raceTwoWorkstationsSameCodes()
     }
     QCOMPARE(snapshot(), after);
     QCOMPARE(value(u"select count(*) from T_ENTERPRISE where N_M_ID in ('FA-500','FA-501')"_s), u"2"_s);
+
+    // Another workstation saves a card with a code of the file between the
+    // check and the import.
+    QVERIFY(writeTable(path, {u"资产编码"_s, u"保管员"_s}, {{u"FA-700"_s, u"张三"_s}}));
+    ImportSheet later;
+    QVERIFY(readImportSheet(path, &later, &error));
+    const ImportPlan checked = dryRun(path);
+    auto other = m_fixture->server.connectToAccountSet();
+    other->exec(u"DataSetProvider1"_s, u"insert into T_ENTERPRISE(N_ID,N_M_ID,N_BAOGUANYUN,N_STATE,N_JIECHU) "
+                                       "values('ZCXX20240101009','FA-700','李四','使用中','未借出')"_s);
+    try {
+        writeImport(later, checked, {false, QDate(2026, 12, 13)}, false);
+        QFAIL("the import went through");
+    } catch (const lifecycle::StaleState &refused) {
+        QCOMPARE(QString::fromStdString(refused.what()), u"检查之后资产或基础资料已被其他用户修改，请重新检查后再导入！"_s);
+    }
+    QCOMPARE(value(u"select count(*) from T_ENTERPRISE where N_M_ID = 'FA-700'"_s), u"1"_s);
+    QCOMPARE(value(u"select N_BAOGUANYUN from T_ENTERPRISE where N_M_ID = 'FA-700'"_s), u"李四"_s);
 }
 
 // The server lets the import's right write what the import writes.
