@@ -36,7 +36,8 @@ void parseCommandLine(QApplication &app)
 {
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file (default: ServerIP.ini beside the program)."),
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("Settings file (default: ServerIP.ini beside the program, or in ~/.config/varnel/assetclient)."),
                                     QStringLiteral("FILE"));
     parser.addOption(config);
     parser.process(app);
@@ -48,6 +49,8 @@ void parseCommandLine(QApplication &app)
 
 int runClient(QApplication &app)
 {
+    // The user's configuration folder: ~/.config/varnel/assetclient.
+    QCoreApplication::setOrganizationName(QStringLiteral("varnel"));
     parseCommandLine(app);
     SingleInstance instance;
     if (!instance.tryLock()) {

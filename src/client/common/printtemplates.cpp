@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "serverini.h"
+
 namespace {
 QString g_root;
 
@@ -20,7 +22,11 @@ bool isPlainFileName(const QString &name)
 } // namespace
 
 QString reportLayoutDir() { return root() + QStringLiteral("/report"); }
-QString printLayoutDir() { return root() + QStringLiteral("/print"); }
+// The user's own layouts live with the user's settings.
+QString printLayoutDir()
+{
+    return (g_root.isEmpty() ? settingsFolder(QCoreApplication::applicationDirPath()) : g_root) + QStringLiteral("/print");
+}
 void setLayoutRoot(const QString &folder) { g_root = folder; }
 
 bool CopyPrintTemplate(const QString &fileName)

@@ -1,6 +1,10 @@
 #include "serverini.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -13,13 +17,33 @@ std::unique_ptr<IniFile> g_ini;
 IniFile &serverIni()
 {
     if (!g_ini)
-        g_ini = std::make_unique<IniFile>(QCoreApplication::applicationDirPath() + QStringLiteral("/ServerIP.ini"));
+        g_ini = std::make_unique<IniFile>(defaultServerIniPath(QCoreApplication::applicationDirPath()));
     return *g_ini;
 }
 
 void setServerIniPath(const QString &path)
 {
     g_ini = std::make_unique<IniFile>(path);
+}
+
+QString settingsFolder(const QString &programDir)
+{
+    if (QFileInfo(programDir).isWritable())
+        return programDir;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString defaultServerIniPath(const QString &programDir)
+{
+    const QString beside = programDir + QStringLiteral("/ServerIP.ini");
+    const QString folder = settingsFolder(programDir);
+    if (folder == programDir)
+        return beside;
+    // A site's file in a folder the user cannot write: the user starts from it.
+    const QString own = folder + QStringLiteral("/ServerIP.ini");
+    if (QFileInfo::exists(beside) && !QFileInfo::exists(own) && QDir().mkpath(folder))
+        QFile::copy(beside, own);
+    return own;
 }
 
 namespace {
