@@ -33,6 +33,7 @@ const QStringList &InitialisationPlan::documentTables()
         QStringLiteral("T_ZC_PD"), QStringLiteral("T_ZC_PD_DATA"), QStringLiteral("T_ZC_SG"),
         QStringLiteral("T_ZC_SQXL"), QStringLiteral("T_ZC_ZHEJIOU"), QStringLiteral("T_ZC_ZYSQ"),
         QStringLiteral("T_ZC_ZJ_MONTH"), QStringLiteral("T_ZC_ZJ_RUN"), QStringLiteral("T_ZC_ZJ_CLOSE"),
+        QStringLiteral("T_ZC_DR"), // the last import: nothing of it is left to undo
     };
     return tables;
 }
