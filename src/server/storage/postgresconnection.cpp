@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,8 @@ namespace {
 
 // How often a running statement looks at its policy.
 constexpr int PollMs = 100;
+// How long a statement's answer is looked for before sleeping on it.
+constexpr qint64 SpinNs = 50000;
 
 // Type oids of the built-in types the rows need told apart.
 constexpr Oid BoolOid = 16;
@@ -45,8 +48,6 @@ struct ColumnShape
     // For numeric results: integer or real, by the first value.
     QString firstType;
 };
-
-void ignoreNotice(void *, const char *) {}
 
 // Every statement and commit after a lost session, until the client rolls back.
 QString connectionLostMessage()
@@ -172,46 +173,119 @@ bool isStalePlan(const QString &state, const QString &error)
 
 } // namespace
 
-PostgresConnection::PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log)
-    : m_conninfo(conninfo), m_log(std::move(log)), m_number(number), m_schema(schema)
+class PostgresConnection::Hold
 {
-    connectSession();
+public:
+    explicit Hold(PostgresConnection &connection, HoldFor purpose = HoldFor::Statement) : m_connection(connection)
+    {
+        m_connection.acquire(purpose);
+    }
+    ~Hold() { m_connection.release(); }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+private:
+    PostgresConnection &m_connection;
+};
+
+PostgresConnection::PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log,
+                                       std::shared_ptr<PostgresPool> pool)
+    : m_pool(std::move(pool)), m_conninfo(conninfo), m_log(std::move(log)), m_number(number), m_schema(schema)
+{
+    m_searchPath = quotedIdentifier(m_schema) + ", public";
+    if (!m_pool) {
+        m_backend = PostgresPool::open(m_conninfo);
+        m_conn = m_backend->conn;
+    }
+    const Hold hold(*this);
+    applySettings();
+    loadDomainColumns();
 }
 
 PostgresConnection::~PostgresConnection()
 {
-    // Closing ends the session: PostgreSQL rolls back what is still open.
-    PQfinish(m_conn);
+    if (!m_pool || !m_backend)
+        return;
+    // What is still open is rolled back before another connection takes the session.
+    bool clean = !isLost();
+    if (clean && inTransaction()) {
+        PGresult *result = PQexec(m_conn, "ROLLBACK");
+        clean = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    m_pool->give(clean ? std::move(m_backend) : nullptr, m_heldForTransaction);
 }
 
-void PostgresConnection::connectSession()
+void PostgresConnection::acquire(HoldFor purpose)
 {
-    PGconn *fresh = PQconnectdb(m_conninfo.constData());
-    if (PQstatus(fresh) != CONNECTION_OK) {
-        const QString why = QString::fromUtf8(PQerrorMessage(fresh)).trimmed();
-        PQfinish(fresh);
-        throw DatabaseError(QStringLiteral("无法连接数据库: %1").arg(why));
+    if (m_backend || purpose == HoldFor::IfHeld) {
+        ++m_holds;
+        return;
     }
-    PQfinish(m_conn);
-    m_conn = fresh;
-    PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
+    m_backend = m_pool->take(purpose == HoldFor::Transaction);
+    m_conn = m_backend->conn;
+    m_heldForTransaction = purpose == HoldFor::Transaction;
+    ++m_holds;
     try {
-        m_searchPath = quotedIdentifier(m_schema) + ", public";
-        runTrusted("SET client_encoding = 'UTF8'; SET search_path = " + m_searchPath);
-        m_domainColumns.clear();
-        loadDomainColumns();
-        if (m_hasPolicy)
-            applyRole();
+        recover();
+        applySettings();
     } catch (...) {
-        // Never a session without its role: the next request starts over.
-        PQfinish(m_conn);
-        m_conn = nullptr;
+        release();
         throw;
     }
 }
 
+void PostgresConnection::release()
+{
+    if (--m_holds > 0 || !m_pool || !m_backend || inTransaction())
+        return;
+    // A session that broke is closed, not given to the next connection.
+    const bool broken = PQstatus(m_conn) != CONNECTION_OK;
+    m_pool->give(broken ? nullptr : std::move(m_backend), m_heldForTransaction);
+    m_backend.reset();
+    m_conn = nullptr;
+}
+
+QByteArray PostgresConnection::settings() const
+{
+    if (!m_hasPolicy)
+        return "RESET ROLE; SET search_path = " + m_searchPath;
+    const QByteArray role = m_policy.anonymous      ? "asset_anonymous"
+                            : m_policy.protectUsers ? "asset_client"
+                                                    : "asset_usermanager";
+    // Client statements see YH through a view without the passwords.
+    const QByteArray path = m_policy.hidePasswords ? quotedIdentifier(m_schema + QStringLiteral("_c")) + ", " + m_searchPath
+                                                   : m_searchPath;
+    return "SET ROLE " + role + "; SET search_path = " + path;
+}
+
+void PostgresConnection::applySettings()
+{
+    const QByteArray wanted = settings();
+    if (m_backend->settings == wanted)
+        return;
+    m_backend->settings.clear();
+    runTrusted(wanted);
+    m_backend->settings = wanted;
+}
+
+void PostgresConnection::connectSession()
+{
+    std::unique_ptr<PostgresBackend> fresh = PostgresPool::open(m_conninfo);
+    std::swap(m_backend->conn, fresh->conn);
+    m_conn = m_backend->conn;
+    // A new session knows none of the old one's statements or settings.
+    m_backend->prepared.clear();
+    m_backend->settings.clear();
+    m_domainColumns.clear();
+    loadDomainColumns();
+    applySettings();
+}
+
 bool PostgresConnection::isLost()
 {
+    if (!m_conn)
+        return false;
     // A few reads at most: a live session may hold a notice, an ended one
     // its last message and then the end of the stream.
     for (int read = 0; read < 4 && PQstatus(m_conn) == CONNECTION_OK; ++read) {
@@ -241,11 +315,12 @@ void PostgresConnection::noteLoss()
 
 void PostgresConnection::recover()
 {
-    if (!isLost())
+    if (isLost()) {
+        noteLoss();
+        connectSession();
+    }
+    if (!m_broken)
         return;
-    noteLoss();
-    m_prepared.clear();
-    connectSession();
     m_broken = false;
     if (m_log)
         m_log(QStringLiteral("database connection restored (%1)").arg(m_schema));
@@ -260,17 +335,16 @@ void PostgresConnection::failLost(const QString &outside)
 
 QByteArray PostgresConnection::quotedIdentifier(const QString &name) const
 {
-    const QByteArray utf8 = name.toUtf8();
-    char *quoted = PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
-    if (!quoted)
-        throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_conn)));
-    QByteArray result(quoted);
-    PQfreemem(quoted);
-    return result;
+    // PostgreSQL's rule, as PQescapeIdentifier has it; no session needed.
+    QByteArray quoted = name.toUtf8();
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
 }
 
 void PostgresConnection::runTrusted(const QByteArray &sql)
 {
+    if (!m_conn)
+        throw DatabaseError(QStringLiteral("数据库连接已断开"));
     PGresult *result = PQexec(m_conn, sql.constData());
     const ResultGuard guard{result};
     const ExecStatusType status = PQresultStatus(result);
@@ -283,6 +357,7 @@ void PostgresConnection::runTrusted(const QByteArray &sql)
 
 QList<QStringList> PostgresConnection::rows(const QByteArray &sql, const QList<QByteArray> &parameters)
 {
+    const Hold hold(*this);
     QList<const char *> values;
     for (const QByteArray &parameter : parameters)
         values.append(parameter.constData());
@@ -340,7 +415,8 @@ bool PostgresConnection::waitForResult()
 {
     while (PQisBusy(m_conn)) {
         pollfd socket{PQsocket(m_conn), POLLIN, 0};
-        poll(&socket, 1, PollMs);
+        if (!answeredSoon())
+            poll(&socket, 1, PollMs);
         if (!PQconsumeInput(m_conn))
             return false;
         if (m_cancelled || !m_running.isValid())
@@ -364,9 +440,24 @@ bool PostgresConnection::waitForResult()
     return true;
 }
 
+bool PostgresConnection::answeredSoon() const
+{
+    // A point query's answer comes within tens of microseconds: looking
+    // again for that long (giving way to PostgreSQL's process) is quicker
+    // than being put to sleep and woken.
+    QElapsedTimer spin;
+    spin.start();
+    do {
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        if (poll(&socket, 1, 0) > 0)
+            return true;
+        sched_yield();
+    } while (spin.nsecsElapsed() < SpinNs);
+    return false;
+}
+
 qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString &parameter, const QByteArray *blob)
 {
-    recover();
     refuseWhileLost();
     m_stopReason.clear();
     m_cancelled = false;
@@ -391,7 +482,12 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
     case PostgresGuard::Verdict::Allowed:
         break;
     }
+    // The policy may read the user's rights on another connection: that
+    // one must not wait for a session while this one holds one.
     checkAgainstPolicy(checked.found);
+    const Hold hold(*this);
+    recover();
+    refuseWhileLost();
     // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
     const bool savepoint = m_explicitTransaction && inTransaction();
     // A failed prepare must not end a transaction the server's own code opened.
@@ -462,26 +558,30 @@ qint64 PostgresConnection::runParameterized(const PostgresLiterals &statement, c
     if (savepoint)
         runTrusted("ROLLBACK TO SAVEPOINT asset_statement");
     runTrusted("DEALLOCATE " + name);
-    m_prepared.remove(preparedKey(statement));
+    m_backend->prepared.remove(m_backend->settings + '\n' + preparedKey(statement));
     return runChecked(sql, sink, nullptr);
 }
 
 QByteArray PostgresConnection::preparedName(const PostgresLiterals &statement, bool savepoint)
 {
-    const QByteArray key = preparedKey(statement);
-    const auto known = m_prepared.find(key);
-    if (known != m_prepared.end()) {
-        known->lastUse = ++m_uses;
+    // The role and search path are part of what a statement means.
+    const QByteArray key = m_backend->settings + '\n' + preparedKey(statement);
+    QHash<QByteArray, PostgresBackend::Prepared> &prepared = m_backend->prepared;
+    const auto known = prepared.find(key);
+    if (known != prepared.end()) {
+        known->lastUse = ++m_backend->uses;
         return known->name;
     }
-    if (m_prepared.size() >= MaxPrepared) {
-        const auto oldest = std::min_element(m_prepared.begin(), m_prepared.end(),
-                                             [](const Prepared &a, const Prepared &b) { return a.lastUse < b.lastUse; });
+    if (prepared.size() >= MaxPrepared) {
+        const auto oldest = std::min_element(prepared.begin(), prepared.end(),
+                                             [](const PostgresBackend::Prepared &a, const PostgresBackend::Prepared &b) {
+                                                 return a.lastUse < b.lastUse;
+                                             });
         if (!oldest->name.isEmpty())
             runTrusted("DEALLOCATE " + oldest->name);
-        m_prepared.erase(oldest);
+        prepared.erase(oldest);
     }
-    QByteArray name = "asset_p" + QByteArray::number(++m_preparedCount);
+    QByteArray name = "asset_p" + QByteArray::number(++m_backend->preparedCount);
     PGresult *result = PQprepare(m_conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
                                  statement.types.data());
     const ResultGuard guard{result};
@@ -494,15 +594,15 @@ QByteArray PostgresConnection::preparedName(const PostgresLiterals &statement, b
         if (savepoint)
             runTrusted("ROLLBACK TO SAVEPOINT asset_statement");
     }
-    m_prepared.insert(key, {name, ++m_uses});
+    prepared.insert(key, {name, ++m_backend->uses});
     return name;
 }
 
 void PostgresConnection::forgetPrepared()
 {
-    if (m_prepared.isEmpty())
+    if (m_backend->prepared.isEmpty())
         return;
-    m_prepared.clear();
+    m_backend->prepared.clear();
     runTrusted("DEALLOCATE ALL");
 }
 
@@ -703,7 +803,7 @@ bool PostgresConnection::setBlobOfFirstRow(const QString &select, const QString 
 
 QString PostgresConnection::declaredType(const QString &table, const QString &column)
 {
-    recover();
+    const Hold hold(*this);
     const QByteArray tableName = quotedIdentifier(table.toLower());
     const QByteArray columnName = column.toLower().toUtf8();
     const char *values[] = {tableName.constData(), columnName.constData()};
@@ -732,23 +832,23 @@ QString PostgresConnection::declaredType(const QString &table, const QString &co
 
 void PostgresConnection::executeScript(const QString &sql)
 {
-    recover();
+    const Hold hold(*this);
     // The server's own statements run as the owner, on the tables themselves.
     // They may change the tables the prepared statements were planned for.
     forgetPrepared();
+    m_backend->settings.clear();
     runTrusted("RESET ROLE; SET search_path = " + m_searchPath);
-    const auto restore = qScopeGuard([this] {
-        if (m_hasPolicy)
-            applyRole();
-    });
+    const auto restore = qScopeGuard([this] { applyRole(); });
     runTrusted(sql.toUtf8());
 }
 
 void PostgresConnection::asOwner(const std::function<void()> &work)
 {
+    const Hold hold(*this, HoldFor::IfHeld);
     refuseWhileLost();
     if (!inTransaction())
         throw DatabaseError(QStringLiteral("no transaction is open"));
+    m_backend->settings.clear();
     runTrusted("SAVEPOINT asset_owner_work; RESET ROLE; SET search_path = " + m_searchPath);
     try {
         work();
@@ -761,15 +861,12 @@ void PostgresConnection::asOwner(const std::function<void()> &work)
         }
         throw;
     }
-    if (m_hasPolicy)
-        applyRole();
-    else
-        runTrusted("SET search_path = " + m_searchPath);
+    applyRole();
 }
 
 void PostgresConnection::beginTransaction()
 {
-    recover();
+    const Hold hold(*this, HoldFor::Transaction);
     refuseWhileLost();
     if (inTransaction())
         throw DatabaseError(QStringLiteral("cannot start a transaction within a transaction"));
@@ -792,6 +889,7 @@ void PostgresConnection::beginTransaction()
 
 void PostgresConnection::commitTransaction()
 {
+    const Hold hold(*this, HoldFor::IfHeld);
     recover();
     refuseWhileLost();
     if (!inTransaction())
@@ -819,6 +917,7 @@ void PostgresConnection::commitTransaction()
 
 void PostgresConnection::rollbackTransaction()
 {
+    const Hold hold(*this, HoldFor::IfHeld);
     if (isLost()) {
         // The server rolled back with the session; the next request reconnects.
         noteLoss();
@@ -839,11 +938,12 @@ void PostgresConnection::rollbackTransaction()
 
 bool PostgresConnection::inTransaction() const
 {
-    return PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
+    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
 }
 
 void PostgresConnection::abandonTransaction(const QString &why)
 {
+    const Hold hold(*this, HoldFor::IfHeld);
     if (isLost()) {
         noteLoss();
         return;
@@ -857,13 +957,10 @@ void PostgresConnection::abandonTransaction(const QString &why)
 
 void PostgresConnection::applyRole()
 {
-    const QByteArray role = m_policy.anonymous      ? "asset_anonymous"
-                            : m_policy.protectUsers ? "asset_client"
-                                                    : "asset_usermanager";
-    // Client statements see YH through a view without the passwords.
-    const QByteArray path = m_policy.hidePasswords ? quotedIdentifier(m_schema + QStringLiteral("_c")) + ", " + m_searchPath
-                                                   : m_searchPath;
-    runTrusted("SET ROLE " + role + "; SET search_path = " + path);
+    if (!m_backend)
+        return;
+    m_backend->settings.clear();
+    applySettings();
 }
 
 void PostgresConnection::checkAgainstPolicy(const PostgresGuard::Findings &found) const
@@ -886,8 +983,8 @@ void PostgresConnection::setPolicy(const StatementPolicy &policy)
 {
     m_policy = policy;
     m_hasPolicy = true;
-    forgetPrepared();
-    applyRole();
+    const Hold hold(*this);
+    applySettings();
 }
 
 void PostgresConnection::limitPageCount(qint64)

@@ -5,10 +5,12 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 
 #include "database.h"
 #include "postgresguard.h"
 #include "postgresliterals.h"
+#include "postgrespool.h"
 
 struct pg_conn;
 struct pg_result;
@@ -22,6 +24,8 @@ namespace storage {
 // leaves the transaction as it was, as on SQLite. A session the server
 // ended (a restart) is opened again at the client's next request, with the
 // same role and search path; a transaction it had is reported as rolled back.
+// With a pool it holds a session of the server only for a statement or while
+// its transaction is open; without one it keeps its own.
 class PostgresConnection : public Connection
 {
 public:
@@ -30,7 +34,8 @@ public:
 
     // `conninfo`: libpq connection string or URI; `number`: the database's
     // number (its row in the writer-lock table); `schema`: where its tables are.
-    PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log = {});
+    PostgresConnection(const QByteArray &conninfo, int number, const QString &schema, EventLog log = {},
+                       std::shared_ptr<PostgresPool> pool = {});
     ~PostgresConnection() override;
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
@@ -50,7 +55,8 @@ public:
     void setPolicy(const StatementPolicy &policy) override;
     void limitPageCount(qint64 pages) override;
 
-    // The server's own statement text, as it is (several allowed).
+    // The server's own statement text, as it is (several allowed). Only
+    // while a session is held: in a transaction, or without a pool.
     void runTrusted(const QByteArray &sql);
     // The server's own `work` inside the open transaction, as the owner on
     // the schema's own search path, in a savepoint of its own: a failure
@@ -67,6 +73,15 @@ public:
     QByteArray quotedIdentifier(const QString &name) const;
 
 private:
+    // Holds a session of the pool for its lifetime (or, with `IfHeld`, only
+    // the one already held); gives it back after unless a transaction is open.
+    class Hold;
+    enum class HoldFor { Statement, Transaction, IfHeld };
+    void acquire(HoldFor purpose);
+    void release();
+    // The role and search path the session's statements run with.
+    QByteArray settings() const;
+    void applySettings();
     // Refuses what the session's policy does not allow of a checked statement.
     void checkAgainstPolicy(const PostgresGuard::Findings &found) const;
     // Runs one client statement; rows to `sink` when given, `blob` bound to
@@ -85,11 +100,13 @@ private:
     void forgetPrepared();
     // Waits for the server's next result while watching the policy.
     bool waitForResult();
+    // Whether the answer arrives within a moment.
+    bool answeredSoon() const;
     void loadDomainColumns();
     void applyRole();
     [[noreturn]] void failWith(QString why);
     void refuseWhileLost() const;
-    // Opens the session: encoding, search path, domains and the role.
+    // Opens the held session afresh: encoding, search path, domains and the role.
     void connectSession();
     // At a client's request: a lost session is opened again.
     void recover();
@@ -100,6 +117,10 @@ private:
     [[noreturn]] void failLost(const QString &outside);
 
     pg_conn *m_conn = nullptr;
+    std::shared_ptr<PostgresPool> m_pool;
+    std::unique_ptr<PostgresBackend> m_backend;
+    int m_holds = 0;
+    bool m_heldForTransaction = false;
     QByteArray m_conninfo;
     EventLog m_log;
     // The loss is logged and the session not yet back.
@@ -116,15 +137,6 @@ private:
     QString m_lost;
     // Columns of the schema's jetbool and jetdate domains, by (table oid, column number).
     QHash<quint64, QByteArray> m_domainColumns;
-    // Prepared statements by their parameterized text; an empty name: runs as written.
-    struct Prepared
-    {
-        QByteArray name;
-        quint64 lastUse = 0;
-    };
-    QHash<QByteArray, Prepared> m_prepared;
-    quint64 m_uses = 0;
-    quint64 m_preparedCount = 0;
     // The last statement failed on a plan made for other tables.
     bool m_stalePlan = false;
 };

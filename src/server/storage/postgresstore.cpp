@@ -1,14 +1,17 @@
 #include "postgresstore.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "postgresconnection.h"
+#include "postgrespool.h"
 #include "schema.h"
 #include "sqlitefile.h"
 #include "sqltext.h"
@@ -131,6 +134,8 @@ PostgresStore::PostgresStore(const QString &url)
     if (m_databaseName.isEmpty())
         // Not the address itself: it may hold a password, and this goes to the log.
         throw DatabaseError(QStringLiteral("数据库地址中没有数据库名（postgresql://用户@主机:端口/数据库名）"));
+    // On few cores more sessions of PostgreSQL only take turns with ours.
+    m_pool = std::make_shared<PostgresPool>(m_conninfo, std::max(4, 2 * QThread::idealThreadCount()));
 }
 
 PostgresStore::~PostgresStore() = default;
@@ -248,7 +253,7 @@ std::unique_ptr<Connection> PostgresStore::open(int database)
     const QString schema = schemaOf(database);
     if (schema.isEmpty())
         throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(fileName(database)));
-    return std::make_unique<PostgresConnection>(m_conninfo, database, schema, m_eventLog);
+    return std::make_unique<PostgresConnection>(m_conninfo, database, schema, m_eventLog, m_pool);
 }
 
 PostgresConnection &PostgresStore::locks()

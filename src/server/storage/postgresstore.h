@@ -10,6 +10,7 @@
 namespace storage {
 
 class PostgresConnection;
+class PostgresPool;
 
 // One PostgreSQL database per installation: a schema per account set,
 // master and log, named with the database's number and a generation
@@ -64,6 +65,8 @@ private:
     std::function<void(const QString &)> m_eventLog;
     QMutex m_mutex;
     std::unique_ptr<PostgresConnection> m_control;
+    // The sessions' connections share these sessions of PostgreSQL.
+    std::shared_ptr<PostgresPool> m_pool;
     // The session holding this server's advisory locks, and what it holds.
     QMutex m_usageMutex;
     QWaitCondition m_released;

@@ -1,0 +1,84 @@
+#include "postgrespool.h"
+
+#include <QDeadlineTimer>
+
+#include <libpq-fe.h>
+
+#include "database.h"
+
+namespace storage {
+
+namespace {
+
+void ignoreNotice(void *, const char *) {}
+
+constexpr int OverflowAfterMs = 1000;
+
+} // namespace
+
+PostgresBackend::~PostgresBackend()
+{
+    // Closing ends the session: PostgreSQL rolls back what is still open.
+    PQfinish(conn);
+}
+
+PostgresPool::PostgresPool(QByteArray conninfo, int limit) : m_conninfo(std::move(conninfo)), m_limit(limit) {}
+
+std::unique_ptr<PostgresBackend> PostgresPool::open(const QByteArray &conninfo)
+{
+    auto backend = std::make_unique<PostgresBackend>();
+    backend->conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(backend->conn) != CONNECTION_OK)
+        throw DatabaseError(QStringLiteral("无法连接数据库: %1").arg(QString::fromUtf8(PQerrorMessage(backend->conn)).trimmed()));
+    PQsetNoticeProcessor(backend->conn, &ignoreNotice, nullptr);
+    PGresult *result = PQexec(backend->conn, "SET client_encoding = 'UTF8'");
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("无法连接数据库: %1").arg(QString::fromUtf8(PQerrorMessage(backend->conn)).trimmed()));
+    return backend;
+}
+
+std::unique_ptr<PostgresBackend> PostgresPool::take(bool forTransaction)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        // A statement waits a moment at the limit, then opens one more: the
+        // holders may be waiting for what its caller holds (rows it locked).
+        QDeadlineTimer patience(OverflowAfterMs);
+        while (!forTransaction && m_idle.empty() && m_statements >= m_limit) {
+            if (!m_given.wait(&m_mutex, patience))
+                break;
+        }
+        if (!forTransaction)
+            ++m_statements;
+        if (!m_idle.empty()) {
+            std::unique_ptr<PostgresBackend> backend = std::move(m_idle.back());
+            m_idle.pop_back();
+            return backend;
+        }
+    }
+    try {
+        return open(m_conninfo);
+    } catch (...) {
+        give(nullptr, forTransaction);
+        throw;
+    }
+}
+
+void PostgresPool::give(std::unique_ptr<PostgresBackend> backend, bool forTransaction)
+{
+    std::unique_ptr<PostgresBackend> closing;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!forTransaction)
+            --m_statements;
+        if (backend && int(m_idle.size()) < m_limit)
+            m_idle.push_back(std::move(backend));
+        else
+            closing = std::move(backend);
+    }
+    m_given.wakeOne();
+}
+
+} // namespace storage

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+
+namespace storage {
+
+// One session of the PostgreSQL server and what it keeps between the
+// statements of whichever connection holds it.
+struct PostgresBackend
+{
+    PostgresBackend() = default;
+    PostgresBackend(const PostgresBackend &) = delete;
+    PostgresBackend &operator=(const PostgresBackend &) = delete;
+    ~PostgresBackend();
+
+    struct Prepared
+    {
+        QByteArray name; // empty: the statement runs as written
+        quint64 lastUse = 0;
+    };
+
+    pg_conn *conn = nullptr;
+    // The role and search path last set (empty: not known).
+    QByteArray settings;
+    // Prepared statements by settings and parameterized text.
+    QHash<QByteArray, Prepared> prepared;
+    quint64 uses = 0;
+    quint64 preparedCount = 0;
+};
+
+// The sessions of the PostgreSQL server that the server's connections share:
+// a connection holds one for a statement, or while its transaction is open.
+// At the limit a statement waits for one given back (and opens one more if
+// none comes within a second); a transaction never waits, since another
+// holder may be waiting for it. Idle ones are kept up to the limit.
+// Thread-safe.
+class PostgresPool
+{
+public:
+    PostgresPool(QByteArray conninfo, int limit);
+
+    // An idle session, a new one, or the first given back. Throws
+    // DatabaseError when a new one cannot be opened.
+    std::unique_ptr<PostgresBackend> take(bool forTransaction);
+    // Back from a holder; null when the holder dropped a broken one.
+    void give(std::unique_ptr<PostgresBackend> backend, bool forTransaction);
+    // A new session to the server (encoding set), or throws.
+    static std::unique_ptr<PostgresBackend> open(const QByteArray &conninfo);
+
+private:
+    QByteArray m_conninfo;
+    int m_limit;
+    QMutex m_mutex;
+    QWaitCondition m_given;
+    std::vector<std::unique_ptr<PostgresBackend>> m_idle;
+    int m_statements = 0;
+};
+
+} // namespace storage
