@@ -7,10 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <httplib.h>
-
 #include <thread>
 
+#include "phoneclient.h"
 #include "testserver.h"
 
 namespace {
@@ -32,72 +31,11 @@ QDate yesterday()
     return QDate::currentDate().addDays(-1);
 }
 
-// A phone's browser: keeps the session cookie it is given.
-class Phone
+// A phone scanning the stock-take, the scan made yesterday (sent late).
+PhoneClient::Reply scan(PhoneClient &phone, const QString &code, const QString &id = {})
 {
-public:
-    struct Reply
-    {
-        int status = 0;
-        QJsonObject body;
-        QString cookie; // Set-Cookie as sent
-    };
-
-    explicit Phone(int port) : m_client("127.0.0.1", port)
-    {
-        m_client.enable_server_certificate_verification(false);
-        m_client.set_read_timeout(60, 0);
-    }
-
-    Reply get(const QString &path) { return reply(m_client.Get(path.toStdString().c_str(), headers())); }
-
-    Reply post(const QString &path, const QJsonObject &body, const char *type = "application/json")
-    {
-        const std::string text = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
-        return reply(m_client.Post(path.toStdString().c_str(), headers(), text, type));
-    }
-
-    Reply signIn(const QString &user, const QString &password, const QString &accountSet = QStringLiteral("1"))
-    {
-        return post(QStringLiteral("/api/signin"), {{QStringLiteral("accountSet"), accountSet},
-                                                    {QStringLiteral("user"), user},
-                                                    {QStringLiteral("password"), password}});
-    }
-
-    Reply scan(const QString &code, const QString &id = {})
-    {
-        return post(QStringLiteral("/api/stocktakes/%1/scans").arg(StockTake),
-                    {{QStringLiteral("id"), id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : id},
-                     {QStringLiteral("code"), code},
-                     {QStringLiteral("at"), QString(yesterday().toString(Qt::ISODate) + QStringLiteral("T10:00:00"))}});
-    }
-
-    void setCookie(const QString &cookie) { m_cookie = cookie; }
-
-private:
-    httplib::Headers headers() const
-    {
-        if (m_cookie.isEmpty())
-            return {};
-        return {{"Cookie", m_cookie.toStdString()}};
-    }
-
-    Reply reply(const httplib::Result &result)
-    {
-        Reply reply;
-        if (!result)
-            return reply;
-        reply.status = result->status;
-        reply.body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
-        reply.cookie = QString::fromStdString(result->get_header_value("Set-Cookie"));
-        if (!reply.cookie.isEmpty())
-            m_cookie = reply.cookie.section(u';', 0, 0);
-        return reply;
-    }
-
-    httplib::SSLClient m_client;
-    QString m_cookie;
-};
+    return phone.scan(StockTake, code, id, yesterday().toString(Qt::ISODate) + QStringLiteral("T10:00:00"));
+}
 
 } // namespace
 
@@ -140,8 +78,7 @@ bool TestPhoneStockTake::startServer(const QStringList &extra)
     if (!m_server->start(QStringList{QStringLiteral("--web-port"), QStringLiteral("0")} + extra)
         || !m_server->waitForOutput(QStringLiteral("stock-take page on https://")))
         return false;
-    static const QRegularExpression port(QStringLiteral("stock-take page on https://[^ ]*:(\\d+)/"));
-    m_webPort = port.match(m_server->output()).captured(1).toInt();
+    m_webPort = PhoneClient::webPort(*m_server);
     m_admin = m_server->connectToAccountSet();
     // Two assets of one group in department 一车间, one elsewhere, one
     // disposed and one deleted; the stock-take counts 一车间 and has the
@@ -195,8 +132,8 @@ QStringList TestPhoneStockTake::column(const QString &sql)
 
 void TestPhoneStockTake::signInGivesAStrictCookie()
 {
-    Phone phone(m_webPort);
-    const Phone::Reply reply = phone.signIn(QStringLiteral("admin"), QStringLiteral("407259"));
+    PhoneClient phone(m_webPort);
+    const PhoneClient::Reply reply = phone.signIn(QStringLiteral("admin"), QStringLiteral("407259"));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
     QVERIFY2(QRegularExpression(QStringLiteral("^asset_session=[0-9a-f]{64}; Path=/; Max-Age=\\d+; HttpOnly; Secure; "
@@ -235,8 +172,8 @@ void TestPhoneStockTake::signInRefusals()
     QString rights(110, u'1');
     rights[18] = u'0';
     addUser(2, QStringLiteral("clerk"), rights);
-    Phone phone(m_webPort);
-    const Phone::Reply reply = phone.signIn(user, password, accountSet);
+    PhoneClient phone(m_webPort);
+    const PhoneClient::Reply reply = phone.signIn(user, password, accountSet);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.body.value(QStringLiteral("error")).toString(), error);
     QVERIFY(reply.cookie.isEmpty());
@@ -245,7 +182,7 @@ void TestPhoneStockTake::signInRefusals()
 
 void TestPhoneStockTake::repeatedFailuresHoldBackTheRightPassword()
 {
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("wrong")).status, 401);
     // The workstations' throttle: this address must wait now.
@@ -255,13 +192,13 @@ void TestPhoneStockTake::repeatedFailuresHoldBackTheRightPassword()
 
 void TestPhoneStockTake::withoutSessionNothingIsAnswered()
 {
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     for (const QString &cookie : QStringList{QString(), QStringLiteral("asset_session=") + QString(64, u'a')}) {
         phone.setCookie(cookie);
-        const Phone::Reply list = phone.get(QStringLiteral("/api/stocktakes"));
+        const PhoneClient::Reply list = phone.get(QStringLiteral("/api/stocktakes"));
         QCOMPARE(list.status, 401);
         QCOMPARE(list.body.value(QStringLiteral("error")).toString(), QStringLiteral("登录已过期，请重新登录"));
-        QCOMPARE(phone.scan(QStringLiteral("TX001")).status, 401);
+        QCOMPARE(scan(phone, QStringLiteral("TX001")).status, 401);
     }
     QCOMPARE(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")), 0);
 }
@@ -270,24 +207,24 @@ void TestPhoneStockTake::idleSessionEnds()
 {
     cleanup();
     QVERIFY(startServer({QStringLiteral("--web-session-seconds"), QStringLiteral("1")}));
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
     // Left alone for longer than a session may idle (every request would keep it).
     QTest::qWait(2500);
     QCOMPARE(phone.get(QStringLiteral("/api/stocktakes")).status, 401);
-    QCOMPARE(phone.scan(QStringLiteral("TX001")).status, 401);
+    QCOMPARE(scan(phone, QStringLiteral("TX001")).status, 401);
     QCOMPARE(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")), 0);
 }
 
 void TestPhoneStockTake::listsTheStockTakes()
 {
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
     const QJsonArray list = phone.get(QStringLiteral("/api/stocktakes")).body.value(QStringLiteral("stockTakes")).toArray();
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().toObject().value(QStringLiteral("key")).toString(), StockTake);
     QCOMPARE(list.first().toObject().value(QStringLiteral("scope")).toString(), QStringLiteral("一车间"));
-    const Phone::Reply one = phone.get(QStringLiteral("/api/stocktakes/") + StockTake);
+    const PhoneClient::Reply one = phone.get(QStringLiteral("/api/stocktakes/") + StockTake);
     QCOMPARE(one.status, 200);
     QCOMPARE(one.body.value(QStringLiteral("totals")).toObject().value(QStringLiteral("book")).toInt(), 2);
     QCOMPARE(phone.get(QStringLiteral("/api/stocktakes/ZCPD0")).status, 409);
@@ -314,11 +251,11 @@ void TestPhoneStockTake::scansCountByTheRules()
     QFETCH(QStringList, codes);
     QFETCH(QStringList, results);
     QFETCH(int, actual);
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
     QStringList seen;
     for (const QString &code : codes) {
-        const Phone::Reply reply = phone.scan(code);
+        const PhoneClient::Reply reply = scan(phone, code);
         QCOMPARE(reply.status, 200);
         seen.append(reply.body.value(QStringLiteral("result")).toString());
     }
@@ -335,11 +272,11 @@ void TestPhoneStockTake::scansCountByTheRules()
 
 void TestPhoneStockTake::aScanSentTwiceCountsOnce()
 {
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
     const QString id = QStringLiteral("scan-0001-phone");
-    const Phone::Reply first = phone.scan(QStringLiteral("TX001"), id);
-    const Phone::Reply again = phone.scan(QStringLiteral("TX001"), id);
+    const PhoneClient::Reply first = scan(phone, QStringLiteral("TX001"), id);
+    const PhoneClient::Reply again = scan(phone, QStringLiteral("TX001"), id);
     QCOMPARE(first.body.value(QStringLiteral("result")).toString(), QStringLiteral("已计数"));
     QCOMPARE(first.body.value(QStringLiteral("again")).toBool(), false);
     // The answer of the first time, not "scanned before".
@@ -352,9 +289,9 @@ void TestPhoneStockTake::aScanSentTwiceCountsOnce()
 
 void TestPhoneStockTake::scansAreLoggedWithThePhonesAddress()
 {
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
-    QCOMPARE(phone.scan(QStringLiteral("TX001")).status, 200);
+    QCOMPARE(scan(phone, QStringLiteral("TX001")).status, 200);
     const ResultSet rows = m_admin->open(Log, QStringLiteral("select Person, Computer, Remark from LogFile "
                                                              "where Remark like '手机扫描盘点%'"));
     QCOMPARE(rows.rows.size(), 1);
@@ -366,10 +303,10 @@ void TestPhoneStockTake::scansAreLoggedWithThePhonesAddress()
 void TestPhoneStockTake::rightTakenAwayRefusesScans()
 {
     addUser(2, QStringLiteral("clerk"), only(19));
-    Phone phone(m_webPort);
+    PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("clerk"), QStringLiteral("pw")).status, 200);
     m_admin->exec(Account, QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(only(1)));
-    const Phone::Reply reply = phone.scan(QStringLiteral("TX001"));
+    const PhoneClient::Reply reply = scan(phone, QStringLiteral("TX001"));
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.body.value(QStringLiteral("error")).toString(), QStringLiteral("您的权限不够，请与管理员联系！"));
     QCOMPARE(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")), 0);
@@ -381,15 +318,15 @@ void TestPhoneStockTake::twoPhonesAndAWorkstationAgree()
     addUser(2, QStringLiteral("clerk"), only(19));
     // The workstation has the stock-take open as it was before the phones.
     const QString loaded = QString::number(number(QStringLiteral("select I_VERSION from T_ZC_PD")));
-    Phone first(m_webPort);
-    Phone second(m_webPort);
+    PhoneClient first(m_webPort);
+    PhoneClient second(m_webPort);
     QCOMPARE(first.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
     QCOMPARE(second.signIn(QStringLiteral("clerk"), QStringLiteral("pw")).status, 200);
     QStringList firstResults;
     QStringList secondResults;
-    const auto walk = [](Phone &phone, const QStringList &codes, QStringList *results) {
+    const auto walk = [](PhoneClient &phone, const QStringList &codes, QStringList *results) {
         for (const QString &code : codes)
-            results->append(phone.scan(code).body.value(QStringLiteral("result")).toString());
+            results->append(scan(phone, code).body.value(QStringLiteral("result")).toString());
     };
     std::thread one(walk, std::ref(first), QStringList{"TX001", "TX002", "TX003", "NOPE"}, &firstResults);
     std::thread two(walk, std::ref(second), QStringList{"ZCXX002", "ZCXX001", "NOPE", "TX004"}, &secondResults);

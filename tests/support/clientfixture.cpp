@@ -22,9 +22,9 @@ ClientFixture::~ClientFixture()
     loginValues() = LoginValues();
 }
 
-bool ClientFixture::start()
+bool ClientFixture::start(const QStringList &serverArguments)
 {
-    if (!server.start())
+    if (!server.start(serverArguments))
         return false;
     QFile ini(iniPath);
     if (!ini.open(QIODevice::WriteOnly))

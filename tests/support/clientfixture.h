@@ -16,7 +16,7 @@ public:
     ClientFixture();
     ~ClientFixture();
 
-    bool start();
+    bool start(const QStringList &serverArguments = {});
     // Connects the data module and logs in as admin to account set 1,
     // filling the login values as the login dialog does.
     void logInAsAdmin();

@@ -69,7 +69,8 @@ stocktakesql::Scan ScanCounter::scan(int row) const
     const auto at = [this, row](const char *field) {
         return m_scans->valueAt(row, m_scans->fieldIndex(QString::fromLatin1(field))).toString();
     };
-    return {at("N_SCAN_CODE"), at("N_ZC_ID"), at("N_M_ID"), at("N_ZC_NAME"), at("N_BUMEN"), at("N_SCAN_RESULT")};
+    return {at("N_SCAN_CODE"), at("N_ZC_ID"), at("N_M_ID"), at("N_ZC_NAME"), at("N_BUMEN"), at("N_SCAN_RESULT"),
+            at("N_SCAN_UID")};
 }
 
 bool ScanCounter::alreadyScanned(const QString &code, const QString &assetKey) const

@@ -127,12 +127,12 @@ QStringList insertScansSql(const QString &key, const QList<Scan> &scans, const Q
         const Scan &scan = scans[i];
         rows.append(u'(' + QStringList{sqlQuoted(key), QString::number(i + 1), sqlQuoted(scan.code), sqlQuoted(scan.assetKey),
                                        sqlQuoted(scan.assetNumber), sqlQuoted(scan.assetName), sqlQuoted(scan.department),
-                                       sqlQuoted(scan.result), sqlQuoted(date)}
+                                       sqlQuoted(scan.result), sqlQuoted(date), sqlQuoted(scan.id)}
                                .join(QStringLiteral(", "))
                     + u')');
     }
     return batched(QStringLiteral("insert into T_ZC_PD_SCAN(N_PD_ID_FK,I_SCAN_NO,N_SCAN_CODE,N_ZC_ID,N_M_ID,N_ZC_NAME,"
-                                  "N_BUMEN,N_SCAN_RESULT,D_SCAN_DATE)"),
+                                  "N_BUMEN,N_SCAN_RESULT,D_SCAN_DATE,N_SCAN_UID)"),
                    rows);
 }
 

@@ -45,6 +45,7 @@ struct Scan
     QString assetName;
     QString department;
     QString result;
+    QString id;     // a phone's own id of the scan, empty for the desktop's
 };
 
 QString headersSql();

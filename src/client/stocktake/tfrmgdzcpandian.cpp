@@ -134,6 +134,7 @@ void TFrmGDZCPanDian::buildToolbar(QVBoxLayout *layout)
     ToolBtnPrior = add("ToolBtnPrior", "上张", QStyle::SP_MediaSeekBackward);
     ToolBtnNext = add("ToolBtnNext", "下张", QStyle::SP_MediaSeekForward);
     ToolBtnLast = add("ToolBtnLast", "末张", QStyle::SP_MediaSkipForward);
+    ToolBtnRefresh = add("ToolBtnRefresh", "刷新", QStyle::SP_BrowserReload);
     toolbar->addSeparator();
     ToolBtnNew = add("ToolBtnNew", "新增", QStyle::SP_FileIcon);
     ToolBtnMod = add("ToolBtnMod", "修改", QStyle::SP_FileDialogDetailedView);
@@ -156,6 +157,7 @@ void TFrmGDZCPanDian::buildToolbar(QVBoxLayout *layout)
     connect(ToolBtnDel, &QToolButton::clicked, this, &TFrmGDZCPanDian::deleteClick);
     connect(ToolBtnSave, &QToolButton::clicked, this, &TFrmGDZCPanDian::saveClick);
     connect(ToolBtnCancel, &QToolButton::clicked, this, &TFrmGDZCPanDian::cancelClick);
+    connect(ToolBtnRefresh, &QToolButton::clicked, this, &TFrmGDZCPanDian::refreshClick);
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ShowHelpTopic(1110, this); });
     connect(ToolBtnClose, &QToolButton::clicked, this, &QWidget::close);
 }
@@ -332,7 +334,8 @@ void TFrmGDZCPanDian::setFieldsEditable(bool editable)
 void TFrmGDZCPanDian::enterBrowseState()
 {
     const bool any = !dataModule().ADOQryScan.isEmpty();
-    for (QToolButton *button : {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
+    for (QToolButton *button :
+         {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnRefresh, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
         button->setEnabled(any);
     ToolBtnNew->setEnabled(true);
     ToolBtnSave->setEnabled(false);
@@ -342,8 +345,8 @@ void TFrmGDZCPanDian::enterBrowseState()
 
 void TFrmGDZCPanDian::enterEditState()
 {
-    for (QToolButton *button :
-         {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnNew, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
+    for (QToolButton *button : {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnRefresh, ToolBtnNew, ToolBtnMod,
+                                ToolBtnDel, ToolBtnPrint})
         button->setEnabled(false);
     ToolBtnSave->setEnabled(true);
     ToolBtnCancel->setEnabled(true);
@@ -462,6 +465,19 @@ void TFrmGDZCPanDian::cancelClick()
         dataModule().ADOQryScan.locate(KeyColumn, key, Qt::CaseInsensitive);
     enterBrowseState();
     showStockTake();
+}
+
+void TFrmGDZCPanDian::refreshClick()
+{
+    // The shown stock-take as stored now, with the scans phones sent; the
+    // first one when it was deleted meanwhile.
+    const QString key = m_key;
+    reopenHeaders();
+    dataModule().ADOQryScan.locate(KeyColumn, key, Qt::CaseInsensitive);
+    showStockTake();
+    enterBrowseState();
+    if (m_key.compare(key, Qt::CaseInsensitive) == 0)
+        LabelScan->setText(QStringLiteral("已刷新：共 %1 条扫描记录").arg(m_scans->count()));
 }
 
 void TFrmGDZCPanDian::writeLinesAndScans(ClientDataSet &comm, const QString &date)

@@ -45,6 +45,7 @@ public:
     QToolButton *ToolBtnPrior;
     QToolButton *ToolBtnNext;
     QToolButton *ToolBtnLast;
+    QToolButton *ToolBtnRefresh; // 刷新: what phones counted meanwhile
     QToolButton *ToolBtnNew;
     QToolButton *ToolBtnMod;
     QToolButton *ToolBtnDel;
@@ -97,6 +98,7 @@ private:
     void deleteClick();
     void saveClick();
     void cancelClick();
+    void refreshClick();
     void move(void (ClientDataSet::*step)());
 
     // The statements of "insert", "update" or "delete" in one transaction,

@@ -21,6 +21,7 @@
 #include "pickers.h"
 #include "printmenu.h"
 #include "printtemplates.h"
+#include "phoneclient.h"
 #include "scancounter.h"
 #include "sqlroutines.h"
 #include "stocktakelines.h"
@@ -67,6 +68,7 @@ private slots:
     void scopeChangeAsksBeforeDroppingCounts_data();
     void scopeChangeAsksBeforeDroppingCounts();
     void deleteRemovesLinesAndScans();
+    void phoneScansShowAfterRefresh();
     void closingWithUnsavedCountsAsks();
     void sheetPrintsLinesAndScans();
     void queryOpensTheChosenStockTake();
@@ -86,7 +88,8 @@ private:
 void TestStockTake::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
-    QVERIFY(m_fixture->start());
+    // With the phones' page: their scans meet the screen's.
+    QVERIFY(m_fixture->start({QStringLiteral("--web-port"), QStringLiteral("0")}));
     // A clerk with the stock-take's rights only.
     m_fixture->logInAsClerk({19, 31});
     // The query's default range ends today; lines carry the server's date.
@@ -376,6 +379,52 @@ void TestStockTake::scanCounting()
     TFrmGDZCPanDian again;
     QVERIFY(again.openAt(screen->key()));
     check(again);
+}
+
+// Scans from a phone show on 刷新 and stay through the workstation's own
+// save; a workstation that began changing the stock-take before them cannot
+// overwrite them.
+void TestStockTake::phoneScansShowAfterRefresh()
+{
+    const QString dept = QStringLiteral("财务部");
+    addAsset({QStringLiteral("ZC1"), QStringLiteral("电子"), QStringLiteral("电脑"), {}, dept, QStringLiteral("使用中"),
+              QStringLiteral("未借出"), QStringLiteral("B1")});
+    addAsset({QStringLiteral("ZC2"), QStringLiteral("电子"), QStringLiteral("电脑"), {}, QStringLiteral("行政部"),
+              QStringLiteral("使用中"), QStringLiteral("未借出"), QStringLiteral("B2")});
+    auto screen = newStockTake(dept);
+    screen->ToolBtnSave->click();
+    QVERIFY(!screen->isEditing());
+    auto editing = std::make_unique<TFrmGDZCPanDian>();
+    QVERIFY(editing->openAt(screen->key()));
+    editing->ToolBtnMod->click();
+
+    PhoneClient phone(PhoneClient::webPort(m_fixture->server));
+    QCOMPARE(phone.signIn(QStringLiteral("clerk"), QStringLiteral("pw")).status, 200);
+    QCOMPARE(phone.scan(screen->key(), QStringLiteral("B1"), QStringLiteral("phone-scan-1")).status, 200);
+    QCOMPARE(phone.scan(screen->key(), QStringLiteral("B2"), QStringLiteral("phone-scan-2")).status, 200);
+
+    QVERIFY(screen->ToolBtnRefresh->isEnabled());
+    screen->ToolBtnRefresh->click();
+    QCOMPARE(screen->lines()->line(0).actual.toInt(), 1);
+    QCOMPARE(screen->scans()->count(), 2);
+    QCOMPARE(screen->scans()->scan(0).result, ScanCounter::Counted);
+    QCOMPARE(screen->scans()->scan(1).result, ScanCounter::OutOfScope);
+    QCOMPARE(screen->LabelScan->text(), QStringLiteral("已刷新：共 2 条扫描记录"));
+
+    // Its own save keeps them, with their ids: sent again, they count once.
+    screen->ToolBtnMod->click();
+    screen->ToolBtnSave->click();
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    QCOMPARE(rows(QStringLiteral("select N_SCAN_UID from T_ZC_PD_SCAN order by I_SCAN_NO")),
+             (QList<QVariantList>{{QStringLiteral("phone-scan-1")}, {QStringLiteral("phone-scan-2")}}));
+    const PhoneClient::Reply again = phone.scan(screen->key(), QStringLiteral("B1"), QStringLiteral("phone-scan-1"));
+    QCOMPARE(again.body.value(QStringLiteral("again")).toBool(), true);
+    QCOMPARE(rows(QStringLiteral("select I_SJ_NUM from T_ZC_PD_DATA")).value(0).value(0).toInt(), 1);
+
+    // The other screen loaded the stock-take before the phone counted.
+    editing->ToolBtnSave->click();
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD_SCAN")).value(0).value(0).toInt(), 2);
 }
 
 void TestStockTake::failedSaveKeepsTheLines()
