@@ -323,17 +323,18 @@ ImportPlan planImport(const ImportSheet &sheet, const ImportReference &reference
         const int fileRow = sheet.rowNumbers.at(row);
         PlannedRow planned;
         QStringList early;
-        const QList<const StoredAsset *> stored = reference.assetsWithCode(code);
+        int live = 0;
+        const StoredAsset *stored = reference.assetOfCode(code, &live);
         if (code.isEmpty())
             early << QStringLiteral("资产编码不能为空");
         else if (firstRowOfCode.contains(code.toLower()))
             early << QStringLiteral("资产编码与第 %1 行重复").arg(firstRowOfCode.value(code.toLower()));
-        else if (stored.size() > 1)
-            early << QStringLiteral("资产编码“%1”在系统中有 %2 张卡片，无法确定更新哪一张").arg(code).arg(stored.size());
+        else if (live > 1)
+            early << QStringLiteral("资产编码“%1”在系统中有 %2 张卡片，无法确定更新哪一张").arg(code).arg(live);
         if (!code.isEmpty() && !firstRowOfCode.contains(code.toLower()))
             firstRowOfCode.insert(code.toLower(), fileRow);
         if (early.isEmpty()) {
-            planned = reader.read(row, stored.value(0));
+            planned = reader.read(row, stored);
         } else {
             planned.fileRow = fileRow;
             planned.code = code;

@@ -92,9 +92,7 @@ void ImportReference::load(ClientDataSet &query)
         m_supplierOrder << name;
     }
 
-    OpenSql(query, QStringLiteral("select ") + assetColumns()
-                       + QStringLiteral(" from T_ENTERPRISE where N_STATE is null or N_STATE <> '") + assetstate::Deleted
-                       + u'\'');
+    OpenSql(query, QStringLiteral("select ") + assetColumns() + QStringLiteral(" from T_ENTERPRISE"));
     const QList<ImportField> &fields = importFields();
     QList<int> fieldColumns;
     for (const ImportField &field : fields)
@@ -129,6 +127,24 @@ QList<const StoredAsset *> ImportReference::assetsWithCode(const QString &code) 
     for (int index : m_assetsByCode.value(code.toLower()))
         found << &m_assets.at(index);
     return found;
+}
+
+const StoredAsset *ImportReference::assetOfCode(const QString &code, int *live) const
+{
+    const StoredAsset *deleted = nullptr;
+    const StoredAsset *found = nullptr;
+    *live = 0;
+    for (const StoredAsset *asset : assetsWithCode(code)) {
+        if (asset->state == assetstate::Deleted) {
+            if (!deleted)
+                deleted = asset;
+        } else {
+            ++*live;
+            if (!found)
+                found = asset;
+        }
+    }
+    return found ? found : deleted;
 }
 
 QStringList ImportReference::typePaths() const

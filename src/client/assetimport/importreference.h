@@ -24,7 +24,7 @@ class ImportReference
 {
 public:
     // Reads the types, departments, dictionaries 22/23/24, suppliers,
-    // contacts and the register (but deleted cards). Errors reach the caller.
+    // contacts and the whole register. Errors reach the caller.
     void load(ClientDataSet &query);
 
     // The key of a top-level type, or of `name` under `parentKey`; empty when none.
@@ -38,6 +38,10 @@ public:
     QString supplierName(const QString &key) const { return m_supplierNames.value(key); }
 
     QList<const StoredAsset *> assetsWithCode(const QString &code) const;
+    // The card a code names: the one not deleted, else a deleted one (the
+    // register query exports those too; they are never brought back as
+    // new). Null when none; *live counts the cards not deleted.
+    const StoredAsset *assetOfCode(const QString &code, int *live) const;
 
     // For the template's instructions: the valid names as they stand.
     QStringList typePaths() const;

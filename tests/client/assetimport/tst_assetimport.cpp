@@ -25,6 +25,7 @@
 #include "sqlroutines.h"
 #include "tfrmassetimport.h"
 #include "tfrmdatamodule.h"
+#include "tfrmgdzcdengji_qry.h"
 #include "xlsxexport.h"
 
 using namespace Qt::StringLiterals;
@@ -145,6 +146,7 @@ private slots:
     void dryRunWritesNothing();
     void importThenUndoRestores();
     void reimportChangesNothing();
+    void registerQueryExportRoundTrip();
     void undoRefused();
     void lentAssetIsErrorRow();
     void raceTwoWorkstationsSameCodes();
@@ -509,6 +511,49 @@ void TestAssetImport::reimportChangesNothing()
     const ImportPlan again = dryRun(path);
     QCOMPARE(outcomes(again), QStringList({u"不变"_s, u"不变"_s, u"错误"_s, u"错误"_s}));
     QCOMPARE(snapshot(), after);
+}
+
+// The register query's export, edited and imported again: one vocabulary.
+void TestAssetImport::registerQueryExportRoundTrip()
+{
+    const QString path = Fixtures + u"/assets_libreoffice.xlsx"_s;
+    ImportSheet sheet;
+    QString error;
+    QVERIFY(readImportSheet(path, &sheet, &error));
+    writeImport(sheet, dryRun(path), {false, QDate(2026, 12, 13)}, true);
+    addAsset(u"ZCXX20240101009"_s, u"FA-DEL"_s, u"N_STATE = '已删除'"_s);
+
+    TfrmGDZCDengJi_Qry query;
+    query.start();
+    query.ToolBtnClear->click();
+    query.ToolBtnQry->click();
+    QCOMPARE(query.ADOQryTotal->recordCount(), 3);
+    SheetTable exported{u"资产登记查询"_s, query.DBGridTotal->visibleCaptions(), query.DBGridTotal->visibleRowsAsText()};
+    const QString exportPath = m_dir.filePath(u"export.xlsx"_s);
+    QVERIFY(writeXlsx(exported, exportPath, &error));
+
+    ImportPlan plan = dryRun(exportPath);
+    QCOMPARE(outcomes(plan), QStringList({u"不变"_s, u"不变"_s, u"不变"_s}));
+    QCOMPARE(plan.ignoredHeaders, QStringList({u"是否借出"_s, u"资产处理状态"_s, u"操作人"_s, u"操作日期"_s}));
+
+    const int price = int(exported.headers.indexOf(u"购买价格"_s));
+    const int code = int(exported.headers.indexOf(u"资产编号"_s));
+    int deletedLine = 0;
+    for (int i = 0; i < exported.rows.size(); ++i) {
+        QStringList &row = exported.rows[i];
+        if (row[code] == u"FA-001"_s || row[code] == u"FA-DEL"_s)
+            row[price] = u"7,000.00"_s;
+        if (row[code] == u"FA-DEL"_s)
+            deletedLine = i + 2;
+    }
+    QVERIFY(writeXlsx(exported, exportPath, &error));
+    plan = dryRun(exportPath);
+    QStringList byCode;
+    for (const PlannedRow &row : plan.rows)
+        byCode << row.code + u' ' + outcomeText(row.outcome) + u' ' + row.note + row.reasons.join(u';');
+    byCode.sort();
+    QCOMPARE(byCode, QStringList({u"FA-001 更新 更新：购买价格"_s, u"FA-002 不变 "_s,
+                                  u"FA-DEL 错误 更新：购买价格第 %1 行 资产处于“已删除”状态，不能更新"_s.arg(deletedLine)}));
 }
 
 void TestAssetImport::undoRefused()
