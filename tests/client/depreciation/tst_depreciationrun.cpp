@@ -16,6 +16,7 @@
 #include "clientfixture.h"
 #include "datagrid.h"
 #include "depreciationledger.h"
+#include "depreciationtab.h"
 #include "loginvalues.h"
 #include "printmenu.h"
 #include "printtemplates.h"
@@ -146,6 +147,8 @@ private slots:
     void twoWorkstationsRunOneMonthAtOnce();
     void screenRunsClosesAndReopens();
     void summaryAndForecast();
+    void cardShowsWhatIsPosted();
+    void closingNeedsItsOwnRight(); // last: signs in as a clerk
 
 private:
     std::unique_ptr<ClientFixture> m_fixture;
@@ -419,6 +422,62 @@ void TestDepreciationRun::summaryAndForecast()
     QCOMPARE(screen.forecast().real(QStringLiteral("F_ZJ_A_MONEY")), 3300.0);
     QCOMPARE(screen.GridForecastSummary->dataSet()->recordCount(), 6);
     QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_ZJ_MONTH")), 3);
+}
+
+void TestDepreciationRun::cardShowsWhatIsPosted()
+{
+    clearAll();
+    insertAssets({{QStringLiteral("C1"), QStringLiteral("平均年限法"), 1200, 0, 1, QStringLiteral("2026-01-01")},
+                  {QStringLiteral("C2"), QStringLiteral("平均年限法"), 2400, 0, 1, QStringLiteral("2026-06-01")}});
+    DepreciationLedger book(dataModule().ADOQryComm);
+    for (const char *period : {"2026-02", "2026-03", "2026-04"}) {
+        book.run(month(period), {}, -1);
+        book.close(month(period));
+    }
+    DepreciationTab tab;
+    const auto shown = [&tab](const char *name) {
+        return tab.findChild<QLineEdit *>(QLatin1String(name))->text();
+    };
+    AssetFigures figures;
+    figures.key = QStringLiteral("C1");
+    figures.price = 1200;
+    tab.showAsset(figures);
+    QCOMPARE(shown("EditPostedMonths"), QStringLiteral("3"));
+    QCOMPARE(shown("EditPostedAccumulated"), QStringLiteral("300.00"));
+    QCOMPARE(shown("EditNetValue"), QStringLiteral("900.00"));
+    figures.key = QStringLiteral("C2");
+    figures.price = 2400;
+    tab.showAsset(figures);
+    QCOMPARE(shown("EditPostedMonths"), QStringLiteral("0"));
+    QCOMPARE(shown("EditPostedAccumulated"), QStringLiteral("0.00"));
+    QCOMPARE(shown("EditNetValue"), QStringLiteral("2,400.00"));
+}
+
+// 月度折旧计提 alone runs a month but neither closes it on the screen nor
+// past it on the server.
+void TestDepreciationRun::closingNeedsItsOwnRight()
+{
+    clearAll();
+    insertAssets({{QStringLiteral("K1"), QStringLiteral("平均年限法"), 1200, 0, 1, QStringLiteral("2026-01-01")}});
+    m_fixture->logInAsClerk({53});
+    TfrmGDZCZheJiuYue screen;
+    screen.start();
+    screen.showMonth(month("2026-02"));
+    ScriptedPrompt &prompt = m_fixture->prompt;
+    screen.ToolBtnRun->click();
+    QCOMPARE(prompt.lastText(), QStringLiteral("2026-02折旧计提完成，共1项资产。"));
+    screen.ToolBtnClose->click();
+    QCOMPARE(prompt.lastText(), QStringLiteral("您的权限不够，请与管理员联系！"));
+    DepreciationLedger book(dataModule().ADOQryComm);
+    bool refused = false;
+    try {
+        book.close(month("2026-02"));
+    } catch (const DepreciationRefused &) {
+    } catch (const std::exception &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_ZJ_CLOSE")), 0);
 }
 
 int main(int argc, char **argv)
