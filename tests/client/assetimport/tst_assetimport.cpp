@@ -58,8 +58,9 @@ void addAsset(const QString &key, const QString &code, const QString &extra = {}
 {
     ExecSql(dataModule().ADOQryComm,
             u"insert into T_ENTERPRISE(N_ID,N_M_ID,N_LB_ID,N_BUMEN,N_BAOGUANYUN,F_PRICE,F_JCHAN,I_SY_YEAR,I_SY_MONTH,"
-            "D_S_QIYONG,N_STATE,N_JIECHU,N_REG_NAME) values('"_s
-                + key + u"','"_s + code + u"','电脑设备','财务部','张三',100,0,0,0,'2023-01-02','使用中','未借出','old')"_s);
+            "D_S_QIYONG,N_STATE,N_JIECHU,N_REG_NAME,D_REG_DATE) values('"_s
+                + key + u"','"_s + code
+                + u"','电脑设备','财务部','张三',100,0,0,0,'2023-01-02','使用中','未借出','old','2023-01-05')"_s);
     if (!extra.isEmpty())
         ExecSql(dataModule().ADOQryComm, u"update T_ENTERPRISE set "_s + extra + u" where N_ID = '"_s + key + u"'"_s);
 }
@@ -442,12 +443,12 @@ void TestAssetImport::importThenUndoRestores()
                        {u"资产编码"_s, u"类别名称"_s, u"子类名称"_s, u"使用部门"_s, u"保管员"_s, u"供应商"_s,
                         u"购买价格"_s, u"折旧方式"_s, u"使用年限"_s, u"启用日期"_s},
                        {{u"FA-100"_s, u"电脑设备"_s, QString(), u"财务部"_s, u"张三"_s, QString(), u"500"_s,
-                         u"平均年限法"_s, u"5"_s, u"2023-01-02"_s},
+                         u"平均年限法"_s, u"5"_s, u"2023/2/1"_s},
                         {u"FA-200"_s, u"家具"_s, u"椅子"_s, u"行政部"_s, u"李四"_s, u"新供应商"_s, u"300"_s,
                          u"年数总和法"_s, u"3"_s, u"2024-06-01"_s}}));
     const ImportPlan plan = dryRun(path, true);
     QCOMPARE(outcomes(plan), QStringList({u"更新"_s, u"新增"_s}));
-    QCOMPARE(plan.rows[0].note, u"更新：购买价格、折旧方式、使用年限"_s);
+    QCOMPARE(plan.rows[0].note, u"更新：购买价格、折旧方式、使用年限、启用日期"_s);
     QStringList created;
     for (const ImportCreation &creation : plan.creations)
         created << creation.text();
@@ -480,6 +481,7 @@ void TestAssetImport::importThenUndoRestores()
     // The updated card: only the file's columns, its schedule rebuilt.
     QCOMPARE(value(u"select F_PRICE from T_ENTERPRISE where N_ID = 'ZCXX20240101001'"_s).toDouble(), 500.0);
     QCOMPARE(value(u"select N_TX_NUM from T_ENTERPRISE where N_ID = 'ZCXX20240101001'"_s), u"B-100"_s);
+    QCOMPARE(value(u"select N_REG_NAME from T_ENTERPRISE where N_ID = 'ZCXX20240101001'"_s), u"admin"_s);
     QCOMPARE(value(u"select count(*) from T_ZC_ZHEJIOU where N_ZC_ID_FK = 'ZCXX20240101001'"_s), u"5"_s);
     QCOMPARE(value(u"select count(*) from T_ZC_ZHEJIOU where N_ZJ_ID = '00000077'"_s), u"0"_s);
     // One log row for the import.
