@@ -25,6 +25,7 @@
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "pickeredit.h"
+#include "phonepage.h"
 #include "pickers.h"
 #include "printmenu.h"
 #include "prompt.h"
@@ -230,6 +231,11 @@ void TFrmGDZCPanDian::buildPrinting()
         data.addRows(QStringLiteral("scans"), *m_scanSet, printed(scanColumns()));
         if (!m_scanSet->isEmpty())
             data.setValue(QStringLiteral("hasScans"), QStringLiteral("1")); // the appendix only when scanned
+        // Phones open this stock-take from the sheet.
+        if (!m_key.isEmpty()) {
+            data.setValue(QStringLiteral("phoneAddress"), phonepage::address(m_key));
+            data.setValue(QStringLiteral("phoneQr"), phonepage::qrDataUrl(m_key));
+        }
         const QList<GridColumn> &columns = DBGridEhPDM->columns();
         for (int i = 0; i < columns.size(); ++i) {
             if (columns[i].footer == GridFooter::Sum)

@@ -621,6 +621,20 @@ void TestStockTake::sheetPrintsLinesAndScans()
     QVERIFY2(sheet.contains(QStringLiteral("盘点单号：") + screen->key()), qPrintable(sheet));
     QVERIFY2(sheet.contains(QStringLiteral("1 电子 电脑 财务部 2 2 0")), qPrintable(sheet));
     QVERIFY(!sheet.contains(QStringLiteral("附录")));
+    // The QR code in its corner opens this stock-take on a phone.
+    const QString html = screen->printMenu()->render(&error);
+    const QString address = QStringLiteral("https://127.0.0.1:2443/?pd=") + screen->key();
+    QVERIFY2(sheet.contains(QStringLiteral("手机扫码盘点：") + address), qPrintable(sheet));
+    const QRegularExpressionMatch png = QRegularExpression(QStringLiteral("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""))
+                                            .match(html);
+    QVERIFY(png.hasMatch());
+    QTemporaryDir images;
+    const QString file = images.filePath(QStringLiteral("qr.png"));
+    QVERIFY(QImage::fromData(QByteArray::fromBase64(png.captured(1).toLatin1()), "PNG").save(file));
+    QProcess zbarimg;
+    zbarimg.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    QVERIFY(zbarimg.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zbarimg.readAllStandardOutput()).trimmed(), address);
 
     screen->ToolBtnMod->click();
     screen->EditScan->setText(QStringLiteral("B1"));
