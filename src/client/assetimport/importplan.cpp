@@ -91,8 +91,15 @@ void RowReader::resolveTypes()
     for (int level = 0; level < 3; ++level) {
         const int field = levels[level];
         const QString name = current(field);
-        if (name.isEmpty())
+        if (name.isEmpty()) {
+            for (int lower = level + 1; lower < 3; ++lower) {
+                if (given(levels[lower]) && !current(levels[lower]).isEmpty()) {
+                    fail(levels[lower], QStringLiteral("没有填上一级类别"));
+                    break;
+                }
+            }
             return;
+        }
         path << name;
         const QString key = pending ? QString() : m_reference.typeKey(parentKey, name);
         if (!key.isEmpty()) {

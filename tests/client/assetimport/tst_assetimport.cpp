@@ -141,6 +141,8 @@ private slots:
     void csvEncodings();
     void headers_data();
     void headers();
+    void namesResolved_data();
+    void namesResolved();
     void templateLists();
     void realFiles_data();
     void realFiles();
@@ -309,6 +311,69 @@ void TestAssetImport::headers()
     std::sort(columns.begin(), columns.end());
     QCOMPARE(found, columns);
     QCOMPARE(sheet.ignoredHeaders, ignored);
+}
+
+void TestAssetImport::namesResolved_data()
+{
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("reason");
+    const QStringList category{u"资产编码"_s, u"保管员"_s, u"类别名称"_s, u"子类名称"_s, u"小类名称"_s};
+    QTest::newRow("category") << category << QStringList{u"N1"_s, u"张三"_s, u"电脑设备"_s, QString(), QString()}
+                              << u"N_LB_ID"_s << u"电脑设备"_s << QString();
+    QTest::newRow("category, blanks around") << category << QStringList{u"N1"_s, u"张三"_s, u" 电脑设备 "_s, u"笔记本电脑"_s, QString()}
+                                             << u"N_ZL_ID"_s << u"笔记本电脑"_s << QString();
+    QTest::newRow("unknown category") << category << QStringList{u"N1"_s, u"张三"_s, u"家具"_s, QString(), QString()}
+                                      << u"N_LB_ID"_s << QString() << u"第 2 行 类别名称：没有“家具”这个类别"_s;
+    QTest::newRow("sub-category of another category")
+        << category << QStringList{u"N1"_s, u"张三"_s, u"办公设备"_s, u"笔记本电脑"_s, QString()} << u"N_ZL_ID"_s << QString()
+        << u"第 2 行 子类名称：“办公设备”下没有“笔记本电脑”这个子类"_s;
+    QTest::newRow("minor category under nothing")
+        << category << QStringList{u"N1"_s, u"张三"_s, u"电脑设备"_s, u"笔记本电脑"_s, u"超薄"_s} << u"N_XL_ID"_s << QString()
+        << u"第 2 行 小类名称：“电脑设备 / 笔记本电脑”下没有“超薄”这个小类"_s;
+    QTest::newRow("sub-category without category")
+        << category << QStringList{u"N1"_s, u"张三"_s, QString(), u"笔记本电脑"_s, QString()} << u"N_ZL_ID"_s << QString()
+        << u"第 2 行 子类名称：没有填上一级类别"_s;
+    const auto one = [](const char *header, const char *text, const char *column, const char *stored, const char *reason) {
+        QTest::addRow("%s %s", header, text)
+            << QStringList{u"资产编码"_s, u"保管员"_s, QString::fromUtf8(header)}
+            << QStringList{u"N1"_s, u"张三"_s, QString::fromUtf8(text)} << QString::fromLatin1(column)
+            << QString::fromUtf8(stored) << QString::fromUtf8(reason);
+    };
+    one("使用部门", "财务部", "N_BUMEN", "财务部", "");
+    one("使用部门", "行政部", "N_BUMEN", "", "第 2 行 使用部门：没有“行政部”这个部门");
+    one("存放地点", "一楼", "N_ADD", "一楼", "");
+    one("存放地点", "二楼", "N_ADD", "", "第 2 行 存放地点：没有“二楼”这个位置");
+    one("资产来源", "捐赠", "N_LAIYUAN", "", "第 2 行 来源：没有“捐赠”这个来源");
+    one("用途", "生产", "N_YONGTU", "", "第 2 行 用途：没有“生产”这个用途");
+    one("供应商", "联想", "N_TONGYSHANG", "G1", "");
+    one("供应商", "戴尔", "N_TONGYSHANG", "", "第 2 行 供应商：没有“戴尔”这个供应商");
+    one("资产状态", "未使用", "N_STATE", "未使用", "");
+    one("资产状态", "", "N_STATE", "使用中", "");
+    QTest::newRow("keeper not in the archive") << QStringList{u"资产编码"_s, u"保管员"_s} << QStringList{u"N1"_s, u"王五"_s}
+                                               << u"N_BAOGUANYUN"_s << QString() << u"第 2 行 保管员：通信档案中没有“王五”"_s;
+    QTest::newRow("keeper empty") << QStringList{u"资产编码"_s, u"保管员"_s} << QStringList{u"N1"_s, QString()}
+                                  << u"N_BAOGUANYUN"_s << QString() << u"第 2 行 保管员：不能为空"_s;
+}
+
+void TestAssetImport::namesResolved()
+{
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(u"names.xlsx"_s);
+    QVERIFY(writeTable(path, headers, {cells}));
+    const ImportPlan plan = dryRun(path);
+    const PlannedRow &row = plan.rows.value(0);
+    QCOMPARE(row.reasons.join(u';'), reason);
+    if (reason.isEmpty()) {
+        QCOMPARE(outcomeText(row.outcome), u"新增"_s);
+        QCOMPARE(planValue(row, column.toLatin1().constData()), stored);
+    }
 }
 
 void TestAssetImport::templateLists()
