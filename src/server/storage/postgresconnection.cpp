@@ -1,14 +1,14 @@
 #include "postgresconnection.h"
 
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <libpq-fe.h>
 #include <poll.h>
-#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -138,11 +138,11 @@ GuardVerdict guardVerdict(const std::string &sql)
 // applied per statement), so every session shares them, by parameterized text.
 GuardVerdict guardVerdict(const std::string &sql, const PostgresLiterals &literals)
 {
-    static QMutex mutex;
+    static QReadWriteLock lock;
     static QHash<QByteArray, GuardVerdict> verdicts;
     const QByteArray key = QByteArray::fromRawData(literals.text.data(), qsizetype(literals.text.size()));
     {
-        const QMutexLocker lock(&mutex);
+        const QReadLocker reading(&lock);
         const auto found = verdicts.constFind(key);
         if (found != verdicts.constEnd())
             return *found;
@@ -150,7 +150,7 @@ GuardVerdict guardVerdict(const std::string &sql, const PostgresLiterals &litera
     GuardVerdict checked = guardVerdict(sql);
     const GuardVerdict asParameters = guardVerdict(literals.text);
     checked.parameterized = checked.verdict == asParameters.verdict && checked.refused == asParameters.refused;
-    const QMutexLocker lock(&mutex);
+    const QWriteLocker writing(&lock);
     if (verdicts.size() >= MaxVerdicts)
         verdicts.clear();
     verdicts.insert(QByteArray(key.constData(), key.size()), checked);
@@ -443,15 +443,21 @@ bool PostgresConnection::waitForResult()
 bool PostgresConnection::answeredSoon() const
 {
     // A point query's answer comes within tens of microseconds: looking
-    // again for that long (giving way to PostgreSQL's process) is quicker
-    // than being put to sleep and woken.
+    // again for that long is quicker than being put to sleep and woken.
+    // One session at a time: under load the cores are better left to
+    // PostgreSQL's processes.
+    static std::atomic<int> spinning{0};
+    if (spinning.fetch_add(1, std::memory_order_relaxed) > 0) {
+        spinning.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    const auto done = qScopeGuard([] { spinning.fetch_sub(1, std::memory_order_relaxed); });
     QElapsedTimer spin;
     spin.start();
     do {
         pollfd socket{PQsocket(m_conn), POLLIN, 0};
         if (poll(&socket, 1, 0) > 0)
             return true;
-        sched_yield();
     } while (spin.nsecsElapsed() < SpinNs);
     return false;
 }
