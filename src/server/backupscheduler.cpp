@@ -81,6 +81,20 @@ QList<QDate> BackupScheduler::copyDays(const QString &dir)
     return days;
 }
 
+QStringList BackupScheduler::accountSetCopies(const DataFolder &folder)
+{
+    QStringList paths;
+    const QString dir = autoDir(folder);
+    for (const QDate &day : copyDays(dir)) {
+        for (int number = 1; number <= DataFolder::MaxAccountSet; ++number) {
+            const QString path = dayName(day) + u'/' + fileName(number);
+            if (QFileInfo(dir + u'/' + path).isFile())
+                paths.append(QStringLiteral("DataBack/auto/") + path);
+        }
+    }
+    return paths;
+}
+
 QList<QDate> BackupScheduler::keptDays(const QList<QDate> &days, int daily, int weekly)
 {
     QList<QDate> kept = days.mid(0, daily);

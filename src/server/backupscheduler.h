@@ -45,6 +45,9 @@ public:
     // Of `days` (newest first), those the schedule keeps: the first `daily`,
     // then the newest day of each of the next `weekly` weeks.
     static QList<QDate> keptDays(const QList<QDate> &days, int daily, int weekly);
+    // The account-set files of the copies as paths under the root
+    // (DataBack/auto/<day>/tvk_jxc<N>.mdb), newest day first.
+    static QStringList accountSetCopies(const DataFolder &folder);
     // The file of database `number` inside a day's folder.
     static QString fileName(int number);
 

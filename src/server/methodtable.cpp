@@ -123,6 +123,8 @@ const QHash<QString, Entry> &methods()
          }}},
         {QStringLiteral("Restore_Close"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.Restore_Close()); }}},
         {QStringLiteral("Restore_Cancel"), {0, [](TFWQ &f, const Arguments &) { f.Restore_Cancel(); return QCborValue(nullptr); }}},
+        {QStringLiteral("AutoBackups"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.AutoBackups()); }}},
+        {QStringLiteral("AutoBackupFailure"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.AutoBackupFailure()); }}},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include "backupscheduler.h"
 #include "datetext.h"
 #include "password.h"
 #include "sqltext.h"
@@ -697,6 +698,19 @@ void TFWQ::Restore_Cancel()
 {
     m_transfer.abandonUpload();
     m_uploadName.clear();
+}
+
+QCborArray TFWQ::AutoBackups()
+{
+    requireRight(RestoreRight);
+    return QCborArray::fromStringList(BackupScheduler::accountSetCopies(m_context.folder));
+}
+
+QString TFWQ::AutoBackupFailure()
+{
+    requireRight(BackupRight);
+    QFile failure(BackupScheduler::failureFile(m_context.folder));
+    return failure.open(QIODevice::ReadOnly) ? QString::fromUtf8(failure.readAll()).trimmed() : QString();
 }
 
 QString TFWQ::restoreSource(const QString &filepart) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborArray>
 #include <QCborValue>
 #include <QElapsedTimer>
 #include <QString>
@@ -101,6 +102,11 @@ public:
     QString Restore_Close();
     // Drops an unfinished upload.
     void Restore_Cancel();
+    // The server's automatic copies of account sets a restore may take
+    // (paths for SetRecvert), newest first; and the last failure of the
+    // automatic copies, empty while they succeed.
+    QCborArray AutoBackups();
+    QString AutoBackupFailure();
 
     // Rolls back the transactions of a silent client; true when there were any.
     bool abandonTransactions(const QString &why);

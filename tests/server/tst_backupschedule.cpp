@@ -123,8 +123,11 @@ void TestBackupSchedule::copiesOncePerDayAndKeepsTheSchedule()
     QCOMPARE(logRows(*store, QStringLiteral("自动备份")), 12);
     QVERIFY(QDir(autoDir).entryList({QStringLiteral("*.part")}, QDir::Dirs).isEmpty());
 
-    // The restore screen takes a copy by its path under DataBack.
+    // The restore screen lists the account sets' copies and takes one by its path.
     auto client = server.connectToAccountSet();
+    QCOMPARE(client->call(QStringLiteral("AutoBackups")).toArray().toVariantList(),
+             (QVariantList{QStringLiteral("DataBack/auto/2026-12-12/tvk_jxc1.mdb"), QStringLiteral("DataBack/auto/2026-12-11/tvk_jxc1.mdb"),
+                           QStringLiteral("DataBack/auto/2026-12-10/tvk_jxc1.mdb"), QStringLiteral("DataBack/auto/2026-12-06/tvk_jxc1.mdb")}));
     QCOMPARE(remoteError([&] {
                  client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/auto/2026-12-10/tvk_jxc1.mdb"),
                                                              QStringLiteral("2")});
@@ -185,12 +188,17 @@ void TestBackupSchedule::failedCopyIsLoggedAndRemembered()
     QCOMPARE(runProgram(check, &output), 1);
     QVERIFY2(output.contains(QStringLiteral("last automatic backup failed: 2026-12-01 02:00:00")), qPrintable(output));
 
+    // Administrators hear of it when they sign in.
+    auto client = server.connectToAccountSet();
+    QVERIFY(client->call(QStringLiteral("AutoBackupFailure")).toString().contains(QStringLiteral("无法创建目录")));
+
     // The next day's copy succeeds and the failure is forgotten.
     QVERIFY(QFile::remove(BackupScheduler::autoDir(folder)));
     now = QDateTime(day(12, 2), QTime(2, 0));
     QVERIFY(scheduler.runIfDue());
     QCOMPARE(failed.size(), 1);
     QVERIFY(!QFileInfo::exists(BackupScheduler::failureFile(folder)));
+    QCOMPARE(client->call(QStringLiteral("AutoBackupFailure")).toString(), QString());
     QCOMPARE(logRows(*store, QStringLiteral("自动备份")), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "accountsetfiles.h"
 
+#include <QCborArray>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QDateTime>
@@ -81,4 +82,18 @@ void AccountSetFiles::restore(const QString &localFile, const QString &number)
     } catch (const FileTransferError &error) {
         throw RemoteError(error.message());
     }
+}
+
+QStringList AccountSetFiles::automaticCopies()
+{
+    QStringList paths;
+    const QCborArray copies = m_connection.call(QStringLiteral("AutoBackups")).toArray();
+    for (const QCborValue &copy : copies)
+        paths.append(copy.toString());
+    return paths;
+}
+
+void AccountSetFiles::restoreAutomaticCopy(const QString &serverPath, const QString &number)
+{
+    callFileMethod(QStringLiteral("SetRecvert"), {serverPath, number});
 }

@@ -4,6 +4,7 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QString>
+#include <QStringList>
 
 class RemoteClient;
 
@@ -25,6 +26,11 @@ public:
     // Sends `localFile` to the server's DataBack folder and restores the set
     // from it (SetRecvert).
     void restore(const QString &localFile, const QString &number);
+    // The copies of account sets the server makes each night, as paths on
+    // the server, newest first (AutoBackups).
+    QStringList automaticCopies();
+    // Replaces account set `number` by one of those copies (SetRecvert).
+    void restoreAutomaticCopy(const QString &serverPath, const QString &number);
 
     // The reply time of a file method: long enough for a large account set.
     static constexpr int FileMethodTimeoutMs = 30 * 60 * 1000;

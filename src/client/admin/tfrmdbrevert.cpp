@@ -1,8 +1,11 @@
 #include "tfrmdbrevert.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 #include "accountsetcombo.h"
 #include "accountsetfiles.h"
@@ -25,6 +28,49 @@ TfrmDbRevert::TfrmDbRevert(QWidget *parent)
                            parent)
 {
     fillAccountSets();
+    fillAutomaticCopies();
+}
+
+void TfrmDbRevert::fillAutomaticCopies()
+{
+    QStringList copies;
+    try {
+        copies = AccountSetFiles(dataModule().SocketConnection1).automaticCopies();
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &) {
+        // Without the list the workstation's own files still restore.
+    }
+    if (copies.isEmpty())
+        return;
+    m_copies = new QComboBox(this);
+    m_copies->setObjectName(QStringLiteral("ComboBoxAutoCopy"));
+    m_copies->addItem(QStringLiteral("（本机备份文件）"));
+    static const QRegularExpression copy(QStringLiteral(R"(auto/([0-9-]+)/tvk_jxc(\d+)\.mdb$)"));
+    for (const QString &path : copies) {
+        const QRegularExpressionMatch match = copy.match(path);
+        if (match.hasMatch())
+            m_copies->addItem(QStringLiteral("%1 帐套%2").arg(match.captured(1), match.captured(2)), path);
+    }
+    auto *fields = findChild<QFormLayout *>();
+    fields->insertRow(1, QStringLiteral("服务器自动备份："), m_copies);
+    setFixedSize(width(), sizeHint().height());
+    connect(m_copies, &QComboBox::activated, this, &TfrmDbRevert::takeAutomaticCopy);
+}
+
+void TfrmDbRevert::takeAutomaticCopy(int index)
+{
+    const QString path = m_copies->itemData(index).toString();
+    m_path->setText(path);
+    static const QRegularExpression number(QStringLiteral(R"(tvk_jxc(\d+)\.mdb$)"));
+    const QRegularExpressionMatch match = number.match(path);
+    if (match.hasMatch())
+        m_sets->selectNumber(match.captured(1));
+}
+
+bool TfrmDbRevert::automaticCopyChosen() const
+{
+    return m_copies && m_copies->currentIndex() > 0 && m_path->text().trimmed() == m_copies->currentData().toString();
 }
 
 void TfrmDbRevert::fillAccountSets()
@@ -64,7 +110,8 @@ void TfrmDbRevert::start()
                          Prompt::Icon::Information);
         return;
     }
-    if (!QFileInfo(path).isFile()) {
+    const bool automaticCopy = automaticCopyChosen();
+    if (!automaticCopy && !QFileInfo(path).isFile()) {
         inform(this, QStringLiteral("数据库恢复文件的路径和名称有误，请重新选择！"));
         return;
     }
@@ -73,7 +120,10 @@ void TfrmDbRevert::start()
     m_progress->setVisible(true);
     try {
         AccountSetFiles files(dataModule().SocketConnection1);
-        files.restore(path, m_sets->number());
+        if (automaticCopy)
+            files.restoreAutomaticCopy(path, m_sets->number());
+        else
+            files.restore(path, m_sets->number());
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &error) {

@@ -2,8 +2,10 @@
 
 #include "accountsetfiledialog.h"
 
+class QComboBox;
+
 // "数据库恢复": replaces an account-set file on the server by a backup
-// file, named as the server machine sees it.
+// file of this workstation, or by one of the server's automatic copies.
 class TfrmDbRevert : public AccountSetFileDialog
 {
     Q_OBJECT
@@ -15,9 +17,16 @@ public:
 
     void choosePath() override;
     void start() override; // "开始恢复"
+    // The server's automatic copies; null when it has none.
+    QComboBox *automaticCopies() const { return m_copies; }
 
 private:
     void fillAccountSets();
+    void fillAutomaticCopies();
+    void takeAutomaticCopy(int index);
+    bool automaticCopyChosen() const;
+
+    QComboBox *m_copies = nullptr;
     void failed(const QString &why);
 
 };

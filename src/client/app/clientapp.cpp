@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 
 #include "adminscreens.h"
+#include "backupfailurenotice.h"
 #include "loginscreens.h"
 #include "loginvalues.h"
 #include "contactscreens.h"
@@ -100,6 +101,7 @@ int runClient(QApplication &app)
     mainWindow.listenForShutdown(values.ServerComputer.isEmpty() ? values.ServerAddress : values.ServerComputer,
                                  notifyPort());
     mainWindow.show();
+    tellBackupFailure(&mainWindow);
     showStartupReminders(&mainWindow);
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "accountsetcombo.h"
+#include "backupfailurenotice.h"
 #include "clientfixture.h"
 #include "datagrid.h"
 #include "docnumber.h"
@@ -49,6 +51,8 @@ private slots:
     void backupOfAllSetsWritesOneFilePerSet();
     void backupOfMissingSetKeepsTheOldFile();
     void restoreFromBadFileFailsAndClientKeepsWorking();
+    void restoreFromAnAutomaticCopy();
+    void failedAutomaticCopyIsToldAtStart();
 
 private:
     // Statements on the master database through a connection of its own.
@@ -461,6 +465,8 @@ void TestAdmin::restoreFromBadFileFailsAndClientKeepsWorking()
 
     TfrmDbRevert screen;
     QCOMPARE(screen.accountSets()->number(), u"1"_s);
+    // No automatic copies on the server: no list of them.
+    QVERIFY(!screen.automaticCopies());
     screen.pathEdit()->setText(path);
     screen.start();
     QVERIFY2(m_fixture.prompt.lastText().startsWith(u"恢复失败！请确认恢复文件的路径和名称是否正确！\n"_s),
@@ -473,6 +479,53 @@ void TestAdmin::restoreFromBadFileFailsAndClientKeepsWorking()
     screen.pathEdit()->setText(folder.filePath(u"nowhere.bak"_s));
     screen.start();
     QCOMPARE(m_fixture.prompt.lastText(), u"数据库恢复文件的路径和名称有误，请重新选择！"_s);
+}
+
+void TestAdmin::restoreFromAnAutomaticCopy()
+{
+    // A night's copy as the server leaves it, of account set 1 as it is now.
+    const QByteArray copy = m_master->call(u"BackUp_Data"_s, {u"1"_s}).toByteArray();
+    const QString day = m_fixture.server.root() + u"/DataBack/auto/2026-12-12"_s;
+    QVERIFY(QDir().mkpath(day));
+    QFile file(day + u"/tvk_jxc1.mdb"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(copy), copy.size());
+    file.close();
+    addAccountSetRow(3, true);
+
+    TfrmDbRevert screen;
+    QComboBox *copies = screen.automaticCopies();
+    QVERIFY(copies);
+    QCOMPARE(copies->count(), 2);
+    QCOMPARE(copies->itemText(1), u"2026-12-12 帐套1"_s);
+    screen.accountSets()->selectNumber(u"3"_s);
+    copies->setCurrentIndex(1);
+    emit copies->activated(1);
+    QCOMPARE(screen.pathEdit()->text(), u"DataBack/auto/2026-12-12/tvk_jxc1.mdb"_s);
+    // The copy's own account set is chosen; the user may choose another.
+    QCOMPARE(screen.accountSets()->number(), u"1"_s);
+    screen.accountSets()->selectNumber(u"3"_s);
+    screen.start();
+    QCOMPARE(m_fixture.prompt.lastText(), u"成功恢复数据,单击确定后请重新运行软件！"_s);
+    QCOMPARE(m_ended, std::optional<int>(0));
+    QCOMPARE(logRows(u"恢复帐套："_s + screen.accountSets()->currentText()), 1);
+    // The server's copy stays for another restore.
+    QVERIFY(QFileInfo::exists(day + u"/tvk_jxc1.mdb"_s));
+}
+
+void TestAdmin::failedAutomaticCopyIsToldAtStart()
+{
+    tellBackupFailure(nullptr);
+    QVERIFY(m_fixture.prompt.messages.isEmpty());
+    // What the server leaves when a night's copy fails.
+    QFile failure(m_fixture.server.root() + u"/DataBack/auto-failed.txt"_s);
+    QVERIFY(failure.open(QIODevice::WriteOnly));
+    failure.write(u"2026-12-12 02:00:00 无法创建目录 DataBack/auto/2026-12-12.part\n"_s.toUtf8());
+    failure.close();
+    tellBackupFailure(nullptr);
+    QCOMPARE(m_fixture.prompt.lastText(),
+             u"服务器的自动备份失败了，请尽快检查服务器并手工备份数据：\n2026-12-12 02:00:00 无法创建目录 DataBack/auto/2026-12-12.part"_s);
+    QVERIFY(failure.remove());
 }
 
 QTEST_MAIN(TestAdmin)
