@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int RunRight = 53;
-constexpr int CloseRight = 54;
 const QString WorkloadMethod = QStringLiteral("工作量法");
 const QString HelpPage = QStringLiteral("固定资产\\zctj\\月度折旧.html");
 const QString Layout = QStringLiteral("GDZCZheJiu.html");

@@ -24,6 +24,8 @@ class TfrmGDZCZheJiuYue : public QDialog
 
 public:
     enum Page { MonthPage, SummaryPage, LedgerPage, ForecastPage };
+    static constexpr int RunRight = 53;   // 月度折旧计提
+    static constexpr int CloseRight = 54; // 月度折旧结账: close and reopen
 
     explicit TfrmGDZCZheJiuYue(QWidget *parent = nullptr);
 

@@ -72,7 +72,7 @@ const QList<MenuEntry> &mainMenu()
         item(Settings, QStringLiteral("供应商管理"), 41),
 
         item(Statistics, QStringLiteral("资产图表"), 33),
-        item(Statistics, QStringLiteral("月度折旧"), 53),
+        item(Statistics, QStringLiteral("月度折旧"), 0), // 53 or 54: the screen asks
 
         item(System, QStringLiteral("系统操作日志"), 43),
         separator(System),

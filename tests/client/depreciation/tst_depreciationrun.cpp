@@ -16,10 +16,13 @@
 #include "clientfixture.h"
 #include "datagrid.h"
 #include "depreciationledger.h"
+#include "depreciationscreens.h"
 #include "depreciationtab.h"
 #include "loginvalues.h"
 #include "printmenu.h"
 #include "printtemplates.h"
+#include "rights.h"
+#include "screenregistry.h"
 #include "serverini.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -478,6 +481,27 @@ void TestDepreciationRun::closingNeedsItsOwnRight()
     }
     QVERIFY(refused);
     QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_ZJ_CLOSE")), 0);
+
+    // 月度折旧结账 alone opens the screen and closes; neither right opens nothing.
+    registerDepreciationScreens(ScreenRegistry::instance());
+    const auto holdOnly = [this](const QString &rights) {
+        m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"),
+                                                      QStringLiteral("update YH set YHQX = '%1' where YHMC = 'clerk'").arg(rights));
+        loginValues().CurUserRights = padRights(rights, QStringLiteral("clerk"));
+    };
+    QString closer(110, u'0');
+    closer[TfrmGDZCZheJiuYue::CloseRight - 1] = u'1';
+    holdOnly(closer);
+    std::unique_ptr<QDialog> opened(ScreenRegistry::instance().create(QStringLiteral("月度折旧"), nullptr));
+    QVERIFY(opened);
+    auto *closing = qobject_cast<TfrmGDZCZheJiuYue *>(opened.get());
+    QCOMPARE(closing->shownMonth(), month("2026-02"));
+    prompt.answers = {QMessageBox::Yes};
+    closing->ToolBtnClose->click();
+    QCOMPARE(prompt.lastText(), QStringLiteral("2026-02已结账。"));
+    holdOnly(QString(110, u'0'));
+    QVERIFY(!ScreenRegistry::instance().create(QStringLiteral("月度折旧"), nullptr));
+    QCOMPARE(prompt.lastText(), QStringLiteral("您的权限不够，请与管理员联系！"));
 }
 
 int main(int argc, char **argv)
