@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
 
 #include "remoteerror.h"
 #include "replydecoder.h"
@@ -12,6 +15,8 @@
 namespace {
 
 QString key(const char *name) { return QString::fromLatin1(name); }
+
+constexpr qint64 PieceSize = 64 * 1024;
 
 QList<Column> toColumns(const QCborValue &value)
 {
@@ -147,9 +152,55 @@ ResultSet RemoteClient::open(const QString &provider, const QString &sql)
 
 QList<Column> RemoteClient::open(const QString &provider, const QString &sql, RowReceiver *rows)
 {
-    Reply reply = decodeReply(roundTrip(openRequest(provider, sql)), rows);
+    QCborMap request = openRequest(provider, sql);
+    request.insert(key(wire::key::Id), qint64(m_nextId++));
+    send(request);
+    Reply reply;
+    if (m_reader.hasPartialFrame()) {
+        reply = decodeReply(readFrame(), rows);
+    } else {
+        // Decoded as it arrives: the whole reply is never held at once.
+        const QDeadlineTimer deadline(m_timeoutMs);
+        try {
+            qint64 left = readFrameLength(deadline);
+            ReplyDecoder decoder(left, [&](QByteArray *more) {
+                if (m_socket.bytesAvailable() == 0)
+                    awaitMore(deadline);
+                // Small pieces: the decoder's buffer stays near the size of a row.
+                const QByteArray piece = m_socket.read(std::min({left, m_socket.bytesAvailable(), PieceSize}));
+                left -= piece.size();
+                more->append(piece);
+                return !piece.isEmpty();
+            });
+            decoder.decode(&reply.fields, rows);
+        } catch (...) {
+            m_socket.abort(); // the rest of the reply is still on its way
+            throw;
+        }
+        reply.result.columns = toColumns(reply.fields.value(key(wire::key::Columns)));
+    }
     throwIfFailed(reply);
     return std::move(reply.result.columns);
+}
+
+quint32 RemoteClient::readFrameLength(const QDeadlineTimer &deadline)
+{
+    while (m_socket.bytesAvailable() < 4)
+        awaitMore(deadline);
+    QByteArray header = m_socket.read(4);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > wire::MaxReplySize)
+        throw ConnectionLost(QStringLiteral("服务器的应答超出长度限制"));
+    return length;
+}
+
+void RemoteClient::awaitMore(const QDeadlineTimer &deadline)
+{
+    if (awaitBytes(m_socket, deadline))
+        return;
+    const bool timedOut = m_socket.state() == QAbstractSocket::ConnectedState;
+    m_socket.abort();
+    throw ConnectionLost(timedOut ? QStringLiteral("服务器没有应答（超时）") : QStringLiteral("与服务器的连接已断开"));
 }
 
 QCborMap RemoteClient::openRequest(const QString &provider, const QString &sql)
@@ -214,12 +265,8 @@ QByteArray RemoteClient::readFrame()
         case FrameReader::Status::NeedMore:
             break;
         }
-        if (m_socket.bytesAvailable() == 0 && !awaitBytes(m_socket, deadline)) {
-            const bool timedOut = m_socket.state() == QAbstractSocket::ConnectedState;
-            m_socket.abort();
-            throw ConnectionLost(timedOut ? QStringLiteral("服务器没有应答（超时）")
-                                          : QStringLiteral("与服务器的连接已断开"));
-        }
+        if (m_socket.bytesAvailable() == 0)
+            awaitMore(deadline);
         m_reader.append(m_socket.readAll());
     }
 }

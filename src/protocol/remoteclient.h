@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QDeadlineTimer>
 #include <QSslSocket>
 
 #include <functional>
@@ -49,6 +50,8 @@ private:
     static QCborMap openRequest(const QString &provider, const QString &sql);
     QByteArray roundTrip(const QCborMap &request);
     QByteArray readFrame();
+    quint32 readFrameLength(const QDeadlineTimer &deadline);
+    void awaitMore(const QDeadlineTimer &deadline);
     void send(const QCborMap &message);
 
     void encrypt(const QString &host, quint16 port);

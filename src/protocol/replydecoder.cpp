@@ -51,9 +51,18 @@ private:
 } // namespace
 
 ReplyDecoder::ReplyDecoder(const QByteArray &payload)
-    : m_payload(payload),
-      m_at(reinterpret_cast<const uchar *>(m_payload.constData())),
-      m_end(m_at + m_payload.size())
+    : m_buffer(payload),
+      m_size(payload.size()),
+      m_at(reinterpret_cast<const uchar *>(m_buffer.constData())),
+      m_end(m_at + m_buffer.size())
+{
+}
+
+ReplyDecoder::ReplyDecoder(qint64 size, Source source)
+    : m_size(size),
+      m_source(std::move(source)),
+      m_at(reinterpret_cast<const uchar *>(m_buffer.constData())),
+      m_end(m_at)
 {
 }
 
@@ -62,13 +71,44 @@ void ReplyDecoder::malformed()
     throw ConnectionLost(QStringLiteral("服务器的应答格式错误"));
 }
 
+// The pointer stays good until the next take().
 const char *ReplyDecoder::take(quint64 size)
 {
     if (size > quint64(m_end - m_at))
-        malformed();
+        fill(size);
     const char *start = reinterpret_cast<const char *>(m_at);
     m_at += size;
     return start;
+}
+
+void ReplyDecoder::fill(quint64 size)
+{
+    if (size > remaining() || !m_source)
+        malformed();
+    const qint64 at = position();
+    // Drop what nobody reads again once it is half the buffer, so the
+    // buffer stays near the size of a row.
+    const qsizetype done = qsizetype(qMin(m_keepFrom, at) - m_bufferStart);
+    if (done > 0 && done >= m_buffer.size() / 2) {
+        m_buffer.remove(0, done);
+        m_bufferStart += done;
+    }
+    while (quint64(m_buffer.size() - (at - m_bufferStart)) < size) {
+        if (!m_source(&m_buffer))
+            malformed();
+    }
+    m_end = reinterpret_cast<const uchar *>(m_buffer.constData()) + m_buffer.size();
+    seek(at);
+}
+
+qint64 ReplyDecoder::position() const
+{
+    return m_bufferStart + (m_at - reinterpret_cast<const uchar *>(m_buffer.constData()));
+}
+
+void ReplyDecoder::seek(qint64 position)
+{
+    m_at = reinterpret_cast<const uchar *>(m_buffer.constData()) + (position - m_bufferStart);
 }
 
 ReplyDecoder::Head ReplyDecoder::head()
@@ -76,7 +116,8 @@ ReplyDecoder::Head ReplyDecoder::head()
     const uchar initial = uchar(*take(1));
     Head h;
     h.major = initial >> 5;
-    const int info = initial & 0x1f;
+    h.info = initial & 0x1f;
+    const int info = h.info;
     if (info < 24) {
         h.value = quint64(info);
     } else if (info == 24) {
@@ -95,9 +136,14 @@ ReplyDecoder::Head ReplyDecoder::head()
     return h;
 }
 
-bool ReplyDecoder::atBreak() const
+bool ReplyDecoder::atBreak()
 {
-    return m_at < m_end && *m_at == Break;
+    if (m_at == m_end) {
+        if (remaining() == 0)
+            return false;
+        fill(1);
+    }
+    return *m_at == Break;
 }
 
 QByteArray ReplyDecoder::chunks(const Head &first)
@@ -116,7 +162,7 @@ QByteArray ReplyDecoder::chunks(const Head &first)
 
 void ReplyDecoder::cell(RowReceiver *out, int depth)
 {
-    const uchar *start = m_at;
+    const qint64 start = position();
     const Head h = head();
     switch (h.major) {
     case MajorUnsigned:
@@ -145,14 +191,13 @@ void ReplyDecoder::cell(RowReceiver *out, int depth)
         return;
     }
     case MajorSimple: {
-        const int info = *start & 0x1f;
-        if (info == 20 || info == 21)
-            out->boolean(info == 21);
-        else if (info == 25)
+        if (h.info == 20 || h.info == 21)
+            out->boolean(h.info == 21);
+        else if (h.info == 25)
             out->real(double(floatOf<qfloat16>(quint16(h.value))));
-        else if (info == 26)
+        else if (h.info == 26)
             out->real(double(floatOf<float>(quint32(h.value))));
-        else if (info == 27)
+        else if (h.info == 27)
             out->real(floatOf<double>(h.value));
         else
             out->null(); // null, undefined, other simple values
@@ -160,7 +205,7 @@ void ReplyDecoder::cell(RowReceiver *out, int depth)
     }
     default:
         // A container or tag where a value belongs: not a value we know.
-        m_at = start;
+        seek(start);
         skip(depth);
         out->null();
         return;
@@ -199,7 +244,7 @@ void ReplyDecoder::skip(int depth)
             return;
         }
         const quint64 items = h.major == MajorMap ? h.value * 2 : h.value;
-        if (items > quint64(m_end - m_at))
+        if (items > remaining())
             malformed();
         for (quint64 i = 0; i < items; ++i)
             skip(depth + 1);
@@ -215,21 +260,22 @@ void ReplyDecoder::skip(int depth)
 
 void ReplyDecoder::rowsInto(RowReceiver *rows)
 {
-    const uchar *start = m_at;
+    const qint64 start = position();
     const Head list = head();
     if (list.major != MajorArray) {
-        m_at = start;
+        seek(start);
         skip(1);
         return;
     }
     if (!list.indefinite)
-        rows->reserveRows(qsizetype(qMin<quint64>(list.value, quint64(m_end - m_at))));
+        rows->reserveRows(qsizetype(qMin<quint64>(list.value, remaining())));
     for (quint64 i = 0; list.indefinite ? !atBreak() : i < list.value; ++i) {
         rows->beginRow();
-        const uchar *rowStart = m_at;
+        const qint64 rowStart = position();
+        m_keepFrom = rowStart;
         const Head cells = head();
         if (cells.major == MajorArray && !cells.indefinite) {
-            if (cells.value > quint64(m_end - m_at))
+            if (cells.value > remaining())
                 malformed();
             for (quint64 c = 0; c < cells.value; ++c)
                 cell(rows, 2);
@@ -238,7 +284,7 @@ void ReplyDecoder::rowsInto(RowReceiver *rows)
                 cell(rows, 2);
             take(1);
         } else {
-            m_at = rowStart;
+            seek(rowStart);
             skip(1);
         }
         rows->endRow();
@@ -260,16 +306,29 @@ void ReplyDecoder::decode(QCborMap *fields, RowReceiver *rows)
         malformed();
     const QString rowsKey = QString::fromLatin1(wire::key::Rows);
     for (quint64 i = 0; map.indefinite ? !atBreak() : i < map.value; ++i) {
+        m_keepFrom = position();
         const QString name = keyText();
         if (name == rowsKey) {
             rowsInto(rows);
             continue;
         }
-        const uchar *start = m_at;
+        const qint64 start = position();
+        m_keepFrom = start;
         skip(1);
-        const qsizetype offset = reinterpret_cast<const char *>(start) - m_payload.constData();
-        fields->insert(name, QCborValue::fromCbor(m_payload.mid(offset, m_at - start)));
+        const qsizetype from = qsizetype(start - m_bufferStart);
+        fields->insert(name, QCborValue::fromCbor(m_buffer.mid(from, qsizetype(position() - start))));
     }
     if (map.indefinite)
         take(1);
+    drain();
+}
+
+// Bytes after the map belong to this reply too: read them, so the next
+// reply starts where it should.
+void ReplyDecoder::drain()
+{
+    while (remaining() > 0) {
+        m_keepFrom = position();
+        take(qMax<quint64>(1, quint64(m_end - m_at)));
+    }
 }

@@ -21,8 +21,11 @@ private slots:
     void parseDates_data();
     void parseDates();
     void repliesDecode();
+    void repliesDecodeAsTheyArrive_data();
+    void repliesDecodeAsTheyArrive();
     void malformedRepliesAreRefused_data();
     void malformedRepliesAreRefused();
+    void replyEndingEarlyIsRefused();
 };
 
 namespace {
@@ -71,6 +74,42 @@ QByteArray sampleReply()
     w.endArray();
     w.endMap();
     return bytes;
+}
+
+// Many rows of repeated and distinct texts, more than one piece of a stream.
+QByteArray longReply()
+{
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startMap(2);
+    w.append(QLatin1String("rows"));
+    w.startArray(2000);
+    for (int i = 0; i < 2000; ++i) {
+        w.startArray(3);
+        w.append(qint64(i));
+        w.append(QStringLiteral("资产 %1").arg(i));
+        w.append(QStringLiteral("财务部"));
+        w.endArray();
+    }
+    w.endArray();
+    w.append(QLatin1String("ok"));
+    w.append(true);
+    w.endMap();
+    return bytes;
+}
+
+// Decodes the payload as it would arrive, `piece` bytes at a time.
+void decodeInPieces(const QByteArray &payload, qsizetype piece, QCborMap *fields, QList<QVariantList> *rows,
+                    qint64 *delivered)
+{
+    *delivered = 0;
+    ReplyDecoder(payload.size(), [&](QByteArray *more) {
+        if (*delivered >= payload.size())
+            return false;
+        more->append(payload.mid(*delivered, piece));
+        *delivered += qMin<qint64>(piece, payload.size() - *delivered);
+        return true;
+    }).decode(fields, rows);
 }
 
 } // namespace
@@ -205,6 +244,36 @@ void TestProtocol::repliesDecode()
     QCOMPARE(chunkedRows, QList<QVariantList>{QVariantList{QStringLiteral("资A")}});
 }
 
+void TestProtocol::repliesDecodeAsTheyArrive_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<qsizetype>("piece");
+    for (qsizetype piece : {1, 3, 64, 4096, 1 << 20}) {
+        QTest::addRow("sample, pieces of %lld", qlonglong(piece)) << sampleReply() << piece;
+        QTest::addRow("long, pieces of %lld", qlonglong(piece)) << longReply() << piece;
+    }
+    QTest::newRow("bytes after the map") << sampleReply() + QByteArray(10, '\0') << qsizetype(7);
+}
+
+// Whatever the pieces, the same fields and rows as from the whole payload,
+// and every byte of it read.
+void TestProtocol::repliesDecodeAsTheyArrive()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(qsizetype, piece);
+    QCborMap wholeFields;
+    QList<QVariantList> wholeRows;
+    ReplyDecoder(payload).decode(&wholeFields, &wholeRows);
+
+    QCborMap fields;
+    QList<QVariantList> rows;
+    qint64 delivered = 0;
+    decodeInPieces(payload, piece, &fields, &rows, &delivered);
+    QCOMPARE(fields, wholeFields);
+    QCOMPARE(rows, wholeRows);
+    QCOMPARE(delivered, payload.size());
+}
+
 void TestProtocol::malformedRepliesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("payload");
@@ -226,6 +295,26 @@ void TestProtocol::malformedRepliesAreRefused()
     QCborMap fields;
     QList<QVariantList> rows;
     QVERIFY_THROWS_EXCEPTION(ConnectionLost, ReplyDecoder(payload).decode(&fields, &rows));
+    qint64 delivered = 0;
+    QVERIFY_THROWS_EXCEPTION(ConnectionLost, decodeInPieces(payload, 5, &fields, &rows, &delivered));
+}
+
+// The connection ends before the announced length: no half reply.
+void TestProtocol::replyEndingEarlyIsRefused()
+{
+    const QByteArray whole = longReply();
+    for (qsizetype end : {qsizetype(100), whole.size() / 2, whole.size()}) {
+        qint64 delivered = 0;
+        QCborMap fields;
+        QList<QVariantList> rows;
+        QVERIFY_THROWS_EXCEPTION(ConnectionLost, ReplyDecoder(whole.size() + 1, [&](QByteArray *more) {
+                                                     if (delivered >= end)
+                                                         return false;
+                                                     more->append(whole.mid(delivered, 1000).left(end - delivered));
+                                                     delivered = qMin<qint64>(delivered + 1000, end);
+                                                     return true;
+                                                 }).decode(&fields, &rows));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

@@ -51,6 +51,7 @@ private slots:
     void editsKeepWhatWasSet_data();
     void editsKeepWhatWasSet();
     void appendedAndDeletedRowsKeepBookmarks();
+    void largeReplyArrivesWhole();
     void failedQueryLeavesNothingLoaded();
 
 private:
@@ -220,6 +221,26 @@ void TestClientDataSet::appendedAndDeletedRowsKeepBookmarks()
     QVERIFY(!data.gotoBookmark(appended));
 }
 
+// Far more than one read of the socket: decoded as it arrives, it still
+// holds every row, and the connection goes on with the next reply.
+void TestClientDataSet::largeReplyArrivesWhole()
+{
+    QStringList values;
+    for (int i = 0; i < 3000; ++i)
+        values << u"('B%1', '%2', %3)"_s.arg(i, 5, 10, QLatin1Char('0')).arg(QString(60, QChar(u'资' + i % 7))).arg(i * 0.5);
+    m_client->exec(Provider, u"insert into T_ENTERPRISE (N_ID, N_REMARK, F_PRICE) values "_s + values.join(u','));
+    const QString sql = u"select N_ID, N_REMARK, F_PRICE, D_S_QIYONG from T_ENTERPRISE order by N_ID"_s;
+    ClientDataSet data(m_client.get(), Provider);
+    data.setCommandText(sql);
+    data.open();
+    QCOMPARE(data.recordCount(), 3000);
+    compareRows(data.toResultSet(), m_client->open(Provider, sql));
+    data.open();
+    QCOMPARE(data.recordCount(), 3000);
+    data.last();
+    QCOMPARE(data.text(u"N_ID"_s), u"B02999"_s);
+}
+
 void TestClientDataSet::failedQueryLeavesNothingLoaded()
 {
     ClientDataSet data(m_client.get(), Provider);
@@ -230,6 +251,10 @@ void TestClientDataSet::failedQueryLeavesNothingLoaded()
     QCOMPARE(data.recordCount(), 0);
     QVERIFY(data.columns().isEmpty());
     QCOMPARE(data.currentRow(), -1);
+
+    data.setCommandText(u"select N_ID from T_ENTERPRISE order by N_ID"_s);
+    data.open();
+    QCOMPARE(data.recordCount(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
