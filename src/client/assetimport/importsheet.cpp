@@ -17,17 +17,18 @@ bool fail(QString *error, const QString &message)
 
 bool readWorkbook(const QString &path, SheetTable *table, QString *error)
 {
-    QString firstError;
     for (const QString &name : importSheetNames()) {
         QString why;
         if (readSheet(path, name, table, &why))
             return true;
-        if (firstError.isEmpty())
-            firstError = why;
         if (!why.startsWith(QStringLiteral("工作簿中没有名为")))
             return fail(error, why);
     }
-    return fail(error, QStringLiteral("工作簿中没有名为“%1”的工作表").arg(importSheetNames().join(QStringLiteral("”或“"))));
+    QStringList quoted;
+    for (const QString &name : importSheetNames())
+        quoted << u'“' + name + u'”';
+    const QString last = quoted.takeLast();
+    return fail(error, QStringLiteral("工作簿中没有名为%1或%2的工作表").arg(quoted.join(u'、'), last));
 }
 
 bool blank(const QStringList &row)
@@ -45,7 +46,8 @@ QString ImportSheet::cell(int row, int field) const
 
 QStringList importSheetNames()
 {
-    return {QStringLiteral("资产导入"), QStringLiteral("资产登记查询")};
+    // Then the first sheet's usual names in Excel, WPS and LibreOffice.
+    return {QStringLiteral("资产导入"), QStringLiteral("资产登记查询"), QStringLiteral("Sheet1"), QStringLiteral("工作表1")};
 }
 
 bool mapImportSheet(const SheetTable &table, ImportSheet *sheet, QString *error)

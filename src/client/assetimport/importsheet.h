@@ -19,8 +19,8 @@ struct ImportSheet
     QString cell(int row, int field) const;
 };
 
-// The sheet names an import is read from: the template's, then the
-// register query's export.
+// The sheet names an import is read from, in this order: the template's,
+// the register query's export, a new workbook's first sheet.
 QStringList importSheetNames();
 
 // Reads .xlsx, .xls (told by content) or .csv (by its extension) and maps

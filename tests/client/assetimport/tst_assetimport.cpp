@@ -602,6 +602,16 @@ void TestAssetImport::registerQueryExportRoundTrip()
     ImportPlan plan = dryRun(exportPath);
     QCOMPARE(outcomes(plan), QStringList({u"不变"_s, u"不变"_s, u"不变"_s}));
     QCOMPARE(plan.ignoredHeaders, QStringList({u"是否借出"_s, u"资产处理状态"_s, u"操作人"_s, u"操作日期"_s}));
+    // Saved again as a new workbook's sheet, and under a name nobody uses.
+    exported.name = u"Sheet1"_s;
+    QVERIFY(writeXlsx(exported, exportPath, &error));
+    QCOMPARE(outcomes(dryRun(exportPath)), QStringList({u"不变"_s, u"不变"_s, u"不变"_s}));
+    exported.name = u"台账"_s;
+    QVERIFY(writeXlsx(exported, exportPath, &error));
+    ImportSheet unnamed;
+    QVERIFY(!readImportSheet(exportPath, &unnamed, &error));
+    QCOMPARE(error, u"工作簿中没有名为“资产导入”、“资产登记查询”、“Sheet1”或“工作表1”的工作表"_s);
+    exported.name = u"资产登记查询"_s;
 
     const int price = int(exported.headers.indexOf(u"购买价格"_s));
     const int code = int(exported.headers.indexOf(u"资产编号"_s));
