@@ -18,6 +18,8 @@
 #include "depreciationledger.h"
 #include "depreciationscreens.h"
 #include "depreciationtab.h"
+#include "help.h"
+#include "helpwindow.h"
 #include "loginvalues.h"
 #include "printmenu.h"
 #include "printtemplates.h"
@@ -151,6 +153,7 @@ private slots:
     void screenRunsClosesAndReopens();
     void summaryAndForecast();
     void cardShowsWhatIsPosted();
+    void helpPage();
     void closingNeedsItsOwnRight(); // last: signs in as a clerk
 
 private:
@@ -454,6 +457,19 @@ void TestDepreciationRun::cardShowsWhatIsPosted()
     QCOMPARE(shown("EditPostedMonths"), QStringLiteral("0"));
     QCOMPARE(shown("EditPostedAccumulated"), QStringLiteral("0.00"));
     QCOMPARE(shown("EditNetValue"), QStringLiteral("2,400.00"));
+}
+
+void TestDepreciationRun::helpPage()
+{
+    TfrmGDZCZheJiuYue screen;
+    screen.start();
+    screen.show();
+    setHelpDir(QStringLiteral(HELP_DIR));
+    QTest::keyClick(&screen, Qt::Key_F1);
+    setHelpDir(QString());
+    HelpWindow *help = screen.findChild<HelpWindow *>();
+    QVERIFY(help);
+    QVERIFY2(help->currentPage().endsWith(QStringLiteral("/固定资产/zctj/月度折旧.html")), qPrintable(help->currentPage()));
 }
 
 // 月度折旧计提 alone runs a month but neither closes it on the screen nor
