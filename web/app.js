@@ -15,6 +15,7 @@
   let decode = null;
   let last = { code: '', at: 0 };
   let audio = null;
+  let wasSignedIn = false; // an ended session is worth a word, a first visit is not
   const wanted = new URLSearchParams(location.search).get('pd');
 
   function show(page) {
@@ -39,7 +40,7 @@
     }
     let data = {};
     try { data = await response.json(); } catch (e) { /* an empty answer */ }
-    if (response.status === 401 && data.signIn) signedOut(data.error);
+    if (response.status === 401 && data.signIn) signedOut(wasSignedIn ? data.error : '');
     return { status: response.status, ok: response.ok, data };
   }
 
@@ -83,6 +84,7 @@
   }
 
   function signedIn(who) {
+    wasSignedIn = true;
     $('who').textContent = `${who.user}（帐套${who.accountSet}）`;
     const key = wanted || sessionStorage.getItem('stocktake-current');
     if (key) open(key); else list();

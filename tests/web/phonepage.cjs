@@ -45,6 +45,8 @@ async function main() {
     client = await CDP({ port: debugPort, target: pages.find((t) => t.type === 'page') });
     const { Page, Runtime, Network } = client;
     await Promise.all([Page.enable(), Runtime.enable(), Network.enable()]);
+    // A phone's screen.
+    await client.Emulation.setDeviceMetricsOverride({ width: 390, height: 844, deviceScaleFactor: 1, mobile: true });
     Runtime.consoleAPICalled(({ type, args }) => console.log(`page ${type}:`, args.map((a) => a.value).join(' ')));
     Runtime.exceptionThrown(({ exceptionDetails }) => console.log('page exception:', exceptionDetails.text,
       exceptionDetails.exception && exceptionDetails.exception.description));
@@ -104,6 +106,11 @@ async function main() {
     step('the network returns');
     await Network.emulateNetworkConditions({ offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await until('the kept scan sent and counted', `${text('pending')} === '0' && ${text('counted')} === '${settings.finalCounts}'`);
+    // For a look at the page by a person: PHONEPAGE_SCREENSHOT=file.png
+    if (process.env.PHONEPAGE_SCREENSHOT) {
+      const { data } = await Page.captureScreenshot({ format: 'png' });
+      fs.writeFileSync(process.env.PHONEPAGE_SCREENSHOT, Buffer.from(data, 'base64'));
+    }
     console.log('all steps passed');
   } finally {
     if (client) await client.close().catch(() => {});

@@ -32,7 +32,7 @@ public:
     {
         int idleSeconds = 30 * 60;
         int lifeSeconds = 12 * 60 * 60;
-        int most = 50;
+        int most = 30;
     };
 
     WebSessions(ServerContext &context, const Limits &limits) : m_context(context), m_limits(limits) {}
