@@ -21,7 +21,8 @@ void compareRows(const ResultSet &actual, const ResultSet &expected)
         for (qsizetype column = 0; column < expected.columns.size(); ++column) {
             const QVariant a = actual.rows[row].value(column);
             const QVariant e = expected.rows[row].value(column);
-            if (a.typeId() != e.typeId() || a != e)
+            // An empty text is not a null one either.
+            if (a.typeId() != e.typeId() || a != e || a.toString().isNull() != e.toString().isNull())
                 QFAIL(qPrintable(u"row %1, %2: %3 where %4 was sent"_s.arg(row)
                                      .arg(expected.columns[column].name, a.toString(), e.toString())));
         }

@@ -392,8 +392,11 @@ void DataColumn::rehash(size_t capacity)
 
 QString DataColumn::entry(quint32 id) const
 {
+    // An empty text is empty, not null, as the reply decodes it.
+    static const char nothing = 0;
     const quint32 from = m_starts[id];
-    return QString::fromUtf8(m_chars.data() + from, qsizetype(m_starts[id + 1] - from));
+    const char *text = m_chars.empty() ? &nothing : m_chars.data() + from;
+    return QString::fromUtf8(text, qsizetype(m_starts[id + 1] - from));
 }
 
 void DataColumn::squeeze()
