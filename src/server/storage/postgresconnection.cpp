@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -444,8 +445,8 @@ bool PostgresConnection::answeredSoon() const
 {
     // A point query's answer comes within tens of microseconds: looking
     // again for that long is quicker than being put to sleep and woken.
-    // One session at a time: under load the cores are better left to
-    // PostgreSQL's processes.
+    // One session at a time, giving way: under load the cores are better
+    // left to PostgreSQL's processes.
     static std::atomic<int> spinning{0};
     if (spinning.fetch_add(1, std::memory_order_relaxed) > 0) {
         spinning.fetch_sub(1, std::memory_order_relaxed);
@@ -458,6 +459,8 @@ bool PostgresConnection::answeredSoon() const
         pollfd socket{PQsocket(m_conn), POLLIN, 0};
         if (poll(&socket, 1, 0) > 0)
             return true;
+        // PostgreSQL's process may be waiting for this core.
+        sched_yield();
     } while (spin.nsecsElapsed() < SpinNs);
     return false;
 }
