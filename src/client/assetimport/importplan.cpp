@@ -187,14 +187,11 @@ void RowReader::resolveDefaults()
 {
     static const int state = fieldOf("N_STATE");
     static const int start = fieldOf("D_S_QIYONG");
-    if (m_set[state] && m_values[state].isEmpty()) {
+    if (m_values[state].isEmpty()) {
         if (m_stored)
             m_set[state] = false;
         else
             m_values[state] = assetstate::InUse;
-    }
-    if (!m_set[state] && !m_stored) {
-        m_values[state] = assetstate::InUse;
     }
     const QString chosen = m_values[state];
     if (m_set[state] && !assetstate::Available.contains(chosen) && !(m_stored && chosen == m_stored->state))
