@@ -410,6 +410,19 @@ void TestStockTake::phoneScansShowAfterRefresh()
     QCOMPARE(screen->scans()->scan(0).result, ScanCounter::Counted);
     QCOMPARE(screen->scans()->scan(1).result, ScanCounter::OutOfScope);
     QCOMPARE(screen->LabelScan->text(), QStringLiteral("已刷新：共 2 条扫描记录"));
+    // Printed as the workstation's own scans are.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("report")));
+    QVERIFY(QFile::copy(QStringLiteral(REPORT_DIR "/GDZCPanDian.html"), folder.filePath(QStringLiteral("report/GDZCPanDian.html"))));
+    setLayoutRoot(folder.path());
+    QString error;
+    QTextDocument sheet;
+    sheet.setHtml(screen->printMenu()->render(&error));
+    setLayoutRoot(QString());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString printed = sheet.toPlainText().simplified();
+    QVERIFY2(printed.contains(QStringLiteral("附录：扫描清单（共 2 条）")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("1 B1 ZC1 电脑 财务部 已计数")), qPrintable(printed));
 
     // Its own save keeps them, with their ids: sent again, they count once.
     screen->ToolBtnMod->click();
