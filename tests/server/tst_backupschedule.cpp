@@ -1,7 +1,15 @@
 // The server's own daily copies: when they are made, which are kept, what a
 // failure leaves, with a clock the test moves, on a real server's databases.
-// Also the settings file (--config) and the health report (--check).
+// Also what the systemd service relies on: the settings file (--config),
+// the health report (--check) and the readiness and stopping notices.
 #include <QtTest>
+
+#include <csignal>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "backupscheduler.h"
 #include "datafolder.h"
@@ -43,6 +51,40 @@ int runProgram(const QStringList &arguments, QString *output)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// systemd's notification socket, as the service manager holds it.
+class NotifySocket
+{
+public:
+    explicit NotifySocket(const QString &path) : m_fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = path.toLocal8Bit();
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~NotifySocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isBound() const { return m_bound; }
+    // The next notice; empty when none comes within `timeoutMs`.
+    QString next(int timeoutMs = 20000)
+    {
+        pollfd waiting{m_fd, POLLIN, 0};
+        if (::poll(&waiting, 1, timeoutMs) != 1)
+            return {};
+        char buffer[4096];
+        const ssize_t size = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return size > 0 ? QString::fromUtf8(buffer, size) : QString();
+    }
+
+private:
+    int m_fd;
+    bool m_bound = false;
+};
+
 } // namespace
 
 class TestBackupSchedule : public QObject
@@ -59,6 +101,7 @@ private slots:
     void badSettingsFileIsRefused_data();
     void badSettingsFileIsRefused();
     void checkReportsBackupsAndTheirAge();
+    void tellsSystemdReadyAndStopping();
 };
 
 void TestBackupSchedule::keptDays_data()
@@ -284,6 +327,27 @@ void TestBackupSchedule::checkReportsBackupsAndTheirAge()
     copy.close();
     QCOMPARE(runProgram(check, &output), 1);
     QVERIFY2(output.contains(QStringLiteral("(3 days ago, DataBack/tvk_jxc1.mdb) older than two days")), qPrintable(output));
+}
+
+void TestBackupSchedule::tellsSystemdReadyAndStopping()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notify"));
+    NotifySocket systemd(path);
+    QVERIFY(systemd.isBound());
+    qputenv("NOTIFY_SOCKET", path.toLocal8Bit());
+    TestServer server;
+    const bool started = server.start();
+    qunsetenv("NOTIFY_SOCKET");
+    QVERIFY(started);
+    QCOMPARE(systemd.next(), QStringLiteral("READY=1\nSTATUS=listening on port %1").arg(server.port()));
+    // systemctl stop: SIGTERM, the console's orderly shutdown.
+    server.sendSignal(SIGTERM);
+    QCOMPARE(systemd.next(), QStringLiteral("STOPPING=1\nSTATUS=clients warned, shutting down"));
+    QVERIFY(systemd.next().startsWith(QStringLiteral("EXTEND_TIMEOUT_USEC=")));
+    QVERIFY(server.waitForExit(20000));
+    QVERIFY(server.output().contains(QStringLiteral("shutdown: new logins are refused")));
+    QCOMPARE(server.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackupSchedule)
