@@ -11,6 +11,8 @@ class StockTakeLines;
 // Counting by scanning: each barcode (or asset number, as a QR label holds)
 // adds one to the line of its asset's group and is listed with what it
 // counted as. An asset counts once however often it is scanned.
+// Phones count by the same rules on the server (StockTakeCounter, stored at
+// once); this one counts into the screen's unsaved lines: change both alike.
 class ScanCounter : public QObject
 {
     Q_OBJECT

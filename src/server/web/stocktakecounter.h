@@ -10,6 +10,8 @@ class TFWQ;
 // asset once into the line of its group and is listed with what it counted
 // as. Every statement is fixed here; each scan is one transaction of the
 // signed-in session, so phones and workstations counting at once queue.
+// The stock-take screen's ScanCounter counts its unsaved lines by the same
+// rules: change both alike.
 class StockTakeCounter
 {
 public:
