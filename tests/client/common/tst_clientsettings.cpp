@@ -20,6 +20,7 @@ private slots:
     void writesIntoAFolderNotYetMade();
 
 private:
+    std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
@@ -28,6 +29,12 @@ void TestClientSettings::initTestCase()
     // Root writes into any folder; the test runs as a plain user so a
     // read-only folder is read-only.
     if (::geteuid() == 0) {
+        // Temporary folders go into one the plain user owns and reaches,
+        // wherever TMPDIR points.
+        m_temp = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/tst_clientsettings-XXXXXX"));
+        QVERIFY(m_temp->isValid());
+        QVERIFY(::chown(QFile::encodeName(m_temp->path()).constData(), 65534, 65534) == 0);
+        qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
         QVERIFY(::setgid(65534) == 0);
         QVERIFY(::setuid(65534) == 0);
     }
