@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 #include "clientdataset.h"
 #include "loginvalues.h"
@@ -155,16 +156,6 @@ QList<DepreciationLedger::Line> DepreciationLedger::load(int month)
     for (int row = 0; row < m_comm.recordCount(); ++row)
         disposed.insert(m_comm.valueAt(row, 0).toString(), monthOf(m_comm.valueAt(row, 1).toDate()));
 
-    QHash<QString, PostedState> posted;
-    OpenSql(m_comm, QStringLiteral("select m.N_ZC_ID, m.F_ZJ_A_MONEY, m.F_WORK_A from T_ZC_ZJ_MONTH m inner join "
-                                   "(select N_ZC_ID, max(N_PERIOD) as N_LAST from T_ZC_ZJ_MONTH where N_PERIOD < ")
-                        + quotedPeriod(month)
-                        + QStringLiteral(" group by N_ZC_ID) g on m.N_ZC_ID = g.N_ZC_ID and m.N_PERIOD = g.N_LAST"));
-    for (int row = 0; row < m_comm.recordCount(); ++row) {
-        posted.insert(m_comm.valueAt(row, 0).toString(),
-                      {true, toCents(m_comm.valueAt(row, 1).toDouble()), m_comm.valueAt(row, 2).toDouble()});
-    }
-
     OpenSql(m_comm, QStringLiteral("select N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_BUMEN, N_ZJ_TYPE, F_PRICE, F_JCHAN, "
                                    "I_SY_YEAR, I_SY_MONTH, D_S_QIYONG, N_STATE from T_ENTERPRISE "
                                    "where N_ZJ_TYPE <> '不计提折旧' and N_STATE <> '已删除'"));
@@ -191,10 +182,62 @@ QList<DepreciationLedger::Line> DepreciationLedger::load(int month)
         // A disposal without a date is taken as long past.
         if (m_comm.valueAt(row, state).toString() == Disposed)
             line.terms.disposedMonth = std::max(disposed.value(line.key, 0), 0);
-        line.posted = posted.value(line.key);
         lines << line;
     }
+    readPosted(month, lines);
     return lines;
+}
+
+// The latest row before `month` of every line. Months are run one after
+// the other, so nearly every asset is found in the latest posted month;
+// only those missing there that may have older rows are looked up, by key,
+// so a long history is never grouped whole.
+void DepreciationLedger::readPosted(int month, QList<Line> &lines)
+{
+    OpenSql(m_comm, QStringLiteral("select max(N_PERIOD) as N_PERIOD from T_ZC_ZJ_MONTH where N_PERIOD < ")
+                        + quotedPeriod(month));
+    const int latest = periodMonth(m_comm.text(QStringLiteral("N_PERIOD")));
+    if (latest < 0)
+        return;
+    QHash<QString, PostedState> posted;
+    const auto keep = [this, &posted] {
+        for (int row = 0; row < m_comm.recordCount(); ++row) {
+            posted.insert(m_comm.valueAt(row, 0).toString(),
+                          {true, toCents(m_comm.valueAt(row, 1).toDouble()), m_comm.valueAt(row, 2).toDouble()});
+        }
+    };
+    OpenSql(m_comm, QStringLiteral("select N_ZC_ID, F_ZJ_A_MONEY, F_WORK_A from T_ZC_ZJ_MONTH where N_PERIOD = ")
+                        + quotedPeriod(latest));
+    keep();
+    QStringList missing;
+    for (const Line &line : lines) {
+        if (!posted.contains(line.key) && mayHaveOlderRows(line.terms, month, latest))
+            missing << sqlQuoted(line.key);
+    }
+    for (qsizetype start = 0; start < missing.size(); start += RowsPerInsert) {
+        OpenSql(m_comm, QStringLiteral("select m.N_ZC_ID, m.F_ZJ_A_MONEY, m.F_WORK_A from T_ZC_ZJ_MONTH m inner join "
+                                       "(select N_ZC_ID, max(N_PERIOD) as N_LAST from T_ZC_ZJ_MONTH where N_PERIOD < ")
+                            + quotedPeriod(latest) + QStringLiteral(" and N_ZC_ID in (")
+                            + missing.mid(start, RowsPerInsert).join(u',')
+                            + QStringLiteral(") group by N_ZC_ID) g on m.N_ZC_ID = g.N_ZC_ID and m.N_PERIOD = g.N_LAST"));
+        keep();
+    }
+    for (Line &line : lines)
+        line.posted = posted.value(line.key);
+}
+
+// Rows older than the latest posted month matter only for an asset that
+// depreciates in `month` and had months before `latest`; one past its life
+// by the schedule stays done.
+bool DepreciationLedger::mayHaveOlderRows(const AssetTerms &terms, int month, int latest)
+{
+    if (terms.method == DepreciationMethod::None || terms.startMonth < 0 || terms.startMonth + 1 >= latest)
+        return false;
+    if (terms.disposedMonth >= 0 && terms.disposedMonth < month)
+        return false;
+    if (terms.method == DepreciationMethod::UnitsOfWork)
+        return true;
+    return terms.life > 0 && month - terms.startMonth <= int(std::ceil(std::min(terms.life, double(MaxLifeYears)))) * 12;
 }
 
 int DepreciationLedger::run(int month, const QHash<QString, double> &work, int loadedVersion)

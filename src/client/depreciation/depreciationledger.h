@@ -8,6 +8,7 @@
 #include "resultset.h"
 
 class ClientDataSet;
+struct AssetTerms;
 
 // A run, close or reopen the user may not do now; what() is the message.
 class DepreciationRefused : public std::runtime_error
@@ -76,6 +77,8 @@ public:
 private:
     struct Line;
     QList<Line> load(int month);
+    void readPosted(int month, QList<Line> &lines);
+    static bool mayHaveOlderRows(const AssetTerms &terms, int month, int latest);
     int serverMonth();
     void checkRunnable(int month);
 

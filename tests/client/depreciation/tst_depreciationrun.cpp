@@ -149,6 +149,7 @@ private slots:
     void sevenClosedMonths();
     void closedMonthsStayAfterPriceChange();
     void runAgainReplaces();
+    void assetsMissingFromTheLastMonth();
     void twoWorkstationsRunOneMonthAtOnce();
     void screenRunsClosesAndReopens();
     void summaryAndForecast();
@@ -275,6 +276,32 @@ void TestDepreciationRun::runAgainReplaces()
     QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_ZJ_RUN")), 1);
     QCOMPARE(book.openMonth(), month("2026-03"));
     QCOMPARE(refusalOf([&] { book.run(month("2099-01"), {}, -1); }), QStringLiteral("不能计提以后月份的折旧！"));
+}
+
+// An asset without a row in the last posted month carries on from its own
+// last row: a fully depreciated one stays done, one that paused goes on.
+void TestDepreciationRun::assetsMissingFromTheLastMonth()
+{
+    clearAll();
+    insertAssets({{QStringLiteral("X1"), QStringLiteral("平均年限法"), 1200, 0, 1, QStringLiteral("2025-12-01")},
+                  {QStringLiteral("U1"), QStringLiteral("工作量法"), 5000, 1000, 1000, QStringLiteral("2025-12-01")},
+                  {QStringLiteral("T1"), QStringLiteral("平均年限法"), 1200, 0, 1, QStringLiteral("2025-12-01")}});
+    DepreciationLedger book(dataModule().ADOQryComm);
+    book.run(month("2026-01"), {{QStringLiteral("U1"), 1000}}, -1);
+    book.close(month("2026-01"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '不计提折旧' where N_ID = 'T1'"));
+    book.run(month("2026-02"), {}, -1);
+    book.close(month("2026-02"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '平均年限法' where N_ID = 'T1'"));
+    book.run(month("2026-03"), {{QStringLiteral("U1"), 10}}, -1);
+
+    QCOMPARE(posted(QStringLiteral("U1"), QStringLiteral("2026-01")), QStringLiteral("4000.00|4000.00|1000.00"));
+    QCOMPARE(posted(QStringLiteral("U1"), QStringLiteral("2026-02")), QString());
+    QCOMPARE(posted(QStringLiteral("U1"), QStringLiteral("2026-03")), QString());
+    QCOMPARE(posted(QStringLiteral("T1"), QStringLiteral("2026-02")), QString());
+    // 1,100.00 left over the ten months of life left.
+    QCOMPARE(posted(QStringLiteral("T1"), QStringLiteral("2026-03")), QStringLiteral("110.00|210.00|990.00"));
+    QCOMPARE(posted(QStringLiteral("X1"), QStringLiteral("2026-03")), QStringLiteral("100.00|300.00|900.00"));
 }
 
 // Two processes signed in as two workstations read the month, then run it
