@@ -43,10 +43,12 @@ END $$;
 
 -- Monthly depreciation: one row per asset and posted month (period
 -- yyyy-MM), with what the asset was at the run; a month's rows are
--- replaced by a new run until the month is closed.
+-- replaced by a new run until the month is closed. Period and key are
+-- plain text: digits and generated keys, and their two indexes take a
+-- whole register every month.
 CREATE TABLE IF NOT EXISTS T_ZC_ZJ_MONTH (
-    N_PERIOD      citext,
-    N_ZC_ID       citext,
+    N_PERIOD      text,
+    N_ZC_ID       text,
     N_M_ID        citext,
     N_LB_ID       citext,
     N_ZL_ID       citext,
