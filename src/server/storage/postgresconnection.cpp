@@ -6,7 +6,6 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +26,7 @@ namespace {
 // How often a running statement looks at its policy.
 constexpr int PollMs = 100;
 // How long a statement's answer is looked for before sleeping on it.
-constexpr qint64 SpinNs = 50000;
+constexpr qint64 SpinNs = 30000;
 
 // Type oids of the built-in types the rows need told apart.
 constexpr Oid BoolOid = 16;
@@ -412,12 +411,13 @@ void PostgresConnection::failWith(QString why)
     throw DatabaseError(why);
 }
 
-bool PostgresConnection::waitForResult()
+bool PostgresConnection::waitForResult(bool first)
 {
     while (PQisBusy(m_conn)) {
         pollfd socket{PQsocket(m_conn), POLLIN, 0};
-        if (!answeredSoon())
+        if (!first || !answeredSoon())
             poll(&socket, 1, PollMs);
+        first = false;
         if (!PQconsumeInput(m_conn))
             return false;
         if (m_cancelled || !m_running.isValid())
@@ -445,8 +445,9 @@ bool PostgresConnection::answeredSoon() const
 {
     // A point query's answer comes within tens of microseconds: looking
     // again for that long is quicker than being put to sleep and woken.
-    // One session at a time, giving way: under load the cores are better
-    // left to PostgreSQL's processes.
+    // One session at a time, and never between the rows of a long answer:
+    // under load the cores are better left to PostgreSQL's processes.
+    // (Giving way between looks lost the core for whole time slices.)
     static std::atomic<int> spinning{0};
     if (spinning.fetch_add(1, std::memory_order_relaxed) > 0) {
         spinning.fetch_sub(1, std::memory_order_relaxed);
@@ -459,8 +460,6 @@ bool PostgresConnection::answeredSoon() const
         pollfd socket{PQsocket(m_conn), POLLIN, 0};
         if (poll(&socket, 1, 0) > 0)
             return true;
-        // PostgreSQL's process may be waiting for this core.
-        sched_yield();
     } while (spin.nsecsElapsed() < SpinNs);
     return false;
 }
@@ -695,8 +694,8 @@ qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
     };
 
     try {
-        for (;;) {
-            if (!waitForResult()) {
+        for (bool first = true;; first = false) {
+            if (!waitForResult(first)) {
                 error = QStringLiteral("数据库连接已断开: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
                 break;
             }

@@ -98,8 +98,9 @@ private:
     qint64 collect(const std::string &sql, RowSink *sink);
     // Drops the session's prepared statements (the role or the tables changed).
     void forgetPrepared();
-    // Waits for the server's next result while watching the policy.
-    bool waitForResult();
+    // Waits for the server's next result while watching the policy;
+    // `first`: the statement's first (a short answer may be near).
+    bool waitForResult(bool first = false);
     // Whether the answer arrives within a moment.
     bool answeredSoon() const;
     void loadDomainColumns();
