@@ -112,6 +112,9 @@ struct ResultGuard
     ~ResultGuard() { PQclear(result); }
 };
 
+// Statements of all connections waiting for PostgreSQL's answer.
+std::atomic<int> statementsUnderWay{0};
+
 // Prepared statements a session keeps; the least used goes first.
 constexpr qsizetype MaxPrepared = 200;
 // Verdicts the guard remembers for all sessions.
@@ -445,15 +448,11 @@ bool PostgresConnection::answeredSoon() const
 {
     // A point query's answer comes within tens of microseconds: looking
     // again for that long is quicker than being put to sleep and woken.
-    // One session at a time, and never between the rows of a long answer:
-    // under load the cores are better left to PostgreSQL's processes.
-    // (Giving way between looks lost the core for whole time slices.)
-    static std::atomic<int> spinning{0};
-    if (spinning.fetch_add(1, std::memory_order_relaxed) > 0) {
-        spinning.fetch_sub(1, std::memory_order_relaxed);
+    // Only while no other statement is under way, and never between the
+    // rows of a long answer: otherwise the cores are better left to
+    // PostgreSQL's processes.
+    if (statementsUnderWay.load(std::memory_order_relaxed) > 1)
         return false;
-    }
-    const auto done = qScopeGuard([] { spinning.fetch_sub(1, std::memory_order_relaxed); });
     QElapsedTimer spin;
     spin.start();
     do {
@@ -616,6 +615,8 @@ void PostgresConnection::forgetPrepared()
 
 qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
 {
+    statementsUnderWay.fetch_add(1, std::memory_order_relaxed);
+    const auto done = qScopeGuard([] { statementsUnderWay.fetch_sub(1, std::memory_order_relaxed); });
     if (sink)
         PQsetSingleRowMode(m_conn);
 
