@@ -36,7 +36,8 @@ function startChromium(profile) {
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'phonepage-'));
+  // A fresh profile in the caller's temporary folder, which it removes.
+  const profile = settings.profile || fs.mkdtempSync(path.join(os.tmpdir(), 'phonepage-'));
   const { browser, port } = startChromium(profile);
   let client;
   try {
@@ -120,10 +121,12 @@ async function main() {
       await ended;
     }
     // Its helper processes may still be leaving files behind.
-    try {
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-    } catch (e) {
-      console.log(`left ${profile}: ${e.message}`);
+    if (!settings.profile) {
+      try {
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (e) {
+        console.log(`left ${profile}: ${e.message}`);
+      }
     }
   }
 }

@@ -100,6 +100,7 @@ void TestPhonePage::countsByCameraAndOffline()
     settings.write(QJsonDocument(QJsonObject{
                                      {QStringLiteral("chromium"), QStringLiteral(CHROMIUM_PROGRAM)},
                                      {QStringLiteral("video"), video},
+                                     {QStringLiteral("profile"), folder.filePath(QStringLiteral("profile"))},
                                      {QStringLiteral("url"), QStringLiteral("https://127.0.0.1:%1/").arg(webPort)},
                                      {QStringLiteral("stockTake"), StockTake},
                                      {QStringLiteral("user"), QStringLiteral("admin")},
