@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "postgrestextscanner.h"
+
 namespace storage {
 
 namespace {
@@ -42,7 +44,7 @@ enum class Kind { Open, Close, Separator, Chain, Other };
 class Scanner
 {
 public:
-    explicit Scanner(std::string_view sql) : m_sql(sql) {}
+    explicit Scanner(std::string_view sql) : m_sql(sql), m_text(sql) {}
 
     // The next token's kind; false at the end.
     bool next(Kind *kind)
@@ -87,59 +89,12 @@ public:
     }
 
 private:
-    void skipBlanks()
-    {
-        while (m_at < m_sql.size()) {
-            const char c = m_sql[m_at];
-            const char after = m_at + 1 < m_sql.size() ? m_sql[m_at + 1] : '\0';
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-                ++m_at;
-            } else if (c == '-' && after == '-') {
-                const size_t end = m_sql.find('\n', m_at);
-                m_at = end == std::string_view::npos ? m_sql.size() : end;
-            } else if (c == '/' && after == '*') {
-                blockComment();
-            } else {
-                return;
-            }
-        }
-    }
+    void skipBlanks() { m_at = m_text.skipBlanks(m_at); }
 
-    // PostgreSQL's block comments nest.
-    void blockComment()
-    {
-        size_t depth = 0;
-        while (m_at < m_sql.size()) {
-            if (m_sql.compare(m_at, 2, "/*") == 0) {
-                ++depth;
-                m_at += 2;
-            } else if (m_sql.compare(m_at, 2, "*/") == 0) {
-                m_at += 2;
-                if (--depth == 0)
-                    return;
-            } else {
-                ++m_at;
-            }
-        }
-    }
-
-    // Past a quoted run opening at `open`; a doubled quote stays inside.
+    // An unclosed run takes the rest of the text.
     size_t quotedEnd(size_t open, char quote, bool backslashes) const
     {
-        size_t i = open + 1;
-        while (i < m_sql.size()) {
-            if (backslashes && m_sql[i] == '\\') {
-                i += 2;
-            } else if (m_sql[i] == quote) {
-                if (i + 1 < m_sql.size() && m_sql[i + 1] == quote)
-                    i += 2;
-                else
-                    return i + 1;
-            } else {
-                ++i;
-            }
-        }
-        return m_sql.size();
+        return std::min(m_text.quotedEnd(open, quote, backslashes), m_sql.size());
     }
 
     // $1 (a parameter), $tag$...$tag$ (a literal) or a lone $.
@@ -209,6 +164,7 @@ private:
     }
 
     std::string_view m_sql;
+    PostgresTextScanner m_text;
     size_t m_at = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "postgresguard.h"
+#include "postgrestextscanner.h"
 
 namespace storage {
 
@@ -89,7 +90,7 @@ unsigned numberType(std::string_view digits)
 class Parameterizer
 {
 public:
-    explicit Parameterizer(std::string_view sql) : m_sql(sql) { m_frozen.push_back(false); }
+    explicit Parameterizer(std::string_view sql) : m_sql(sql), m_text(sql) { m_frozen.push_back(false); }
 
     bool run()
     {
@@ -116,7 +117,7 @@ private:
         if (c == '\'')
             return stringLiteral(start);
         if (c == '"') {
-            m_at = quotedEnd(m_at, '"', false);
+            m_at = m_text.quotedEnd(m_at, '"', false);
             if (m_at > m_sql.size())
                 return false;
             setPrev(Prev::Word, {});
@@ -157,7 +158,7 @@ private:
 
     bool stringLiteral(size_t start)
     {
-        m_at = quotedEnd(start, '\'', false);
+        m_at = m_text.quotedEnd(start, '\'', false);
         if (m_at > m_sql.size())
             return false;
         const size_t close = m_at;
@@ -211,13 +212,13 @@ private:
         const char next = m_at < m_sql.size() ? m_sql[m_at] : '\0';
         // E'...', B'...', X'...', N'...', U&'...': kept as written.
         if (next == '\'' && text.size() == 1 && std::string_view("ebxn").find(text[0]) != std::string_view::npos) {
-            m_at = quotedEnd(m_at, '\'', text == "e");
+            m_at = m_text.quotedEnd(m_at, '\'', text == "e");
             setPrev(Prev::Value, {});
             return m_at <= m_sql.size();
         }
         if (text == "u" && next == '&' && m_at + 1 < m_sql.size()
             && (m_sql[m_at + 1] == '\'' || m_sql[m_at + 1] == '"')) {
-            m_at = quotedEnd(m_at + 1, m_sql[m_at + 1], false);
+            m_at = m_text.quotedEnd(m_at + 1, m_sql[m_at + 1], false);
             setPrev(Prev::Value, {});
             return m_at <= m_sql.size();
         }
@@ -251,62 +252,10 @@ private:
         m_word = std::move(word);
     }
 
-    void skipBlanks()
-    {
-        while (m_at < m_sql.size()) {
-            const char c = m_sql[m_at];
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-                ++m_at;
-            } else if (m_sql.compare(m_at, 2, "--") == 0) {
-                const size_t end = m_sql.find('\n', m_at);
-                m_at = end == std::string_view::npos ? m_sql.size() : end;
-            } else if (m_sql.compare(m_at, 2, "/*") == 0) {
-                blockComment();
-            } else {
-                return;
-            }
-        }
-    }
-
-    // PostgreSQL's block comments nest.
-    void blockComment()
-    {
-        size_t depth = 0;
-        while (m_at < m_sql.size()) {
-            if (m_sql.compare(m_at, 2, "/*") == 0) {
-                ++depth;
-                m_at += 2;
-            } else if (m_sql.compare(m_at, 2, "*/") == 0) {
-                m_at += 2;
-                if (--depth == 0)
-                    return;
-            } else {
-                ++m_at;
-            }
-        }
-    }
-
-    // Past the quoted run opening at `open`; a doubled quote stays inside.
-    // An unterminated run ends past the text.
-    size_t quotedEnd(size_t open, char quote, bool backslashes) const
-    {
-        size_t i = open + 1;
-        while (i < m_sql.size()) {
-            if (backslashes && m_sql[i] == '\\') {
-                i += 2;
-            } else if (m_sql[i] == quote) {
-                if (i + 1 < m_sql.size() && m_sql[i + 1] == quote)
-                    i += 2;
-                else
-                    return i + 1;
-            } else {
-                ++i;
-            }
-        }
-        return m_sql.size() + 1;
-    }
+    void skipBlanks() { m_at = m_text.skipBlanks(m_at); }
 
     std::string_view m_sql;
+    PostgresTextScanner m_text;
     size_t m_at = 0;
     size_t m_copied = 0;
     Prev m_prev = Prev::None;
