@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "environment.h"
@@ -53,6 +55,24 @@ ResultSet resultRows(const ImportPlan &plan)
         result.rows << QVariantList{row.fileRow, outcomeText(row.outcome), row.code, reason};
     }
     return result;
+}
+
+// Runs a write; a refused or failed one is told to the user with `failed`
+// in front (a stale screen as it is) and gives false. A lost connection
+// goes on up to the shell.
+bool writeOrTell(QWidget *parent, const QString &failed, const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const lifecycle::StaleState &stale) {
+        inform(parent, QString::fromStdString(stale.what()));
+    } catch (const std::exception &failure) {
+        inform(parent, failed + QString::fromUtf8(failure.what()));
+    }
+    return false;
 }
 
 // The names a check needs, read on a dataset of its own.
@@ -253,21 +273,15 @@ void TfrmAssetImport::importChecked()
         ProgressBar->setVisible(false);
     });
     ImportOutcome outcome;
-    try {
+    const bool written = writeOrTell(this, QStringLiteral("导入失败，没有写入任何资产："), [&] {
         outcome = writeImport(m_sheet, m_plan, options(), CheckBoxSkip->isChecked(), [this](int done, int total) {
             ProgressBar->setRange(0, total);
             ProgressBar->setValue(done);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        inform(this, QString::fromStdString(stale.what()));
+    });
+    if (!written)
         return;
-    } catch (const std::exception &failure) {
-        inform(this, QStringLiteral("导入失败，没有写入任何资产：") + QString::fromUtf8(failure.what()));
-        return;
-    }
     inform(this, QStringLiteral("导入完成：新增 %1 条，更新 %2 条。").arg(outcome.added).arg(outcome.updated));
     check();
 }
@@ -277,19 +291,13 @@ void TfrmAssetImport::undoLast()
     if (!askYesNo(this, QStringLiteral("确定撤销最近一次导入吗？")))
         return;
     UndoOutcome outcome;
-    try {
+    const bool undone = writeOrTell(this, QStringLiteral("撤销失败，资产没有改变："), [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         outcome = undoLastImport();
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        inform(this, QString::fromStdString(stale.what()));
+    });
+    if (!undone)
         return;
-    } catch (const std::exception &failure) {
-        inform(this, QStringLiteral("撤销失败，资产没有改变：") + QString::fromUtf8(failure.what()));
-        return;
-    }
     inform(this, QStringLiteral("已撤销最近一次导入：删除 %1 条，恢复 %2 条。").arg(outcome.removed).arg(outcome.restored));
     if (m_checked)
         check();
