@@ -3,8 +3,9 @@
 // by department and category. One figure per line.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
 
+#include "assetrows.h"
+#include "clientbench.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "depreciationledger.h"
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr int Assets = 100000;
-constexpr int Batch = 500;
-
-void print(const QString &line)
-{
-    QTextStream(stdout) << line << Qt::endl;
-}
 
 // Methods, lives (8 to 12 years), prices and start months (2019 to 2025)
 // vary, so every asset depreciates; 20 departments, 5 categories.
@@ -27,24 +22,23 @@ void fillAssets()
 {
     static const char *const methods[] = {"平均年限法", "平均年限法", "年数总和法", "双倍余额递减法", "工作量法"};
     ClientDataSet &comm = dataModule().ADOQryComm;
-    for (int start = 0; start < Assets; start += Batch) {
-        QStringList values;
-        for (int i = start; i < start + Batch; ++i) {
+    insertAssetRows(
+        Assets,
+        QStringLiteral("N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_BUMEN, N_ZJ_TYPE, F_PRICE, F_JCHAN, I_SY_YEAR, I_SY_MONTH, "
+                       "D_S_QIYONG, N_STATE, N_JIECHU"),
+        [](int i) {
             const bool work = i % 5 == 4;
-            values << QStringLiteral("('ZC%1', 'ZC%1', 'L%2', 'Z%2', 'D%3', '%4', %5, %6, %7, 0, '%8', '使用中', '未借出')")
-                          .arg(i)
-                          .arg(i % 5)
-                          .arg(i % 20)
-                          .arg(QString::fromUtf8(methods[i % 5]))
-                          .arg(1000 + i % 997)
-                          .arg(50)
-                          .arg(work ? 10000 : 8 + (i / 5) % 5)
-                          .arg(QStringLiteral("20%1-%2-15").arg(19 + (i / 25) % 7).arg(1 + i % 12, 2, 10, QLatin1Char('0')));
-        }
-        ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_BUMEN, N_ZJ_TYPE, F_PRICE, "
-                                     "F_JCHAN, I_SY_YEAR, I_SY_MONTH, D_S_QIYONG, N_STATE, N_JIECHU) values ")
-                          + values.join(u','));
-    }
+            return QStringLiteral("('ZC%1', 'ZC%1', 'L%2', 'Z%2', 'D%3', '%4', %5, %6, %7, 0, '%8', '使用中', '未借出')")
+                .arg(i)
+                .arg(i % 5)
+                .arg(i % 20)
+                .arg(QString::fromUtf8(methods[i % 5]))
+                .arg(1000 + i % 997)
+                .arg(50)
+                .arg(work ? 10000 : 8 + (i / 5) % 5)
+                .arg(QStringLiteral("20%1-%2-15").arg(19 + (i / 25) % 7).arg(1 + i % 12, 2, 10, QLatin1Char('0')));
+        },
+        [&comm](const QString &sql) { ExecSql(comm, sql); });
 }
 
 } // namespace
@@ -54,11 +48,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ClientFixture fixture;
-    if (!fixture.start()) {
-        print(QStringLiteral("server did not start: ") + fixture.server.output());
+    if (!startAsAdmin(fixture))
         return 1;
-    }
-    fixture.logInAsAdmin();
     fillAssets();
 
     DepreciationLedger book(dataModule().ADOQryComm);

@@ -6,8 +6,8 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTextStream>
 
+#include "clientbench.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "importplan.h"
@@ -22,11 +22,6 @@
 namespace {
 
 constexpr int DefaultRows = 10000;
-
-void print(const QString &line)
-{
-    QTextStream(stdout) << line << Qt::endl;
-}
 
 void seed()
 {
@@ -86,11 +81,8 @@ int main(int argc, char *argv[])
     const int rows = parser.value(rowsOption).toInt();
 
     ClientFixture fixture;
-    if (!fixture.start()) {
-        print(QStringLiteral("the server did not start"));
+    if (!startAsAdmin(fixture))
         return 1;
-    }
-    fixture.logInAsAdmin();
     seed();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("assets.xlsx"));

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTextStream>
 #include <QToolButton>
 
+#include "assetrows.h"
+#include "clientbench.h"
 #include "clientfixture.h"
 #include "pickeredit.h"
 #include "sqlroutines.h"
@@ -18,29 +19,20 @@ namespace {
 constexpr int Assets = 100000;
 constexpr int Groups = 2000;
 
-void print(const QString &line)
-{
-    QTextStream(stdout) << line << Qt::endl;
-}
-
 // Group g: 5 categories, 20 sub-types, 100 minor types, 20 departments;
 // (g / 20, g % 20) tells every group apart.
 void fillAssets()
 {
     ClientDataSet &comm = dataModule().ADOQryComm;
     ExecSql(comm, QStringLiteral("delete from T_ENTERPRISE"));
-    constexpr int Batch = 500;
-    for (int start = 0; start < Assets; start += Batch) {
-        QStringList values;
-        for (int i = start; i < start + Batch; ++i) {
+    insertAssetRows(
+        Assets, QStringLiteral("N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN, N_STATE, N_JIECHU, N_TX_NUM"),
+        [](int i) {
             const int g = i % Groups;
-            values << QStringLiteral("('ZC%1', 'ZC%1', 'L%2', 'Z%3', 'X%4', 'D%5', '使用中', '未借出', 'B%1')")
-                          .arg(i).arg(g / 400).arg(g / 100).arg(g / 20).arg(g % 20);
-        }
-        ExecSql(comm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN, N_STATE, "
-                                     "N_JIECHU, N_TX_NUM) values ")
-                          + values.join(u','));
-    }
+            return QStringLiteral("('ZC%1', 'ZC%1', 'L%2', 'Z%3', 'X%4', 'D%5', '使用中', '未借出', 'B%1')")
+                .arg(i).arg(g / 400).arg(g / 100).arg(g / 20).arg(g % 20);
+        },
+        [&comm](const QString &sql) { ExecSql(comm, sql); });
 }
 
 double millis(const QElapsedTimer &timer)
@@ -55,11 +47,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ClientFixture fixture;
-    if (!fixture.start()) {
-        print(QStringLiteral("server did not start: ") + fixture.server.output());
+    if (!startAsAdmin(fixture))
         return 1;
-    }
-    fixture.logInAsAdmin();
     fillAssets();
     print(QStringLiteral("assets: %1 in %2 groups").arg(Assets).arg(Groups));
 
