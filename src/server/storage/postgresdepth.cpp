@@ -10,21 +10,7 @@ namespace storage {
 
 namespace {
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Bytes >= 0x80 belong to UTF-8 sequences, which PostgreSQL takes as letters.
-bool isIdentifierStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-}
-
-bool isIdentifierChar(unsigned char c)
-{
-    return isIdentifierStart(c) || isDigit(c) || c == '$';
-}
+using Text = PostgresTextScanner;
 
 char lower(char c)
 {
@@ -52,7 +38,7 @@ public:
         skipBlanks();
         if (m_at >= m_sql.size())
             return false;
-        const auto c = static_cast<unsigned char>(m_sql[m_at]);
+        const char c = m_sql[m_at];
         const char after = m_at + 1 < m_sql.size() ? m_sql[m_at + 1] : '\0';
         *kind = Kind::Other;
         if (c == '(' || c == '[') {
@@ -70,7 +56,7 @@ public:
             m_at = quotedEnd(m_at, '"', false);
         } else if (c == '$') {
             dollar();
-        } else if (isDigit(c) || (c == '.' && isDigit(static_cast<unsigned char>(after)))) {
+        } else if (Text::isDigit(c) || (c == '.' && Text::isDigit(after))) {
             number();
         } else if ((c == 'e' || c == 'E') && after == '\'') {
             // E'...': backslash escapes, so \' does not end it.
@@ -78,7 +64,7 @@ public:
         } else if ((c == 'u' || c == 'U') && after == '&' && m_at + 2 < m_sql.size()
                    && (m_sql[m_at + 2] == '\'' || m_sql[m_at + 2] == '"')) {
             m_at = quotedEnd(m_at + 2, m_sql[m_at + 2], false);
-        } else if (isIdentifierStart(c)) {
+        } else if (Text::isIdentifierStart(c)) {
             *kind = word();
         } else {
             // Operators count one level per character: never fewer than
@@ -101,14 +87,14 @@ private:
     void dollar()
     {
         size_t i = m_at + 1;
-        if (i < m_sql.size() && isDigit(static_cast<unsigned char>(m_sql[i]))) {
-            while (i < m_sql.size() && isDigit(static_cast<unsigned char>(m_sql[i])))
+        if (i < m_sql.size() && Text::isDigit(m_sql[i])) {
+            while (i < m_sql.size() && Text::isDigit(m_sql[i]))
                 ++i;
             m_at = i;
             return;
         }
-        if (i < m_sql.size() && isIdentifierStart(static_cast<unsigned char>(m_sql[i]))) {
-            while (i < m_sql.size() && isIdentifierChar(static_cast<unsigned char>(m_sql[i])) && m_sql[i] != '$')
+        if (i < m_sql.size() && Text::isIdentifierStart(m_sql[i])) {
+            while (i < m_sql.size() && Text::isIdentifierChar(m_sql[i]) && m_sql[i] != '$')
                 ++i;
         }
         if (i >= m_sql.size() || m_sql[i] != '$') {
@@ -125,7 +111,7 @@ private:
     void number()
     {
         const auto digits = [this] {
-            while (m_at < m_sql.size() && isDigit(static_cast<unsigned char>(m_sql[m_at])))
+            while (m_at < m_sql.size() && Text::isDigit(m_sql[m_at]))
                 ++m_at;
         };
         digits();
@@ -137,7 +123,7 @@ private:
             size_t i = m_at + 1;
             if (i < m_sql.size() && (m_sql[i] == '+' || m_sql[i] == '-'))
                 ++i;
-            if (i < m_sql.size() && isDigit(static_cast<unsigned char>(m_sql[i]))) {
+            if (i < m_sql.size() && Text::isDigit(m_sql[i])) {
                 m_at = i;
                 digits();
             }
@@ -147,7 +133,7 @@ private:
     Kind word()
     {
         const size_t start = m_at;
-        while (m_at < m_sql.size() && isIdentifierChar(static_cast<unsigned char>(m_sql[m_at])))
+        while (m_at < m_sql.size() && Text::isIdentifierChar(m_sql[m_at]))
             ++m_at;
         const std::string_view text = m_sql.substr(start, m_at - start);
         // And/or chains are flattened, case arms are a list.

@@ -17,21 +17,7 @@ constexpr unsigned Int4Oid = 23;
 constexpr unsigned Int8Oid = 20;
 constexpr unsigned NumericOid = 1700;
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isIdentifierStart(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
-}
-
-bool isIdentifierChar(char c)
-{
-    return isIdentifierStart(c) || isDigit(c) || c == '$';
-}
+using Text = PostgresTextScanner;
 
 bool isOperatorChar(char c)
 {
@@ -78,7 +64,7 @@ bool endsPositions(const std::string &word)
 // The type PostgreSQL gives a numeric literal.
 unsigned numberType(std::string_view digits)
 {
-    if (!std::all_of(digits.begin(), digits.end(), isDigit))
+    if (!std::all_of(digits.begin(), digits.end(), Text::isDigit))
         return NumericOid;
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -121,9 +107,9 @@ private:
             if (m_at > m_sql.size())
                 return false;
             setPrev(Prev::Word, {});
-        } else if (isDigit(c) || (c == '.' && isDigit(after))) {
+        } else if (Text::isDigit(c) || (c == '.' && Text::isDigit(after))) {
             return number(start);
-        } else if (isIdentifierStart(c)) {
+        } else if (Text::isIdentifierStart(c)) {
             return word(start);
         } else if (c == '(' || c == '[') {
             const bool frozen = m_frozen.back() || (c == '(' && m_prev == Prev::Word && !opensExpressions(m_word));
@@ -179,25 +165,25 @@ private:
 
     bool number(size_t start)
     {
-        while (m_at < m_sql.size() && isDigit(m_sql[m_at]))
+        while (m_at < m_sql.size() && Text::isDigit(m_sql[m_at]))
             ++m_at;
         if (m_at < m_sql.size() && m_sql[m_at] == '.') {
             ++m_at;
-            while (m_at < m_sql.size() && isDigit(m_sql[m_at]))
+            while (m_at < m_sql.size() && Text::isDigit(m_sql[m_at]))
                 ++m_at;
         }
         if (m_at < m_sql.size() && (m_sql[m_at] == 'e' || m_sql[m_at] == 'E')) {
             size_t i = m_at + 1;
             if (i < m_sql.size() && (m_sql[i] == '+' || m_sql[i] == '-'))
                 ++i;
-            if (i >= m_sql.size() || !isDigit(m_sql[i]))
+            if (i >= m_sql.size() || !Text::isDigit(m_sql[i]))
                 return false;
             m_at = i;
-            while (m_at < m_sql.size() && isDigit(m_sql[m_at]))
+            while (m_at < m_sql.size() && Text::isDigit(m_sql[m_at]))
                 ++m_at;
         }
         // 12abc, 1.2.3: left to PostgreSQL as written.
-        if (m_at < m_sql.size() && (isIdentifierChar(m_sql[m_at]) || m_sql[m_at] == '.'))
+        if (m_at < m_sql.size() && (Text::isIdentifierChar(m_sql[m_at]) || m_sql[m_at] == '.'))
             return false;
         const std::string_view digits = m_sql.substr(start, m_at - start);
         takeOut(start, m_at, std::string(digits), numberType(digits));
@@ -206,7 +192,7 @@ private:
 
     bool word(size_t start)
     {
-        while (m_at < m_sql.size() && isIdentifierChar(m_sql[m_at]))
+        while (m_at < m_sql.size() && Text::isIdentifierChar(m_sql[m_at]))
             ++m_at;
         const std::string text = lowered(m_sql.substr(start, m_at - start));
         const char next = m_at < m_sql.size() ? m_sql[m_at] : '\0';
