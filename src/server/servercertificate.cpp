@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 namespace {
 
@@ -46,6 +49,33 @@ bool setSubject(X509 *certificate)
         && X509_set_issuer_name(certificate, name) == 1;
 }
 
+// Browsers match the address a user typed against these names only (never
+// the CN), so a phone that trusts the certificate still needs them.
+QByteArray alternativeNames()
+{
+    QByteArrayList names{QByteArrayLiteral("DNS:localhost")};
+    const QString host = QHostInfo::localHostName();
+    if (!host.isEmpty() && host.size() <= 64)
+        names.prepend("DNS:" + QUrl::toAce(host));
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol
+            || (address.protocol() == QAbstractSocket::IPv6Protocol && address.scopeId().isEmpty()))
+            names.append("IP:" + address.toString().toLatin1());
+    }
+    return names.join(',');
+}
+
+bool addAlternativeNames(X509 *certificate)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION *extension =
+        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, alternativeNames().constData());
+    const bool added = extension && X509_add_ext(certificate, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    return added;
+}
+
 // A self-signed certificate for `key`; null on failure.
 Certificate selfSigned(EVP_PKEY *key)
 {
@@ -59,7 +89,7 @@ Certificate selfSigned(EVP_PKEY *key)
         && X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -24 * 3600)
         && X509_time_adj_ex(X509_getm_notAfter(certificate.get()), int(ValidDays), 0, nullptr)
         && X509_set_pubkey(certificate.get(), key) == 1 && setSubject(certificate.get())
-        && X509_sign(certificate.get(), key, EVP_sha256()) > 0;
+        && addAlternativeNames(certificate.get()) && X509_sign(certificate.get(), key, EVP_sha256()) > 0;
     return ok ? std::move(certificate) : Certificate();
 }
 

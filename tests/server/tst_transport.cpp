@@ -64,6 +64,10 @@ void TestTransport::certificateIsMadeOnceAndKept()
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     auto client = server.connect();
     QCOMPARE(certificateFingerprint(client->peerCertificate()), logged);
+    // Phones' browsers check the address against the alternative names only.
+    const auto names = client->peerCertificate().subjectAlternativeNames();
+    QVERIFY(names.values(QSsl::DnsEntry).contains(QStringLiteral("localhost")));
+    QVERIFY(names.values(QSsl::IpAddressEntry).contains(QStringLiteral("127.0.0.1")));
 
     QCOMPARE(server.terminate(), 0);
     QVERIFY(server.start());
