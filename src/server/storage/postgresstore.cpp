@@ -134,8 +134,10 @@ PostgresStore::PostgresStore(const QString &url)
     if (m_databaseName.isEmpty())
         // Not the address itself: it may hold a password, and this goes to the log.
         throw DatabaseError(QStringLiteral("数据库地址中没有数据库名（postgresql://用户@主机:端口/数据库名）"));
-    // On few cores more sessions of PostgreSQL only take turns with ours.
-    m_pool = std::make_shared<PostgresPool>(m_conninfo, std::max(4, 2 * QThread::idealThreadCount()));
+    // Eight to a core: with two to a core, busy workstations queued for a
+    // session and many of them answered a third fewer point queries. Idle
+    // workstations hold none either way.
+    m_pool = std::make_shared<PostgresPool>(m_conninfo, std::max(4, 8 * QThread::idealThreadCount()));
 }
 
 PostgresStore::~PostgresStore() = default;
