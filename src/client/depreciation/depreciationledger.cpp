@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "clientdataset.h"
+#include "datetext.h"
 #include "loginvalues.h"
 #include "monthlydepreciation.h"
 #include "operationlog.h"
@@ -96,7 +97,7 @@ int DepreciationLedger::monthOf(const QDate &date)
 
 int DepreciationLedger::serverMonth()
 {
-    return monthOf(QDate::fromString(ServerDate(QStringLiteral("Date")), Qt::ISODate));
+    return monthOf(datetext::parse(ServerDate(QStringLiteral("Date"))).date());
 }
 
 int DepreciationLedger::lastClosed()

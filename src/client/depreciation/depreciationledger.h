@@ -71,6 +71,9 @@ public:
     // The same grouping of a forecast.
     static ResultSet groupForecast(const ResultSet &forecast);
 
+    // The month of the server's date: the server decides "this month".
+    static int serverMonth();
+
     static const QString SubtotalText;
     static const QString TotalText;
 
@@ -79,7 +82,6 @@ private:
     QList<Line> load(int month);
     void readPosted(int month, QList<Line> &lines);
     static bool mayHaveOlderRows(const AssetTerms &terms, int month, int latest);
-    int serverMonth();
     void checkRunnable(int month);
 
     ClientDataSet &m_comm;

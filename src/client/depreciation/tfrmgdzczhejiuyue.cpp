@@ -301,7 +301,7 @@ QWidget *TfrmGDZCZheJiuYue::forecastPage()
 
 void TfrmGDZCZheJiuYue::start()
 {
-    const int now = DepreciationLedger::monthOf(QDate::fromString(ServerDate(QStringLiteral("Date")), Qt::ISODate));
+    const int now = DepreciationLedger::serverMonth();
     const int open = m_book.openMonth();
     DateFrom->setDate(firstDay(now + 1));
     DateTo->setDate(firstDay(now + 12));
