@@ -4,6 +4,7 @@
 
 #include "amount.h"
 #include "clientdataset.h"
+#include "datetext.h"
 #include "sqlroutines.h"
 
 namespace importbatchsql {
@@ -69,9 +70,9 @@ QString literal(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::QDate:
-        return sqlQuoted(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return sqlQuoted(datetext::date(value.toDate()));
     case QMetaType::QDateTime:
-        return sqlQuoted(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        return sqlQuoted(value.toDateTime().toString(QLatin1String(datetext::DateTimeFormat)));
     default:
         return sqlQuoted(value.toString());
     }

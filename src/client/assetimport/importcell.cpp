@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "amount.h"
+#include "datetext.h"
 #include "depreciation.h"
 
 namespace importcell {
@@ -75,7 +76,7 @@ CellResult dateCell(const QString &text)
     const QDate day = date(text);
     if (!day.isValid())
         return bad(QStringLiteral("%1 不是日期").arg(text.trimmed()));
-    return good(day.toString(QStringLiteral("yyyy-MM-dd")));
+    return good(datetext::date(day));
 }
 
 CellResult methodCell(const QString &text)

@@ -1,6 +1,7 @@
 #include "importplan.h"
 
 #include "assetstates.h"
+#include "datetext.h"
 #include "importcell.h"
 #include "importfields.h"
 #include "importreference.h"
@@ -199,7 +200,7 @@ void RowReader::resolveDefaults()
     if (m_set[start] && m_values[start].isEmpty() && m_stored)
         m_set[start] = false;
     if (!m_stored && m_values[start].isEmpty())
-        m_values[start] = m_options.today.toString(QStringLiteral("yyyy-MM-dd"));
+        m_values[start] = datetext::date(m_options.today);
 }
 
 void RowReader::checkSchedule(PlannedRow &planned)

@@ -5,6 +5,7 @@
 #include "amount.h"
 #include "assetstates.h"
 #include "clientdataset.h"
+#include "datetext.h"
 #include "importcell.h"
 #include "importfields.h"
 #include "sqlroutines.h"
@@ -49,9 +50,9 @@ QString storedFieldText(int field, const QVariant &stored)
         if (stored.isNull())
             return {};
         if (stored.typeId() == QMetaType::QDate || stored.typeId() == QMetaType::QDateTime)
-            return stored.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            return datetext::date(stored.toDate());
         const QDate day = importcell::date(stored.toString());
-        return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : stored.toString().trimmed();
+        return day.isValid() ? datetext::date(day) : stored.toString().trimmed();
     }
     default:
         return stored.toString().trimmed();
