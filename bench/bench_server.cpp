@@ -62,9 +62,14 @@ int main(int argc, char *argv[])
     auto client = server.connectToAccountSet();
 
     fillPointKeys(*client);
-    const int secondsAt = QCoreApplication::arguments().indexOf(QStringLiteral("--seconds"));
-    const double seconds = secondsAt > 0 ? QCoreApplication::arguments().value(secondsAt + 1).toDouble() : 3.0;
-    for (const int connections : {1, 8, 32}) {
+    const QStringList arguments = QCoreApplication::arguments();
+    const int secondsAt = arguments.indexOf(QStringLiteral("--seconds"));
+    const double seconds = secondsAt > 0 ? arguments.value(secondsAt + 1).toDouble() : 3.0;
+    // --connections 8 runs one point load only (for profiling it), and
+    // nothing else.
+    const int connectionsAt = arguments.indexOf(QStringLiteral("--connections"));
+    const QList<int> loads = connectionsAt > 0 ? QList<int>{arguments.value(connectionsAt + 1).toInt()} : QList<int>{1, 8, 32};
+    for (const int connections : loads) {
         // A few client threads, as pgbench -j 2 on two cores.
         const PointLoad load{port, connections, qMin(connections, 2), PointKeys, seconds};
         print(QStringLiteral("point queries/s, %1 connection%2: %3")
@@ -72,6 +77,8 @@ int main(int argc, char *argv[])
                   .arg(connections == 1 ? QString() : QStringLiteral("s"))
                   .arg(runPointLoad(load), 0, 'f', 0));
     }
+    if (connectionsAt > 0)
+        return 0;
 
     insertAssetRows(*client, AssetRows);
     const QString all = QStringLiteral("select * from T_ENTERPRISE");

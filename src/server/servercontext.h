@@ -17,7 +17,7 @@ struct ServerContext
 {
     // `databaseUrl` empty: the SQLite files under `root`.
     explicit ServerContext(const QString &root, const ServerLimits &serverLimits = {}, const QString &databaseUrl = {})
-        : folder(root), store(storage::openStore(folder.root(), databaseUrl)), limits(serverLimits),
+        : folder(root), store(storage::openStore(folder.root(), databaseUrl, serverLimits.databaseSessions)), limits(serverLimits),
           statements(serverLimits.slowStatementMs), replies(serverLimits.replyMemoryBytes),
           signIns(SignInThrottle::Limits{.failuresAllowed = serverLimits.signInFailuresAllowed,
                                          .waitSeconds = serverLimits.signInWaitSeconds,

@@ -43,6 +43,10 @@ struct ServerLimits
     // address; further sign-ins wait their turn.
     int signInChecks = 4;
     int signInChecksPerAddress = 2;
+    // PostgreSQL sessions the connections share (statements beyond wait a
+    // moment for one); 0: eight to a core, at least four. A site keeps it
+    // under the cluster's max_connections.
+    int databaseSessions = 0;
     // Largest file a workstation may upload for a restore.
     qint64 maxUploadBytes = 2LL * 1024 * 1024 * 1024;
 };

@@ -4,7 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "testserver.h"
 
@@ -42,6 +44,7 @@ private slots:
     void idleWorkstationsHoldNoSession();
     void transactionStaysItsOwn();
     void rolesDoNotCarryOver();
+    void sessionLimitIsKept();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -100,6 +103,34 @@ void TestSharedSessions::rolesDoNotCarryOver()
         QVERIFY(!remoteError([&] { anonymous->open(Account, users); }).isEmpty());
         QCOMPARE(anonymous->open(Account, QStringLiteral("select count(*) from ZT")).rows.size(), 1);
     }
+}
+
+void TestSharedSessions::sessionLimitIsKept()
+{
+    if (!TestServer::onPostgres())
+        QSKIP("SQLite has no database server");
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--database-sessions"), QStringLiteral("2")}));
+    auto filler = server.connectToAccountSet();
+    for (int i = 0; i < 300; ++i)
+        filler->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('F%1', '%1')").arg(i));
+    const int before = databaseSessions(server.databaseUrl());
+    // Five slow statements at once: those over the limit wait a moment and
+    // then get a session of their own, but only two are kept afterwards.
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> running;
+    for (int i = 0; i < 5; ++i) {
+        running.emplace_back([&server, &answered] {
+            auto client = server.connectToAccountSet();
+            if (client->open(Account, QStringLiteral("select count(*) from DH a, DH b, DH c")).rows.value(0).value(0).toInt() > 0)
+                ++answered;
+        });
+    }
+    for (std::thread &thread : running)
+        thread.join();
+    QCOMPARE(answered.load(), 5);
+    const int kept = databaseSessions(server.databaseUrl());
+    QVERIFY2(kept <= before + 2, qPrintable(QStringLiteral("%1 before, %2 after").arg(before).arg(kept)));
 }
 
 QTEST_GUILESS_MAIN(TestSharedSessions)

@@ -116,7 +116,7 @@ void dropGeneration(PostgresConnection &c, const QString &schema)
 
 } // namespace
 
-PostgresStore::PostgresStore(const QString &url)
+PostgresStore::PostgresStore(const QString &url, int sessions)
     : m_url(url), m_conninfo(url.toUtf8())
 {
     char *error = nullptr;
@@ -137,7 +137,8 @@ PostgresStore::PostgresStore(const QString &url)
     // Eight to a core: with two to a core, busy workstations queued for a
     // session and many of them answered a third fewer point queries. Idle
     // workstations hold none either way.
-    m_pool = std::make_shared<PostgresPool>(m_conninfo, std::max(4, 8 * QThread::idealThreadCount()));
+    const int limit = sessions > 0 ? sessions : std::max(4, 8 * QThread::idealThreadCount());
+    m_pool = std::make_shared<PostgresPool>(m_conninfo, limit);
 }
 
 PostgresStore::~PostgresStore() = default;

@@ -26,7 +26,8 @@ class PostgresStore : public Store
 {
 public:
     // `url`: postgresql://user@host:port/database (created when missing).
-    explicit PostgresStore(const QString &url);
+    // `sessions`: the pool's limit; 0 picks one from the cores.
+    explicit PostgresStore(const QString &url, int sessions = 0);
     ~PostgresStore() override;
 
     void setEventLog(std::function<void(const QString &line)> log) override;

@@ -212,11 +212,11 @@ void SqliteStore::restore(const QString &source, int number)
     copyDatabase(source, file(number));
 }
 
-std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl)
+std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl, int databaseSessions)
 {
     if (databaseUrl.isEmpty())
         return std::make_unique<SqliteStore>(root);
-    return std::make_unique<PostgresStore>(databaseUrl);
+    return std::make_unique<PostgresStore>(databaseUrl, databaseSessions);
 }
 
 } // namespace storage

@@ -114,7 +114,8 @@ public:
 bool isAccountSetFile(const QString &file, QString *why);
 
 // The store a server uses: the SQLite files under `root`/data, or the
-// PostgreSQL database `databaseUrl` names when it is not empty.
-std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl);
+// PostgreSQL database `databaseUrl` names when it is not empty, its
+// connections sharing `databaseSessions` sessions (0: chosen from the cores).
+std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl, int databaseSessions = 0);
 
 } // namespace storage
