@@ -103,7 +103,7 @@ QString ScanCounter::enter(const QString &typed, const QString &date)
         return {};
     ClientDataSet &asset = dataModule().ADOQryComm;
     OpenSql(asset, lookupSql(code));
-    stocktakesql::Scan scan{code, {}, {}, {}, {}, Unknown};
+    stocktakesql::Scan scan{code, {}, {}, {}, {}, Unknown, {}};
     if (!asset.isEmpty()) {
         scan.assetKey = asset.text(QStringLiteral("N_ID"));
         scan.assetNumber = asset.text(QStringLiteral("N_M_ID"));

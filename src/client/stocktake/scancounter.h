@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "scanoutcome.h"
 #include "stocktakesql.h"
 
 class ClientDataSet;
@@ -19,11 +20,11 @@ class ScanCounter : public QObject
 
 public:
     // What a scan counted as, as listed and stored.
-    static inline const QString Counted = QStringLiteral("已计数");
-    static inline const QString OutOfScope = QStringLiteral("不在盘点范围");
-    static inline const QString Unknown = QStringLiteral("无此资产");
-    static inline const QString Disposed = QStringLiteral("已清理完成，不计数");
-    static inline const QString Deleted = QStringLiteral("已删除，不计数");
+    static inline const QString &Counted = scanoutcome::Counted;
+    static inline const QString &OutOfScope = scanoutcome::OutOfScope;
+    static inline const QString &Unknown = scanoutcome::Unknown;
+    static inline const QString &Disposed = scanoutcome::Disposed;
+    static inline const QString &Deleted = scanoutcome::Deleted;
 
     ScanCounter(ClientDataSet *scans, StockTakeLines *lines, QObject *parent = nullptr);
 

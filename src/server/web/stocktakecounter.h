@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "scanoutcome.h"
+
 class TFWQ;
 
 // Counting a stock-take by scanning, as stored in the account set: each
@@ -16,11 +18,11 @@ class StockTakeCounter
 {
 public:
     // What a scan counted as.
-    static inline const QString Counted = QStringLiteral("已计数");
-    static inline const QString OutOfScope = QStringLiteral("不在盘点范围");
-    static inline const QString Unknown = QStringLiteral("无此资产");
-    static inline const QString Disposed = QStringLiteral("已清理完成，不计数");
-    static inline const QString Deleted = QStringLiteral("已删除，不计数");
+    static inline const QString &Counted = scanoutcome::Counted;
+    static inline const QString &OutOfScope = scanoutcome::OutOfScope;
+    static inline const QString &Unknown = scanoutcome::Unknown;
+    static inline const QString &Disposed = scanoutcome::Disposed;
+    static inline const QString &Deleted = scanoutcome::Deleted;
     static inline const QString Repeated = QStringLiteral("已扫描过");
 
     struct Header
