@@ -213,6 +213,11 @@ void TFWQ::requireRight(int position)
         throw MethodError(storage::noWriteRightMessage());
 }
 
+bool TFWQ::holdsRight(int position)
+{
+    return signedIn() && readRights().holds(position);
+}
+
 WriteRights TFWQ::readRights()
 {
     m_rightsGeneration = m_context.usersChanged.load();

@@ -56,6 +56,8 @@ public:
     void SetUserPassword(const QString &code, const QString &password);
     // The YHCODE of the signed-in user.
     qint64 SignedInUser() const;
+    // Whether the signed-in user holds right `position` as YH says now.
+    bool holdsRight(int position);
     bool signedIn() const { return m_user.has_value(); }
     // Throws unless signed in.
     void requireSignedIn(const QString &what) const;

@@ -6,7 +6,6 @@
 #include <atomic>
 
 #include "servercontext.h"
-#include "writerights.h"
 
 namespace {
 
@@ -66,15 +65,15 @@ std::pair<QString, std::shared_ptr<WebSession>> WebSessions::signIn(const QStrin
         *error = QStringLiteral("用户名或密码错误（多次错误后需稍等再试）");
         return {};
     }
-    const ResultSet rights = session->fwq->provider(QStringLiteral("DataSetProvider1"))
-                                 .query(QStringLiteral("select YHQX, YHMC from YH where YHCODE = %1")
-                                            .arg(session->fwq->SignedInUser()));
-    const QVariantList row = rights.rows.value(0);
-    if (!WriteRights(row.value(0).toString(), row.value(1).toString()).holds(StockTakeRight)) {
+    if (!session->fwq->holdsRight(StockTakeRight)) {
         *error = QStringLiteral("您没有资产盘点的权限，请与管理员联系");
         return {};
     }
-    session->user = row.value(1).toString();
+    session->user = session->fwq->provider(QStringLiteral("DataSetProvider1"))
+                        .query(QStringLiteral("select YHMC from YH where YHCODE = %1").arg(session->fwq->SignedInUser()))
+                        .rows.value(0)
+                        .value(0)
+                        .toString();
     session->accountSet = accountSet;
     session->address = address;
     const QString token = newToken();
