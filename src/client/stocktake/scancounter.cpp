@@ -8,32 +8,10 @@
 
 namespace {
 
-// The most particular type name, then the configuration: how people name
-// an asset when they see it.
 QString assetName(const ClientDataSet &asset)
 {
-    QString name;
-    for (const char *column : {"N_XL_ID", "N_ZL_ID", "N_LB_ID"}) {
-        name = asset.text(QString::fromLatin1(column)).trimmed();
-        if (!name.isEmpty())
-            break;
-    }
-    const QString configuration = asset.text(QStringLiteral("N_PEIZHIE")).trimmed();
-    if (!configuration.isEmpty())
-        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + configuration;
-    return name;
-}
-
-// A barcode first, an asset number second; of several assets sharing it,
-// one still on the books.
-QString lookupSql(const QString &code)
-{
-    const QString quoted = u'\'' + sqlEscape(code) + u'\'';
-    return QStringLiteral("select N_ID,N_M_ID,N_TX_NUM,N_LB_ID,N_ZL_ID,N_XL_ID,N_PEIZHIE,N_BUMEN,N_STATE from T_ENTERPRISE "
-                          "where N_TX_NUM = ") + quoted + QStringLiteral(" or N_M_ID = ") + quoted
-           + QStringLiteral(" order by case when N_TX_NUM = ") + quoted
-           + QStringLiteral(" then 0 else 1 end, case when N_STATE = '") + sqlEscape(assetstate::Disposed)
-           + QStringLiteral("' or N_STATE = '") + sqlEscape(assetstate::Deleted) + QStringLiteral("' then 1 else 0 end, N_ID");
+    return scanlookup::assetName(asset.text(QStringLiteral("N_LB_ID")), asset.text(QStringLiteral("N_ZL_ID")),
+                                 asset.text(QStringLiteral("N_XL_ID")), asset.text(QStringLiteral("N_PEIZHIE")));
 }
 
 } // namespace
@@ -102,7 +80,7 @@ QString ScanCounter::enter(const QString &typed, const QString &date)
     if (code.isEmpty())
         return {};
     ClientDataSet &asset = dataModule().ADOQryComm;
-    OpenSql(asset, lookupSql(code));
+    OpenSql(asset, scanlookup::sql(code));
     stocktakesql::Scan scan{code, {}, {}, {}, {}, Unknown, {}};
     if (!asset.isEmpty()) {
         scan.assetKey = asset.text(QStringLiteral("N_ID"));

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "scanoutcome.h"
+#include "scanlookup.h"
 #include "stocktakesql.h"
 
 class ClientDataSet;
@@ -20,11 +20,11 @@ class ScanCounter : public QObject
 
 public:
     // What a scan counted as, as listed and stored.
-    static inline const QString &Counted = scanoutcome::Counted;
-    static inline const QString &OutOfScope = scanoutcome::OutOfScope;
-    static inline const QString &Unknown = scanoutcome::Unknown;
-    static inline const QString &Disposed = scanoutcome::Disposed;
-    static inline const QString &Deleted = scanoutcome::Deleted;
+    static inline const QString &Counted = scanlookup::Counted;
+    static inline const QString &OutOfScope = scanlookup::OutOfScope;
+    static inline const QString &Unknown = scanlookup::Unknown;
+    static inline const QString &Disposed = scanlookup::Disposed;
+    static inline const QString &Deleted = scanlookup::Deleted;
 
     ScanCounter(ClientDataSet *scans, StockTakeLines *lines, QObject *parent = nullptr);
 

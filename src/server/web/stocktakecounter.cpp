@@ -12,40 +12,16 @@
 namespace {
 
 const QString AccountSet = QStringLiteral("DataSetProvider1");
-const QString DisposedState = QStringLiteral("清理完成");
-const QString DeletedState = QStringLiteral("已删除");
 
 QString text(const QVariantList &row, int column)
 {
     return row.value(column).toString();
 }
 
-// The most particular type name, then the configuration: how people name
-// an asset when they see it.
 QString assetName(const QVariantList &asset)
 {
-    QString name;
-    for (int column : {5, 4, 3}) {
-        name = text(asset, column).trimmed();
-        if (!name.isEmpty())
-            break;
-    }
-    const QString configuration = text(asset, 6).trimmed();
-    if (!configuration.isEmpty())
-        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + configuration;
-    return name;
-}
-
-// A barcode first, an asset number second; of several assets sharing it,
-// one still on the books.
-QString lookupSql(const QString &code)
-{
-    const QString quoted = sqlQuoted(code);
-    return QStringLiteral("select N_ID,N_M_ID,N_TX_NUM,N_LB_ID,N_ZL_ID,N_XL_ID,N_PEIZHIE,N_BUMEN,N_STATE from T_ENTERPRISE "
-                          "where N_TX_NUM = ") + quoted + QStringLiteral(" or N_M_ID = ") + quoted
-           + QStringLiteral(" order by case when N_TX_NUM = ") + quoted
-           + QStringLiteral(" then 0 else 1 end, case when N_STATE = ") + sqlQuoted(DisposedState)
-           + QStringLiteral(" or N_STATE = ") + sqlQuoted(DeletedState) + QStringLiteral(" then 1 else 0 end, N_ID");
+    return scanlookup::assetName(text(asset, scanlookup::Category), text(asset, scanlookup::SubCategory),
+                                 text(asset, scanlookup::Kind), text(asset, scanlookup::Configuration));
 }
 
 // The day a scan was made: its own when it is a plausible one (an offline
@@ -157,10 +133,10 @@ StockTakeCounter::Outcome StockTakeCounter::countInTransaction(const QString &ke
     }
 
     const QString code = scan.code.trimmed();
-    const ResultSet found = set.query(lookupSql(code));
+    const ResultSet found = set.query(scanlookup::sql(code));
     const QVariantList asset = found.rows.value(0);
-    Outcome outcome{Unknown, code, text(asset, 1), assetName(asset), false};
-    const QString assetKey = text(asset, 0);
+    Outcome outcome{Unknown, code, text(asset, scanlookup::Number), assetName(asset), false};
+    const QString assetKey = text(asset, scanlookup::Key);
     const QString earlier = assetKey.isEmpty()
                                 ? QStringLiteral(" and (N_ZC_ID = '' or N_ZC_ID is null) and N_SCAN_CODE = ") + sqlQuoted(code)
                                 : QStringLiteral(" and N_ZC_ID = ") + sqlQuoted(assetKey);
@@ -181,17 +157,18 @@ StockTakeCounter::Outcome StockTakeCounter::countInTransaction(const QString &ke
                                    "where N_PD_ID_FK = ") + quotedKey);
 
     if (!asset.isEmpty()) {
-        const QString state = text(asset, 8);
-        if (state == DisposedState)
+        const QString state = text(asset, scanlookup::State);
+        if (state == scanlookup::DisposedState)
             outcome.result = Disposed;
-        else if (state == DeletedState)
+        else if (state == scanlookup::DeletedState)
             outcome.result = Deleted;
         else {
             const ResultSet line = set.query(
                 QStringLiteral("select N_PD_DATA_ID, I_ZM_NUM, I_SJ_NUM from T_ZC_PD_DATA where N_PD_ID_FK = ") + quotedKey
-                + QStringLiteral(" and N_TYPE_ID = ") + sqlQuoted(text(asset, 3)) + QStringLiteral(" and N_TYPE_ID2 = ")
-                + sqlQuoted(text(asset, 4)) + QStringLiteral(" and N_TYPE_ID3 = ") + sqlQuoted(text(asset, 5))
-                + QStringLiteral(" and N_BUMEN = ") + sqlQuoted(text(asset, 7)));
+                + QStringLiteral(" and N_TYPE_ID = ") + sqlQuoted(text(asset, scanlookup::Category))
+                + QStringLiteral(" and N_TYPE_ID2 = ") + sqlQuoted(text(asset, scanlookup::SubCategory))
+                + QStringLiteral(" and N_TYPE_ID3 = ") + sqlQuoted(text(asset, scanlookup::Kind))
+                + QStringLiteral(" and N_BUMEN = ") + sqlQuoted(text(asset, scanlookup::Department)));
             if (line.rows.isEmpty()) {
                 outcome.result = OutOfScope;
             } else {
@@ -210,8 +187,8 @@ StockTakeCounter::Outcome StockTakeCounter::countInTransaction(const QString &ke
                                "N_SCAN_RESULT,D_SCAN_DATE,N_SCAN_UID) values(")
                 + QStringList{quotedKey, QString::number(number(all.rows.value(0).value(1)) + 1), sqlQuoted(code),
                               sqlQuoted(assetKey), sqlQuoted(outcome.assetNumber), sqlQuoted(outcome.assetName),
-                              sqlQuoted(text(asset, 7)), sqlQuoted(outcome.result), sqlQuoted(scanDate(scan.at)),
-                              sqlQuoted(scan.id)}
+                              sqlQuoted(text(asset, scanlookup::Department)), sqlQuoted(outcome.result),
+                              sqlQuoted(scanDate(scan.at)), sqlQuoted(scan.id)}
                       .join(QStringLiteral(", "))
                 + u')');
     return outcome;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "scanoutcome.h"
+#include "scanlookup.h"
 
 class TFWQ;
 
@@ -18,11 +18,11 @@ class StockTakeCounter
 {
 public:
     // What a scan counted as.
-    static inline const QString &Counted = scanoutcome::Counted;
-    static inline const QString &OutOfScope = scanoutcome::OutOfScope;
-    static inline const QString &Unknown = scanoutcome::Unknown;
-    static inline const QString &Disposed = scanoutcome::Disposed;
-    static inline const QString &Deleted = scanoutcome::Deleted;
+    static inline const QString &Counted = scanlookup::Counted;
+    static inline const QString &OutOfScope = scanlookup::OutOfScope;
+    static inline const QString &Unknown = scanlookup::Unknown;
+    static inline const QString &Disposed = scanlookup::Disposed;
+    static inline const QString &Deleted = scanlookup::Deleted;
     static inline const QString Repeated = QStringLiteral("已扫描过");
 
     struct Header
