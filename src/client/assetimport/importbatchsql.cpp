@@ -72,7 +72,7 @@ QString literal(const QVariant &value)
     case QMetaType::QDate:
         return sqlQuoted(datetext::date(value.toDate()));
     case QMetaType::QDateTime:
-        return sqlQuoted(value.toDateTime().toString(QLatin1String(datetext::DateTimeFormat)));
+        return sqlQuoted(datetext::dateTime(value.toDateTime()));
     default:
         return sqlQuoted(value.toString());
     }

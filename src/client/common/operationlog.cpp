@@ -34,6 +34,6 @@ QString ServerDate(const QString &kind)
     if (kind == u"Date")
         return datetext::date(moment.date());
     if (kind == u"DateTime")
-        return moment.toString(QLatin1String(datetext::DateTimeFormat));
+        return datetext::dateTime(moment);
     return {};
 }
