@@ -44,13 +44,12 @@ bool sameResult(const ImportPlan &a, const ImportPlan &b)
         const PlannedRow &y = b.rows.at(i);
         if (x.outcome != y.outcome || x.code != y.code || x.assetKey != y.assetKey || x.changed != y.changed)
             return false;
+        // A card saved since the check may have changed in columns the file
+        // does not have: writing it would undo that edit.
+        if (x.outcome == RowOutcome::Update && x.version != y.version)
+            return false;
     }
     return true;
-}
-
-QString amountText(double value)
-{
-    return QString::number(value, 'g', 15);
 }
 
 class Writer
@@ -270,8 +269,8 @@ void Writer::writeSchedules()
     for (const auto &[asset, schedule] : std::as_const(m_schedules)) {
         for (const DepreciationRow &row : schedule->rows) {
             literals << QStringList{sqlQuoted(keys.at(literals.size())), sqlQuoted(asset), QStringLiteral("' '"),
-                                    sqlQuoted(QString::number(row.period)), amountText(row.amount),
-                                    amountText(row.accumulated), amountText(row.remaining)};
+                                    sqlQuoted(QString::number(row.period)), amount::sqlNumber(row.amount),
+                                    amount::sqlNumber(row.accumulated), amount::sqlNumber(row.remaining)};
         }
     }
     importbatchsql::insertRows(m_query, QStringLiteral("T_ZC_ZHEJIOU"),

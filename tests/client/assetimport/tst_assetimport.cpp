@@ -734,6 +734,24 @@ void TestAssetImport::raceTwoWorkstationsSameCodes()
     }
     QCOMPARE(value(u"select count(*) from T_ENTERPRISE where N_M_ID = 'FA-700'"_s), u"1"_s);
     QCOMPARE(value(u"select N_BAOGUANYUN from T_ENTERPRISE where N_M_ID = 'FA-700'"_s), u"李四"_s);
+
+    // Another workstation edits a card the file updates, in a column the
+    // file does not have: the import must not write over its edit.
+    QVERIFY(writeTable(path, {u"资产编码"_s, u"保管员"_s}, {{u"FA-500"_s, u"李四"_s}}));
+    ImportSheet update;
+    QVERIFY(readImportSheet(path, &update, &error));
+    const ImportPlan toUpdate = dryRun(path);
+    QCOMPARE(outcomes(toUpdate), QStringList({u"更新"_s}));
+    other->exec(u"DataSetProvider1"_s, u"update T_ENTERPRISE set N_PEIZHIE = '另一台', I_VERSION = I_VERSION + 1 "
+                                       "where N_M_ID = 'FA-500'"_s);
+    try {
+        writeImport(update, toUpdate, {false, QDate(2026, 12, 13)}, false);
+        QFAIL("the import wrote over another workstation's edit");
+    } catch (const lifecycle::StaleState &refused) {
+        QCOMPARE(QString::fromStdString(refused.what()), u"检查之后资产或基础资料已被其他用户修改，请重新检查后再导入！"_s);
+    }
+    QCOMPARE(value(u"select N_BAOGUANYUN from T_ENTERPRISE where N_M_ID = 'FA-500'"_s), u"张三"_s);
+    QCOMPARE(value(u"select N_PEIZHIE from T_ENTERPRISE where N_M_ID = 'FA-500'"_s), u"另一台"_s);
 }
 
 // The server lets the import's right write what the import writes.
