@@ -4,14 +4,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
 
 #include "clientdataset.h"
 #include "importbatchsql.h"
+#include "importfields.h"
 #include "importwriter.h"
 #include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
-#include "remoteerror.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 #include "transaction.h"
@@ -31,26 +34,67 @@ struct KeyColumn
 {
     const char *table;
     const char *key;
-    const char *name; // what assets store of it; empty: nothing
-    const char *assetColumn;
+};
+
+struct ReferenceTable
+{
+    const char *table;
+    const char *key;
+    // Rows when the row %1 is still in use: cards store its name (a
+    // supplier's key), and types and departments have children.
+    const char *inUse;
 };
 
 // The reference tables an import creates rows in.
-const KeyColumn References[] = {
-    {"T_ZC_TYPE", "N_TYPE_Z_ID", "N_TYPE_CODE", nullptr},
-    {"JCGL_BMWH", "BMCODE", "BMMC", "N_BUMEN"},
-    {"T_DIC_M", "N_DIC_MR_ID", "N_DIC_INFO", nullptr},
-    {"T_ZC_GONGYINGS", "N_GYS_ID", nullptr, "N_TONGYSHANG"},
+const ReferenceTable References[] = {
+    {"T_ZC_TYPE", "N_TYPE_Z_ID",
+     "select 1 from T_ZC_TYPE t where t.N_TYPE_Z_ID = %1 and (exists (select 1 from T_ZC_TYPE c where c.N_TYPE_F_ID = "
+     "t.N_TYPE_Z_ID) or exists (select 1 from T_ENTERPRISE e where e.N_LB_ID = t.N_TYPE_CODE or e.N_ZL_ID = "
+     "t.N_TYPE_CODE or e.N_XL_ID = t.N_TYPE_CODE))"},
+    {"JCGL_BMWH", "BMCODE",
+     "select 1 from JCGL_BMWH d where d.BMCODE = %1 and (exists (select 1 from JCGL_BMWH c where c.PARENTCODE = "
+     "d.BMCODE) or exists (select 1 from T_ENTERPRISE e where e.N_BUMEN = d.BMMC))"},
+    {"T_DIC_M", "N_DIC_MR_ID",
+     "select 1 from T_DIC_M m where m.N_DIC_MR_ID = %1 and exists (select 1 from T_ENTERPRISE e where e.N_ADD = "
+     "m.N_DIC_INFO or e.N_LAIYUAN = m.N_DIC_INFO or e.N_YONGTU = m.N_DIC_INFO)"},
+    {"T_ZC_GONGYINGS", "N_GYS_ID", "select 1 from T_ENTERPRISE where N_TONGYSHANG = %1"},
 };
 
 // Where documents and other rows name an asset by its key.
 const KeyColumn AssetUses[] = {
-    {"T_ZC_FS", "N_F_ID", nullptr, nullptr},      {"T_ZC_ZYSQ", "N_ZC_ID", nullptr, nullptr},
-    {"T_ZC_BFSQ", "N_ZC_ID", nullptr, nullptr},   {"T_ZC_JC", "N_ZC_ID", nullptr, nullptr},
-    {"T_ZC_SQXL", "N_ZC_ID_FK", nullptr, nullptr}, {"T_ZC_BY", "N_ZC_ID", nullptr, nullptr},
-    {"T_ZC_JX", "N_JX_SB_ID", nullptr, nullptr},  {"T_ZC_HZ", "N_ZC_ID", nullptr, nullptr},
-    {"T_ZC_ZJ_MONTH", "N_ZC_ID", nullptr, nullptr},
+    {"T_ZC_FS", "N_F_ID"},     {"T_ZC_ZYSQ", "N_ZC_ID"}, {"T_ZC_BFSQ", "N_ZC_ID"},
+    {"T_ZC_JC", "N_ZC_ID"},    {"T_ZC_SQXL", "N_ZC_ID_FK"}, {"T_ZC_BY", "N_ZC_ID"},
+    {"T_ZC_JX", "N_JX_SB_ID"}, {"T_ZC_HZ", "N_ZC_ID"},   {"T_ZC_ZJ_MONTH", "N_ZC_ID"},
+    {"T_ZC_PD_SCAN", "N_ZC_ID"},
 };
+
+// The columns an undo may restore: what the import writes on a card, and
+// the schedule's own.
+bool restorable(const QString &column)
+{
+    static const QSet<QString> columns = [] {
+        QSet<QString> names{QStringLiteral("N_REG_ID_FK"), QStringLiteral("N_REG_NAME"), QStringLiteral("D_REG_DATE")};
+        for (const ImportField &field : importFields())
+            names.insert(field.column.toUpper());
+        return names;
+    }();
+    return columns.contains(column.toUpper());
+}
+
+const QStringList ScheduleColumns{QStringLiteral("N_ZJ_ID"),      QStringLiteral("N_ZC_ID_FK"),
+                                  QStringLiteral("N_ZJ_TYPE"),    QStringLiteral("N_ZJ_DANWEI"),
+                                  QStringLiteral("F_ZJ_MONEY"),   QStringLiteral("F_ZJ_A_MONEY"),
+                                  QStringLiteral("F_ZJ_Y_MONEY")};
+
+// A stored row's value by column name, in whatever case the server named it.
+QVariant valueOf(const QVariantMap &row, const QString &column)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return {};
+}
 
 [[noreturn]] void refuse(const QString &why)
 {
@@ -124,16 +168,10 @@ void Undo::checkAssets()
                                + QLatin1String(use.table) + QStringLiteral(" where ") + QLatin1String(use.key)
                                + QStringLiteral(" in %1");
         QString used;
-        try {
-            importbatchsql::selectByKeys(m_query, select, m_added, [&used](const QVariantMap &row) {
-                if (used.isEmpty())
-                    used = row.value(QStringLiteral("N_ID")).toString();
-            });
-        } catch (const ConnectionLost &) {
-            throw;
-        } catch (const RemoteError &) {
-            continue; // a set without that table has no such rows
-        }
+        importbatchsql::selectByKeys(m_query, select, m_added, [&used](const QVariantMap &row) {
+            if (used.isEmpty())
+                used = row.value(QStringLiteral("N_ID")).toString();
+        });
         if (!used.isEmpty())
             refuse(QStringLiteral("资产“%1”已有单据或其它资料，不能撤销导入！").arg(m_codes.value(used, used)));
     }
@@ -141,7 +179,7 @@ void Undo::checkAssets()
 
 void Undo::checkReferences()
 {
-    for (const KeyColumn &reference : References) {
+    for (const ReferenceTable &reference : References) {
         QHash<QString, qint64> expected;
         for (const Recorded &row : std::as_const(m_rows)) {
             if (row.table == QLatin1String(reference.table))
@@ -170,8 +208,11 @@ void Undo::restore(const Recorded &row)
     const QJsonObject kept = QJsonDocument::fromJson(row.old.toUtf8()).object();
     const QVariantMap values = kept.value(QStringLiteral("values")).toObject().toVariantMap();
     QStringList assignments;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!restorable(it.key()))
+            refuse(QStringLiteral("导入记录已损坏，不能撤销导入！"));
         assignments << it.key() + QStringLiteral(" = ") + importbatchsql::literal(it.value());
+    }
     assignments << lifecycle::versionStep();
     lifecycle::expectOneRow(m_query,
                             QStringLiteral("update T_ENTERPRISE set ") + assignments.join(QStringLiteral(", "))
@@ -184,49 +225,32 @@ void Undo::restore(const Recorded &row)
     const QJsonArray schedule = kept.value(QStringLiteral("schedule")).toArray();
     if (schedule.isEmpty())
         return;
-    const QStringList columns = schedule.first().toObject().keys();
     QList<QStringList> literals;
     for (const QJsonValue &entry : schedule) {
-        const QJsonObject object = entry.toObject();
+        const QVariantMap kept = entry.toObject().toVariantMap();
         QStringList values;
-        for (const QString &column : columns)
-            values << importbatchsql::literal(object.value(column).toVariant());
+        for (const QString &column : ScheduleColumns)
+            values << importbatchsql::literal(valueOf(kept, column));
         literals << values;
     }
-    importbatchsql::insertRows(m_query, QStringLiteral("T_ZC_ZHEJIOU"), columns, literals);
+    importbatchsql::insertRows(m_query, QStringLiteral("T_ZC_ZHEJIOU"), ScheduleColumns, literals);
 }
 
-// A created reference row goes with the import unless a card that stays
-// names it now.
+// A created reference row goes with the import unless it is in use now.
+// Latest first: a created child goes before its created parent is looked at.
 void Undo::removeUnusedReferences()
 {
-    for (const KeyColumn &reference : References) {
-        QStringList keys;
-        for (const Recorded &row : std::as_const(m_rows)) {
-            if (row.table == QLatin1String(reference.table))
-                keys << row.key;
-        }
-        if (keys.isEmpty())
+    for (auto row = m_rows.crbegin(); row != m_rows.crend(); ++row) {
+        const auto reference = std::find_if(std::begin(References), std::end(References),
+                                            [&row](const ReferenceTable &r) { return row->table == QLatin1String(r.table); });
+        if (reference == std::end(References))
             continue;
-        if (reference.assetColumn) {
-            const QString column = QLatin1String(reference.assetColumn);
-            const QString select = reference.name
-                                       ? QString(QStringLiteral("select ") + QLatin1String(reference.key) + QStringLiteral(" as K from ")
-                                             + QLatin1String(reference.table) + QStringLiteral(" where ")
-                                             + QLatin1String(reference.key) + QStringLiteral(" in %1 and ")
-                                             + QLatin1String(reference.name) + QStringLiteral(" in (select ") + column
-                                             + QStringLiteral(" from T_ENTERPRISE)"))
-                                       : QString(QStringLiteral("select ") + column + QStringLiteral(" as K from T_ENTERPRISE where ")
-                                             + column + QStringLiteral(" in %1"));
-            QSet<QString> used;
-            importbatchsql::selectByKeys(m_query, select, keys,
-                                         [&used](const QVariantMap &row) { used.insert(row.value(QStringLiteral("K")).toString()); });
-            keys.removeIf([&used](const QString &key) { return used.contains(key); });
-        }
-        importbatchsql::forKeyChunks(m_query,
-                                     QStringLiteral("delete from ") + QLatin1String(reference.table) + QStringLiteral(" where ")
-                                         + QLatin1String(reference.key) + QStringLiteral(" in %1"),
-                                     keys);
+        OpenSql(m_query, QString::fromLatin1(reference->inUse).arg(sqlQuoted(row->key)));
+        const bool used = !m_query.isEmpty();
+        m_query.close();
+        if (!used)
+            ExecSql(m_query, QStringLiteral("delete from ") + QLatin1String(reference->table) + QStringLiteral(" where ")
+                                 + QLatin1String(reference->key) + QStringLiteral(" = ") + sqlQuoted(row->key));
     }
 }
 

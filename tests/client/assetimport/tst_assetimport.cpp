@@ -151,6 +151,7 @@ private slots:
     void reimportChangesNothing();
     void registerQueryExportRoundTrip();
     void undoRefused();
+    void undoKeepsReferencesInUse();
     void lentAssetIsErrorRow();
     void raceTwoWorkstationsSameCodes();
     void clerkWithImportRight();
@@ -655,8 +656,19 @@ void TestAssetImport::undoRefused()
     }
     QCOMPARE(snapshot(), before);
 
-    // Changed on the card since: refused too.
+    // Counted in a stock-take: the scan names the card.
     ExecSql(dataModule().ADOQryComm, u"delete from T_ZC_FS"_s);
+    ExecSql(dataModule().ADOQryComm,
+            u"insert into T_ZC_PD_SCAN(N_PD_ID_FK,I_SCAN_NO,N_SCAN_CODE,N_ZC_ID) values('PD1',1,'FA-300','"_s + key + u"')"_s);
+    try {
+        undoLastImport();
+        QFAIL("undo went through");
+    } catch (const lifecycle::StaleState &refused) {
+        QCOMPARE(QString::fromStdString(refused.what()), u"资产“FA-300”已有单据或其它资料，不能撤销导入！"_s);
+    }
+    ExecSql(dataModule().ADOQryComm, u"delete from T_ZC_PD_SCAN"_s);
+
+    // Changed on the card since: refused too.
     ExecSql(dataModule().ADOQryComm,
             u"update T_ENTERPRISE set N_PEIZHIE = 'i7', I_VERSION = I_VERSION + 1 where N_ID = '"_s + key + u"'"_s);
     try {
@@ -666,6 +678,24 @@ void TestAssetImport::undoRefused()
         QCOMPARE(QString::fromStdString(refused.what()), u"资产“FA-300”在导入之后已被修改，不能撤销导入！"_s);
     }
     QCOMPARE(value(u"select count(*) from T_ENTERPRISE where N_M_ID = 'FA-300'"_s), u"1"_s);
+}
+
+// A category the import created stays when a card made by hand uses it
+// now; one nothing uses goes with the import.
+void TestAssetImport::undoKeepsReferencesInUse()
+{
+    const QString path = m_dir.filePath(u"refs.xlsx"_s);
+    QVERIFY(writeTable(path, {u"资产编码"_s, u"保管员"_s, u"类别名称"_s, u"使用部门"_s},
+                       {{u"FA-610"_s, u"张三"_s, u"量具"_s, u"质检部"_s}}));
+    ImportSheet sheet;
+    QString error;
+    QVERIFY(readImportSheet(path, &sheet, &error));
+    writeImport(sheet, dryRun(path, true), {true, QDate(2026, 12, 13)}, false);
+    ExecSql(dataModule().ADOQryComm, u"insert into T_ENTERPRISE(N_ID,N_M_ID,N_LB_ID,N_STATE,N_JIECHU) "
+                                     "values('ZCXX20240101061','FA-611','量具','使用中','未借出')"_s);
+    QCOMPARE(undoLastImport().removed, 1);
+    QCOMPARE(value(u"select count(*) from T_ZC_TYPE where N_TYPE_CODE = '量具'"_s), u"1"_s);
+    QCOMPARE(value(u"select count(*) from JCGL_BMWH where BMMC = '质检部'"_s), u"0"_s);
 }
 
 void TestAssetImport::lentAssetIsErrorRow()
