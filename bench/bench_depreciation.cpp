@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     DepreciationLedger book(dataModule().ADOQryComm);
     const int first = DepreciationLedger::periodMonth(QStringLiteral("2026-01"));
     const int posted = book.run(first, {}, -1);
-    book.close(first);
+    book.close(first, book.runVersion(first));
 
     QElapsedTimer timer;
     timer.start();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "amount.h"
+#include "assetstates.h"
 #include "clientdataset.h"
 #include "datetext.h"
 #include "loginvalues.h"
@@ -17,7 +19,6 @@
 namespace {
 
 constexpr int RowsPerInsert = 500;
-const QString Disposed = QStringLiteral("清理完成");
 
 QString centsText(long long cents)
 {
@@ -26,9 +27,10 @@ QString centsText(long long cents)
     return sign + QString::number(whole / 100) + u'.' + QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString numberText(double value)
+// A stored date in any of the texts the system writes.
+int storedMonth(const QVariant &value)
 {
-    return QString::number(value, 'g', 15);
+    return DepreciationLedger::monthOf(datetext::parse(value.toString()).date());
 }
 
 QString quotedPeriod(int month)
@@ -152,14 +154,15 @@ void DepreciationLedger::checkRunnable(int month)
 QList<DepreciationLedger::Line> DepreciationLedger::load(int month)
 {
     QHash<QString, int> disposed;
-    OpenSql(m_comm, QStringLiteral("select N_ZC_ID, max(D_BF_DATE) as D_BF_DATE from T_ZC_BFSQ where N_STATE = '已批准' "
-                                   "group by N_ZC_ID"));
+    OpenSql(m_comm, QStringLiteral("select N_ZC_ID, max(D_BF_DATE) as D_BF_DATE from T_ZC_BFSQ where N_STATE = ")
+                        + sqlQuoted(requeststate::Approved) + QStringLiteral(" group by N_ZC_ID"));
     for (int row = 0; row < m_comm.recordCount(); ++row)
-        disposed.insert(m_comm.valueAt(row, 0).toString(), monthOf(m_comm.valueAt(row, 1).toDate()));
+        disposed.insert(m_comm.valueAt(row, 0).toString(), storedMonth(m_comm.valueAt(row, 1)));
 
     OpenSql(m_comm, QStringLiteral("select N_ID, N_M_ID, N_LB_ID, N_ZL_ID, N_BUMEN, N_ZJ_TYPE, F_PRICE, F_JCHAN, "
-                                   "I_SY_YEAR, I_SY_MONTH, D_S_QIYONG, N_STATE from T_ENTERPRISE "
-                                   "where N_ZJ_TYPE <> '不计提折旧' and N_STATE <> '已删除'"));
+                                   "I_SY_YEAR, I_SY_MONTH, D_S_QIYONG, N_STATE from T_ENTERPRISE where N_ZJ_TYPE <> ")
+                        + sqlQuoted(QString::fromStdString(depreciationMethodName(DepreciationMethod::None)))
+                        + QStringLiteral(" and N_STATE <> ") + sqlQuoted(assetstate::Deleted));
     const Fields at(m_comm);
     const int key = at["N_ID"], code = at["N_M_ID"], category = at["N_LB_ID"], subCategory = at["N_ZL_ID"];
     const int department = at["N_BUMEN"], method = at["N_ZJ_TYPE"], price = at["F_PRICE"], salvage = at["F_JCHAN"];
@@ -179,9 +182,9 @@ QList<DepreciationLedger::Line> DepreciationLedger::load(int month)
         line.terms.salvage = m_comm.valueAt(row, salvage).toDouble();
         line.terms.life = m_comm.valueAt(row, life).toDouble();
         line.terms.workBefore = m_comm.valueAt(row, used).toDouble();
-        line.terms.startMonth = monthOf(m_comm.valueAt(row, start).toDate());
+        line.terms.startMonth = storedMonth(m_comm.valueAt(row, start));
         // A disposal without a date is taken as long past.
-        if (m_comm.valueAt(row, state).toString() == Disposed)
+        if (m_comm.valueAt(row, state).toString() == assetstate::Disposed)
             line.terms.disposedMonth = std::max(disposed.value(line.key, 0), 0);
         lines << line;
     }
@@ -241,7 +244,7 @@ bool DepreciationLedger::mayHaveOlderRows(const AssetTerms &terms, int month, in
     return terms.life > 0 && month - terms.startMonth <= int(std::ceil(std::min(terms.life, double(MaxLifeYears)))) * 12;
 }
 
-int DepreciationLedger::run(int month, const QHash<QString, double> &work, int loadedVersion)
+int DepreciationLedger::run(int month, const QHash<QString, double> &work, int loadedVersion, int replacing)
 {
     const QString today = ServerDate(QStringLiteral("Date"));
     const QString period = quotedPeriod(month);
@@ -256,6 +259,9 @@ int DepreciationLedger::run(int month, const QHash<QString, double> &work, int l
         // Nothing closed yet: the first month may still be chosen anew,
         // and a run of another month gives way to this one.
         const bool firstMonth = lastClosed() < 0;
+        const int open = openMonth();
+        if (firstMonth && open >= 0 && open != month && open != replacing)
+            throw refusal(RunChangedMessage);
         const QString which = firstMonth ? QString() : QStringLiteral(" where N_PERIOD = ") + period;
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_MONTH") + which);
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_RUN") + which);
@@ -275,8 +281,8 @@ int DepreciationLedger::run(int month, const QHash<QString, double> &work, int l
                 continue;
             values << u'(' + period + u',' + sqlQuoted(line.key) + u',' + sqlQuoted(line.code) + u','
                           + sqlQuoted(line.category) + u',' + sqlQuoted(line.subCategory) + u','
-                          + sqlQuoted(line.department) + u',' + sqlQuoted(line.method) + u',' + numberText(figures.work)
-                          + u',' + numberText(figures.workAccumulated) + u',' + centsText(figures.amountCents) + u','
+                          + sqlQuoted(line.department) + u',' + sqlQuoted(line.method) + u',' + amount::sqlNumber(figures.work)
+                          + u',' + amount::sqlNumber(figures.workAccumulated) + u',' + centsText(figures.amountCents) + u','
                           + centsText(figures.accumulatedCents) + u',' + centsText(figures.netCents) + u')';
             ++count;
             total += figures.amountCents;
@@ -295,7 +301,7 @@ int DepreciationLedger::run(int month, const QHash<QString, double> &work, int l
     return count;
 }
 
-void DepreciationLedger::close(int month)
+void DepreciationLedger::close(int month, int loadedVersion)
 {
     const QString today = ServerDate(QStringLiteral("Date"));
     {
@@ -305,6 +311,8 @@ void DepreciationLedger::close(int month)
             throw refusal(QStringLiteral("只能结账%1！").arg(periodText(open)));
         if (!hasRun(month))
             throw refusal(periodText(month) + QStringLiteral("尚未计提折旧，不能结账！"));
+        if (runVersion(month) != loadedVersion)
+            throw refusal(RunChangedMessage);
         ExecSql(m_comm, QStringLiteral("insert into T_ZC_ZJ_CLOSE (N_PERIOD,D_REG_DATE,N_REG_NAME) values (")
                             + quotedPeriod(month) + u',' + sqlQuoted(today) + u','
                             + sqlQuoted(loginValues().CurUserName) + u')');
@@ -313,7 +321,7 @@ void DepreciationLedger::close(int month)
     WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧结账：") + periodText(month), QStringLiteral("结账"));
 }
 
-void DepreciationLedger::reopen(int month)
+void DepreciationLedger::reopen(int month, int laterRuns)
 {
     {
         Transaction transaction;
@@ -322,6 +330,8 @@ void DepreciationLedger::reopen(int month)
             throw refusal(QStringLiteral("没有已结账的月份！"));
         if (month != closed)
             throw refusal(QStringLiteral("只能反结账最后结账的月份%1！").arg(periodText(closed)));
+        if (runsAfter(month) != laterRuns)
+            throw refusal(RunChangedMessage);
         const QString period = quotedPeriod(month);
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_CLOSE where N_PERIOD = ") + period);
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_MONTH where N_PERIOD > ") + period);

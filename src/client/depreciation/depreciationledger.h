@@ -41,13 +41,17 @@ public:
     // asset key for units of work (missing: none). `loadedVersion` is the
     // run the user saw (runVersion()): a run another workstation made
     // meanwhile refuses this one, so two at once give one run, not two.
+    // Before anything is closed a run of another month gives way, but only
+    // the one the user agreed to replace (`replacing`, -1: none).
     // Returns the rows written.
-    int run(int month, const QHash<QString, double> &work, int loadedVersion);
+    int run(int month, const QHash<QString, double> &work, int loadedVersion, int replacing = -1);
 
     static const QString RunChangedMessage;
-    void close(int month);
-    // Reopens the last closed month, dropping the runs of later months.
-    void reopen(int month);
+    // Closes the month's run as the user saw it (`loadedVersion`).
+    void close(int month, int loadedVersion);
+    // Reopens the last closed month, dropping the runs of later months; the
+    // user was told of `laterRuns` of them.
+    void reopen(int month, int laterRuns);
     // Later months holding runs, which a reopen of `month` drops.
     int runsAfter(int month);
 

@@ -36,7 +36,11 @@ long long MonthlyDepreciation::scheduledCents(int lifeMonth) const
     if (lifeMonth < 1 || lifeMonth > lifeMonths())
         return 0;
     const long long year = m_yearCents[std::size_t((lifeMonth - 1) / 12)];
-    const long long share = std::llround(double(year) / 12);
+    long long share = std::llround(double(year) / 12);
+    // A year of less than 0.66: eleven rounded shares would pass the year
+    // and leave the twelfth month negative.
+    if (11 * share > year)
+        share = year / 12;
     return (lifeMonth - 1) % 12 == 11 ? year - 11 * share : share;
 }
 

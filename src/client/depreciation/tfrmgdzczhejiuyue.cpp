@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString WorkloadMethod = QStringLiteral("工作量法");
+const QString WorkloadMethod = QString::fromStdString(depreciationMethodName(DepreciationMethod::UnitsOfWork));
 const QString HelpPage = QStringLiteral("固定资产\\zctj\\月度折旧.html");
 const QString Layout = QStringLiteral("GDZCZheJiu.html");
 
@@ -417,7 +417,8 @@ void TfrmGDZCZheJiuYue::runMonth()
     }
     int count = 0;
     const QHash<QString, double> work = workDone(month);
-    if (!attempt([&] { count = m_book.run(month, work, m_runVersion); }, QStringLiteral("计提失败，原有数据没有改变!"))) {
+    if (!attempt([&] { count = m_book.run(month, work, m_runVersion, open); },
+                 QStringLiteral("计提失败，原有数据没有改变!"))) {
         // The grid keeps what the user typed; a new run asks again.
         showState(month, m_book.lastClosed() >= month);
         return;
@@ -434,7 +435,7 @@ void TfrmGDZCZheJiuYue::closeMonth()
     const QString period = DepreciationLedger::periodText(month);
     if (!askYesNo(this, QStringLiteral("确定要结账%1吗？结账后该月折旧不能再修改。").arg(period)))
         return;
-    if (!attempt([&] { m_book.close(month); }, QStringLiteral("结账失败!")))
+    if (!attempt([&] { m_book.close(month, m_runVersion); }, QStringLiteral("结账失败!")))
         return;
     showMonth(month + 1);
     inform(this, period + QStringLiteral("已结账。"));
@@ -451,11 +452,12 @@ void TfrmGDZCZheJiuYue::reopenMonth()
     }
     const QString period = DepreciationLedger::periodText(closed);
     QString question = QStringLiteral("确定要反结账%1吗？").arg(period);
-    if (m_book.runsAfter(closed) > 0)
+    const int laterRuns = m_book.runsAfter(closed);
+    if (laterRuns > 0)
         question += QStringLiteral("以后月份的计提数据将被删除。");
     if (!askYesNo(this, question))
         return;
-    if (!attempt([&] { m_book.reopen(closed); }, QStringLiteral("反结账失败!")))
+    if (!attempt([&] { m_book.reopen(closed, laterRuns); }, QStringLiteral("反结账失败!")))
         return;
     showMonth(closed);
     inform(this, period + QStringLiteral("已反结账。"));

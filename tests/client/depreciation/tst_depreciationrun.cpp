@@ -176,16 +176,18 @@ void TestDepreciationRun::initTestCase()
         {QStringLiteral("ZJ5"), QStringLiteral("不计提折旧"), 1000, 0, 5, QStringLiteral("2025-01-01")},
         {QStringLiteral("ZJ6"), straight, 1000, 0, 5, QStringLiteral("2025-01-01"), QStringLiteral("已删除")},
         {QStringLiteral("ZJ7"), QStringLiteral("工作量法"), 5000, 1000, 1000, QStringLiteral("2026-01-05")},
+        // Dates as older workstations stored them.
+        {QStringLiteral("ZJ8"), straight, 12345.67, 345.67, 5, QStringLiteral("2026/1/15")},
     });
     ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, D_BF_DATE, N_STATE) "
-                                                    "values ('ZCQL00000001', 'ZJ4', '2026-06-10', '已批准')"));
+                                                    "values ('ZCQL00000001', 'ZJ4', '2026/6/10', '已批准')"));
     DepreciationLedger book(dataModule().ADOQryComm);
     for (int m = month("2026-01"); m <= month("2026-07"); ++m) {
         QHash<QString, double> work;
         if (m == month("2026-02"))
             work.insert(QStringLiteral("ZJ7"), 250);
         book.run(m, work, -1);
-        book.close(m);
+        book.close(m, book.runVersion(m));
     }
 }
 
@@ -210,6 +212,7 @@ void TestDepreciationRun::sevenClosedMonths_data()
     QTest::newRow("disposed in June: July not") << "ZJ4" << "2026-07" << "";
     QTest::newRow("no depreciation") << "ZJ5" << "2026-03" << "";
     QTest::newRow("deleted card") << "ZJ6" << "2026-03" << "";
+    QTest::newRow("started 2026/1/15: February first") << "ZJ8" << "2026-02" << "200.00|200.00|12145.67";
     QTest::newRow("units of work, 250 of 1000") << "ZJ7" << "2026-02" << "1000.00|1000.00|4000.00";
     QTest::newRow("units of work, none typed") << "ZJ7" << "2026-03" << "0.00|1000.00|4000.00";
 }
@@ -231,21 +234,26 @@ void TestDepreciationRun::closedMonthsStayAfterPriceChange()
     DepreciationLedger book(dataModule().ADOQryComm);
     for (const char *period : {"2026-01", "2026-02", "2026-03"}) {
         book.run(month(period), {}, -1);
-        book.close(month(period));
+        book.close(month(period), book.runVersion(month(period)));
     }
     ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set F_PRICE = 15345.67 where N_ID = 'P1'"));
 
     QCOMPARE(refusalOf([&] { book.run(month("2026-03"), {}, -1); }), QStringLiteral("2026-03已结账，不能再计提！"));
     QCOMPARE(refusalOf([&] { book.run(month("2026-05"), {}, -1); }), QStringLiteral("只能计提2026-04的折旧！"));
-    QCOMPARE(refusalOf([&] { book.close(month("2026-04")); }), QStringLiteral("2026-04尚未计提折旧，不能结账！"));
+    QCOMPARE(refusalOf([&] { book.close(month("2026-04"), -1); }), QStringLiteral("2026-04尚未计提折旧，不能结账！"));
     book.run(month("2026-04"), {}, -1);
+    // Closing a run the user did not see: another workstation ran it again.
+    book.run(month("2026-04"), {}, 0);
+    QCOMPARE(refusalOf([&] { book.close(month("2026-04"), 0); }), DepreciationLedger::RunChangedMessage);
     QCOMPARE(posted(QStringLiteral("P1"), QStringLiteral("2026-03")), QStringLiteral("200.00|600.00|11745.67"));
     // 14,400.00 left over 57 months.
     QCOMPARE(posted(QStringLiteral("P1"), QStringLiteral("2026-04")), QStringLiteral("252.63|852.63|14493.04"));
 
-    QCOMPARE(refusalOf([&] { book.reopen(month("2026-02")); }), QStringLiteral("只能反结账最后结账的月份2026-03！"));
+    QCOMPARE(refusalOf([&] { book.reopen(month("2026-02"), 0); }), QStringLiteral("只能反结账最后结账的月份2026-03！"));
     QCOMPARE(book.runsAfter(month("2026-03")), 1);
-    book.reopen(month("2026-03"));
+    // The user was told of no later run: one made meanwhile is not dropped unsaid.
+    QCOMPARE(refusalOf([&] { book.reopen(month("2026-03"), 0); }), DepreciationLedger::RunChangedMessage);
+    book.reopen(month("2026-03"), 1);
     QCOMPARE(book.lastClosed(), month("2026-02"));
     QCOMPARE(posted(QStringLiteral("P1"), QStringLiteral("2026-04")), QString()); // dropped with the reopen
     QCOMPARE(posted(QStringLiteral("P1"), QStringLiteral("2026-03")), QStringLiteral("200.00|600.00|11745.67"));
@@ -270,8 +278,10 @@ void TestDepreciationRun::runAgainReplaces()
     // Shown before the second run: refused, nothing changed.
     QCOMPARE(refusalOf([&] { book.run(month("2026-02"), {}, first); }), DepreciationLedger::RunChangedMessage);
     QCOMPARE(book.runVersion(month("2026-02")), 1);
-    // Nothing closed: another first month replaces the run.
-    QCOMPARE(book.run(month("2026-03"), {}, -1), 2);
+    // Nothing closed: another first month replaces the run the user agreed
+    // to replace, not one another workstation has just made.
+    QCOMPARE(refusalOf([&] { book.run(month("2026-03"), {}, -1); }), DepreciationLedger::RunChangedMessage);
+    QCOMPARE(book.run(month("2026-03"), {}, -1, month("2026-02")), 2);
     QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_ZJ_MONTH where N_PERIOD = '2026-02'")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from T_ZC_ZJ_RUN")), 1);
     QCOMPARE(book.openMonth(), month("2026-03"));
@@ -288,10 +298,10 @@ void TestDepreciationRun::assetsMissingFromTheLastMonth()
                   {QStringLiteral("T1"), QStringLiteral("平均年限法"), 1200, 0, 1, QStringLiteral("2025-12-01")}});
     DepreciationLedger book(dataModule().ADOQryComm);
     book.run(month("2026-01"), {{QStringLiteral("U1"), 1000}}, -1);
-    book.close(month("2026-01"));
+    book.close(month("2026-01"), book.runVersion(month("2026-01")));
     ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '不计提折旧' where N_ID = 'T1'"));
     book.run(month("2026-02"), {}, -1);
-    book.close(month("2026-02"));
+    book.close(month("2026-02"), book.runVersion(month("2026-02")));
     ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '平均年限法' where N_ID = 'T1'"));
     book.run(month("2026-03"), {{QStringLiteral("U1"), 10}}, -1);
 
@@ -465,7 +475,7 @@ void TestDepreciationRun::cardShowsWhatIsPosted()
     DepreciationLedger book(dataModule().ADOQryComm);
     for (const char *period : {"2026-02", "2026-03", "2026-04"}) {
         book.run(month(period), {}, -1);
-        book.close(month(period));
+        book.close(month(period), book.runVersion(month(period)));
     }
     DepreciationTab tab;
     const auto shown = [&tab](const char *name) {
@@ -517,7 +527,7 @@ void TestDepreciationRun::closingNeedsItsOwnRight()
     DepreciationLedger book(dataModule().ADOQryComm);
     bool refused = false;
     try {
-        book.close(month("2026-02"));
+        book.close(month("2026-02"), book.runVersion(month("2026-02")));
     } catch (const DepreciationRefused &) {
     } catch (const std::exception &) {
         refused = true;

@@ -151,6 +151,7 @@ void TestMonthlyDepreciation::lifeAddsUp_data()
     QTest::newRow("double declining") << QStringLiteral("双倍余额递减法") << 1000.0 << 100.0 << 5.0 << 60 << "900.00";
     QTest::newRow("double declining, 3 years") << QStringLiteral("双倍余额递减法") << 777.77 << 7.0 << 3.0 << 36
                                                << "770.77";
+    QTest::newRow("straight line, 0.07 a year") << QStringLiteral("平均年限法") << 0.21 << 0.0 << 3.0 << 36 << "0.21";
 }
 
 // Twelve months make the schedule's year to the cent, the life its total.
