@@ -191,6 +191,7 @@ TfrmGDZCZheJiuYue::TfrmGDZCZheJiuYue(QWidget *parent)
     GridMonth->setObjectName(QStringLiteral("GridMonth"));
     GridMonth->setColumns(monthColumns(false));
     GridMonth->setDataSet(m_monthRows);
+    connect(m_monthRows, &ClientDataSet::valueChanged, this, &TfrmGDZCZheJiuYue::noteTypedWork);
     GridSummary->setObjectName(QStringLiteral("GridSummary"));
     GridSummary->setColumns(summaryColumns());
     GridSummary->setDataSet(m_summary);
@@ -330,6 +331,7 @@ void TfrmGDZCZheJiuYue::loadMonth()
     GridMonth->setColumns(monthColumns(!closed));
     OpenSql(*m_monthRows, DepreciationLedger::monthSql(month, {ComboBumen->currentText(), ComboLeiBie->currentText(),
                                                                ComboZJType->currentText()}));
+    showTypedWork(month);
     ClientDataSet &comm = dataModule().ADOQryComm;
     OpenSql(comm, DepreciationLedger::groupedSql(month));
     m_summary->load(DepreciationLedger::withSubtotals(comm.toResultSet()));
@@ -361,8 +363,34 @@ void TfrmGDZCZheJiuYue::fillFilters()
     fillBox(ComboLeiBie, categories);
 }
 
+void TfrmGDZCZheJiuYue::noteTypedWork(int row, int column)
+{
+    if (column != m_monthRows->fieldIndex(QStringLiteral("F_WORK")))
+        return;
+    const QString key = m_monthRows->valueAt(row, m_monthRows->fieldIndex(QStringLiteral("N_ZC_ID"))).toString();
+    m_typedWork[shownMonth()].insert(key, m_monthRows->valueAt(row, column).toDouble());
+}
+
+// A reload shows the stored run: what the user typed goes back over it.
+void TfrmGDZCZheJiuYue::showTypedWork(int month)
+{
+    const QHash<QString, double> typed = m_typedWork.value(month);
+    const int key = m_monthRows->fieldIndex(QStringLiteral("N_ZC_ID"));
+    if (typed.isEmpty() || key < 0)
+        return;
+    for (int row = 0; row < m_monthRows->recordCount(); ++row) {
+        const auto found = typed.constFind(m_monthRows->valueAt(row, key).toString());
+        if (found == typed.cend())
+            continue;
+        m_monthRows->setCurrentRow(row);
+        m_monthRows->setValue(QStringLiteral("F_WORK"), found.value());
+    }
+    m_monthRows->first();
+}
+
 // What the month's units-of-work assets did: as stored by the last run,
-// with the grid's edits over it (the grid may show only some rows).
+// with only what the user typed over it (another workstation's run may
+// have stored other figures since this grid was filled).
 QHash<QString, double> TfrmGDZCZheJiuYue::workDone(int month)
 {
     QHash<QString, double> work;
@@ -372,12 +400,9 @@ QHash<QString, double> TfrmGDZCZheJiuYue::workDone(int month)
                       + sqlQuoted(WorkloadMethod));
     for (int row = 0; row < comm.recordCount(); ++row)
         work.insert(comm.valueAt(row, 0).toString(), comm.valueAt(row, 1).toDouble());
-    const int key = m_monthRows->fieldIndex(QStringLiteral("N_ZC_ID"));
-    const int done = m_monthRows->fieldIndex(QStringLiteral("F_WORK"));
-    if (key >= 0 && done >= 0 && m_monthRows->fieldIndex(QStringLiteral("N_PERIOD")) >= 0) {
-        for (int row = 0; row < m_monthRows->recordCount(); ++row)
-            work.insert(m_monthRows->valueAt(row, key).toString(), m_monthRows->valueAt(row, done).toDouble());
-    }
+    const QHash<QString, double> typed = m_typedWork.value(month);
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        work.insert(it.key(), it.value());
     return work;
 }
 
@@ -419,10 +444,11 @@ void TfrmGDZCZheJiuYue::runMonth()
     const QHash<QString, double> work = workDone(month);
     if (!attempt([&] { count = m_book.run(month, work, m_runVersion, open); },
                  QStringLiteral("计提失败，原有数据没有改变!"))) {
-        // The grid keeps what the user typed; a new run asks again.
-        showState(month, m_book.lastClosed() >= month);
+        // What is stored now, with what the user typed over it; a new run asks again.
+        loadMonth();
         return;
     }
+    m_typedWork.remove(month);
     loadMonth();
     inform(this, QStringLiteral("%1折旧计提完成，共%2项资产。").arg(period).arg(count));
 }
@@ -433,6 +459,10 @@ void TfrmGDZCZheJiuYue::closeMonth()
         return;
     const int month = shownMonth();
     const QString period = DepreciationLedger::periodText(month);
+    if (!m_typedWork.value(month).isEmpty()) {
+        inform(this, QStringLiteral("本月工作量已修改但尚未计提，请先计提后再结账！"));
+        return;
+    }
     if (!askYesNo(this, QStringLiteral("确定要结账%1吗？结账后该月折旧不能再修改。").arg(period)))
         return;
     if (!attempt([&] { m_book.close(month, m_runVersion); }, QStringLiteral("结账失败!")))

@@ -82,6 +82,8 @@ private:
     void reopenMonth();
     void pickAsset();
     QHash<QString, double> workDone(int month);
+    void noteTypedWork(int row, int column);
+    void showTypedWork(int month);
     DataGrid *currentGrid() const;
     QString currentTitle() const;
     // Runs a ledger step; false (after telling the user) when it failed.
@@ -98,4 +100,7 @@ private:
     int m_forecastFrom = -1;
     int m_forecastTo = -1;
     int m_runVersion = -1; // the shown month's run as loaded
+    // 本月工作量 the user typed and has not run yet, by month and asset
+    // key: kept over reloads, filters and refused runs.
+    QHash<int, QHash<QString, double>> m_typedWork;
 };

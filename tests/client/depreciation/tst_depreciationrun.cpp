@@ -152,6 +152,7 @@ private slots:
     void assetsMissingFromTheLastMonth();
     void twoWorkstationsRunOneMonthAtOnce();
     void screenRunsClosesAndReopens();
+    void typedWorkOutlivesAnotherRun();
     void summaryAndForecast();
     void cardShowsWhatIsPosted();
     void helpPage();
@@ -406,6 +407,40 @@ void TestDepreciationRun::screenRunsClosesAndReopens()
     QCOMPARE(screen.PageControl->currentIndex(), int(TfrmGDZCZheJiuYue::LedgerPage));
     QCOMPARE(screen.ledger().recordCount(), 1);
     QCOMPARE(screen.EditAsset->text(), QStringLiteral("S1"));
+}
+
+// Another workstation runs the month while this one types work: the run
+// here is refused, the typed work stays on the screen, and the retry keeps
+// the other's figures for what was not typed here.
+void TestDepreciationRun::typedWorkOutlivesAnotherRun()
+{
+    clearAll();
+    insertAssets({{QStringLiteral("U2"), QStringLiteral("工作量法"), 1100, 100, 100, QStringLiteral("2026-10-01")},
+                  {QStringLiteral("U3"), QStringLiteral("工作量法"), 1100, 100, 100, QStringLiteral("2026-10-01")}});
+    ScriptedPrompt &prompt = m_fixture->prompt;
+    TfrmGDZCZheJiuYue screen;
+    screen.start();
+    screen.showMonth(month("2026-11"));
+    screen.ToolBtnRun->click();
+
+    DepreciationLedger other(dataModule().ADOQryComm);
+    other.run(month("2026-11"), {{QStringLiteral("U2"), 20}}, other.runVersion(month("2026-11")));
+    QVERIFY(screen.monthRows().locate(QStringLiteral("N_ZC_ID"), QStringLiteral("U3")));
+    screen.monthRows().setValue(QStringLiteral("F_WORK"), 10);
+    prompt.answers = {QMessageBox::Yes};
+    screen.ToolBtnRun->click();
+    QCOMPARE(prompt.lastText(), DepreciationLedger::RunChangedMessage);
+    screen.ToolBtnQry->click();
+    QVERIFY(screen.monthRows().locate(QStringLiteral("N_ZC_ID"), QStringLiteral("U3")));
+    QCOMPARE(screen.monthRows().value(QStringLiteral("F_WORK")).toDouble(), 10.0);
+    screen.ToolBtnClose->click();
+    QCOMPARE(prompt.lastText(), QStringLiteral("本月工作量已修改但尚未计提，请先计提后再结账！"));
+
+    prompt.answers = {QMessageBox::Yes};
+    screen.ToolBtnRun->click();
+    QCOMPARE(prompt.lastText(), QStringLiteral("2026-11折旧计提完成，共2项资产。"));
+    QCOMPARE(posted(QStringLiteral("U2"), QStringLiteral("2026-11")), QStringLiteral("200.00|200.00|900.00"));
+    QCOMPARE(posted(QStringLiteral("U3"), QStringLiteral("2026-11")), QStringLiteral("100.00|100.00|1000.00"));
 }
 
 // The summary by department and category with subtotals, its print, and a
