@@ -209,8 +209,11 @@ void TestPhoneStockTake::idleSessionEnds()
     QVERIFY(startServer({QStringLiteral("--web-session-seconds"), QStringLiteral("1")}));
     PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 200);
-    // Left alone for longer than a session may idle (every request would keep it).
+    QCOMPARE(m_admin->call(QStringLiteral("ZTInUse"), {QStringLiteral("1")}).toInteger(), 1);
+    // Left alone for longer than a session may idle (every request would keep
+    // it); its account set is let go without another phone calling.
     QTest::qWait(2500);
+    QCOMPARE(m_admin->call(QStringLiteral("ZTInUse"), {QStringLiteral("1")}).toInteger(), 0);
     QCOMPARE(phone.get(QStringLiteral("/api/stocktakes")).status, 401);
     QCOMPARE(scan(phone, QStringLiteral("TX001")).status, 401);
     QCOMPARE(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")), 0);

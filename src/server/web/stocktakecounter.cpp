@@ -86,10 +86,11 @@ StockTakeCounter::Totals StockTakeCounter::totals(const QString &key)
 QList<StockTakeCounter::Outcome> StockTakeCounter::recentScans(const QString &key, int count)
 {
     const ResultSet rows = m_session.provider(AccountSet).query(
-        QStringLiteral("select N_SCAN_RESULT,N_SCAN_CODE,N_M_ID,N_ZC_NAME from T_ZC_PD_SCAN where N_PD_ID_FK = ")
+        QStringLiteral("select top %1 N_SCAN_RESULT,N_SCAN_CODE,N_M_ID,N_ZC_NAME from T_ZC_PD_SCAN where N_PD_ID_FK = ")
+            .arg(count)
         + sqlQuoted(key) + QStringLiteral(" order by I_SCAN_NO desc"));
     QList<Outcome> scans;
-    for (const QVariantList &row : rows.rows.mid(0, count))
+    for (const QVariantList &row : rows.rows)
         scans.append({text(row, 0), text(row, 1), text(row, 2), text(row, 3)});
     return scans;
 }
@@ -140,7 +141,7 @@ StockTakeCounter::Outcome StockTakeCounter::countInTransaction(const QString &ke
     const QString earlier = assetKey.isEmpty()
                                 ? QStringLiteral(" and (N_ZC_ID = '' or N_ZC_ID is null) and N_SCAN_CODE = ") + sqlQuoted(code)
                                 : QStringLiteral(" and N_ZC_ID = ") + sqlQuoted(assetKey);
-    const ResultSet listed = set.query(QStringLiteral("select count(*), max(I_SCAN_NO) from T_ZC_PD_SCAN where N_PD_ID_FK = ")
+    const ResultSet listed = set.query(QStringLiteral("select count(*) from T_ZC_PD_SCAN where N_PD_ID_FK = ")
                                        + quotedKey + earlier);
     if (number(listed.rows.value(0).value(0)) > 0) {
         outcome.result = Repeated;
@@ -174,11 +175,14 @@ StockTakeCounter::Outcome StockTakeCounter::countInTransaction(const QString &ke
             } else {
                 const QVariantList &row = line.rows.first();
                 const qint64 actual = number(row.value(2)) + 1;
-                set.execute(QStringLiteral("update T_ZC_PD_DATA set I_SJ_NUM = %1, F_YK_NUM = %2, I_VERSION = I_VERSION + 1 "
-                                           "where N_PD_ID_FK = ")
-                                .arg(actual)
-                                .arg(actual - number(row.value(1)))
-                            + quotedKey + QStringLiteral(" and N_PD_DATA_ID = ") + sqlQuoted(text(row, 0)));
+                const QString update =
+                    QStringLiteral("update T_ZC_PD_DATA set I_SJ_NUM = %1, F_YK_NUM = %2, I_VERSION = I_VERSION + 1 "
+                                   "where N_PD_ID_FK = ")
+                        .arg(actual)
+                        .arg(actual - number(row.value(1)))
+                    + quotedKey + QStringLiteral(" and N_PD_DATA_ID = ") + sqlQuoted(text(row, 0));
+                if (set.execute(update) != 1)
+                    throw MethodError(QStringLiteral("盘点明细已被修改，请重新扫描"));
                 outcome.result = Counted;
             }
         }

@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "database.h"
 #include "datetext.h"
 #include "methoderror.h"
@@ -119,8 +121,11 @@ std::unique_ptr<QObject> WebServer::startFor(ServerContext &context, const Serve
 }
 
 WebServer::WebServer(ServerContext &context, const Settings &settings)
-    : m_context(context), m_settings(settings), m_sessions(context, settings.sessions)
+    : m_context(context), m_settings(settings), m_sessions(context, settings.sessions), m_sweep(new QTimer(this))
 {
+    m_sweep->setInterval(std::clamp(m_sessions.idleSeconds() * 1000 / 2, 500, 60 * 1000));
+    connect(m_sweep, &QTimer::timeout, this, [this] { m_sessions.sweep(); });
+    m_sweep->start();
 }
 
 WebServer::~WebServer()
@@ -253,7 +258,8 @@ void WebServer::withSession(const httplib::Request &request, httplib::Response &
     } catch (const storage::DatabaseError &failure) {
         refuse(response, 409, failure.message());
     } catch (const std::exception &failure) {
-        refuse(response, 500, QString::fromUtf8(failure.what()));
+        serverError(QStringLiteral("phone %1: %2").arg(session->address, QString::fromUtf8(failure.what())));
+        refuse(response, 500, QStringLiteral("服务器内部错误，请稍后再试"));
     }
 }
 

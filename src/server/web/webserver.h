@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -60,5 +61,7 @@ private:
     WebSessions m_sessions;
     std::unique_ptr<httplib::SSLServer> m_server;
     std::thread m_thread;
+    // Ends idle phones' sessions even when no phone calls again.
+    QTimer *m_sweep = nullptr;
     int m_port = 0;
 };

@@ -51,9 +51,10 @@ std::pair<QString, std::shared_ptr<WebSession>> WebSessions::signIn(const QStrin
                                                                     const QString &password, const QString &address,
                                                                     QString *error)
 {
+    QList<std::shared_ptr<WebSession>> ended;
     {
         QMutexLocker lock(&m_mutex);
-        dropExpired(QDateTime::currentDateTimeUtc());
+        ended = takeExpired(QDateTime::currentDateTimeUtc());
         if (m_sessions.size() >= m_limits.most) {
             *error = QStringLiteral("登录的手机过多，请稍后再试");
             return {};
@@ -86,8 +87,9 @@ std::pair<QString, std::shared_ptr<WebSession>> WebSessions::signIn(const QStrin
 std::shared_ptr<WebSession> WebSessions::find(const QString &token)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<std::shared_ptr<WebSession>> ended; // let go after the lock
     QMutexLocker lock(&m_mutex);
-    dropExpired(now);
+    ended = takeExpired(now);
     auto it = m_sessions.find(token);
     if (it == m_sessions.end())
         return {};
@@ -104,14 +106,25 @@ void WebSessions::signOut(const QString &token)
     // Its connections close outside the lock, once a running scan is over.
 }
 
-void WebSessions::dropExpired(const QDateTime &now)
+QList<std::shared_ptr<WebSession>> WebSessions::takeExpired(const QDateTime &now)
 {
+    QList<std::shared_ptr<WebSession>> ended;
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (it->lastUse.secsTo(now) >= m_limits.idleSeconds || it->started.secsTo(now) >= m_limits.lifeSeconds)
+        if (it->lastUse.secsTo(now) >= m_limits.idleSeconds || it->started.secsTo(now) >= m_limits.lifeSeconds) {
+            ended << it->session;
             it = m_sessions.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
+    return ended;
+}
+
+void WebSessions::sweep()
+{
+    QList<std::shared_ptr<WebSession>> ended;
+    const QMutexLocker lock(&m_mutex);
+    ended = takeExpired(QDateTime::currentDateTimeUtc());
 }
 
 void WebSessions::clear()

@@ -49,6 +49,9 @@ public:
     // The account sets a sign-in may name: number and name.
     QList<std::pair<QString, QString>> accountSets(const QString &address);
     int lifeSeconds() const { return m_limits.lifeSeconds; }
+    int idleSeconds() const { return m_limits.idleSeconds; }
+    // Ends the sessions past their time: each holds its account set open.
+    void sweep();
     void clear();
 
 private:
@@ -60,7 +63,9 @@ private:
     };
 
     std::unique_ptr<TFWQ> newServerObject(const QString &address);
-    void dropExpired(const QDateTime &now);
+    // Takes the expired sessions out; the caller lets them go once the
+    // lock is released (closing their connections takes time).
+    QList<std::shared_ptr<WebSession>> takeExpired(const QDateTime &now);
 
     ServerContext &m_context;
     const Limits m_limits;
