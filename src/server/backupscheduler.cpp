@@ -123,7 +123,11 @@ void BackupScheduler::makeCopies(const QDate &day)
     const QString dir = autoDir(m_folder);
     const QString target = dir + u'/' + dayName(day);
     const QString part = target + QStringLiteral(".part");
-    QDir(part).removeRecursively();
+    // A copy cut off on an earlier day (the server stopped mid-copy) is
+    // never finished: its space goes back.
+    const QStringList unfinished = QDir(dir).entryList({QStringLiteral("*.part")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : unfinished)
+        QDir(dir + u'/' + name).removeRecursively();
     QString failure;
     if (!QDir().mkpath(part)) {
         failure = QStringLiteral("无法创建目录 %1").arg(part);

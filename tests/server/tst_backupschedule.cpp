@@ -145,6 +145,12 @@ void TestBackupSchedule::copiesOncePerDayAndKeepsTheSchedule()
     QDateTime now(day(12, 1), QTime(1, 0));
     BackupScheduler scheduler(*store, folder, BackupSchedule{QTime(2, 0), 3, 1}, [&now] { return now; });
     QSignalSpy copied(&scheduler, &BackupScheduler::copied);
+    // A copy cut off when the server stopped on an earlier night.
+    const QString leftover = server.root() + QStringLiteral("/DataBack/auto/2026-11-30.part");
+    QVERIFY(QDir().mkpath(leftover));
+    QFile half(leftover + QStringLiteral("/tvk_jxc1.mdb"));
+    QVERIFY(half.open(QIODevice::WriteOnly));
+    half.close();
 
     for (QDate d = day(12, 1); d <= day(12, 12); d = d.addDays(1)) {
         now = QDateTime(d, QTime(1, 59));

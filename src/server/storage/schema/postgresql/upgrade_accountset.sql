@@ -112,6 +112,5 @@ CREATE TABLE IF NOT EXISTS T_ZC_DR (
     PRIMARY KEY (N_DR_ID, I_NO)
 );
 
--- A scan looks for its id and its asset among the stock-take's scans.
-CREATE INDEX IF NOT EXISTS T_ZC_PD_SCAN_UID ON T_ZC_PD_SCAN (N_PD_ID_FK, N_SCAN_UID);
+-- A scan looks for its asset among the stock-take's scans.
 CREATE INDEX IF NOT EXISTS T_ZC_PD_SCAN_ASSET ON T_ZC_PD_SCAN (N_PD_ID_FK, N_ZC_ID);
