@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "clientdataset.h"
+#include "datetext.h"
 #include "importbatchsql.h"
 #include "importfields.h"
 #include "importwriter.h"
@@ -104,7 +105,7 @@ QVariant valueOf(const QVariantMap &row, const QString &column)
 class Undo
 {
 public:
-    Undo() : m_query(&dataModule().SocketConnection1, loginValues().CurProvider) {}
+    explicit Undo(const QString &batch) : m_batch(batch), m_query(&dataModule().SocketConnection1, loginValues().CurProvider) {}
 
     UndoOutcome run();
 
@@ -115,6 +116,7 @@ private:
     void restore(const Recorded &row);
     void removeUnusedReferences();
 
+    QString m_batch;
     ClientDataSet m_query;
     QList<Recorded> m_rows;
     QStringList m_added;
@@ -124,14 +126,19 @@ private:
 
 void Undo::read()
 {
-    OpenSql(m_query, QStringLiteral("select N_TABLE, N_KEY, N_KIND, N_OLD, I_ROW_VERSION from ") + ImportTable
+    OpenSql(m_query, QStringLiteral("select N_TABLE, N_KEY, N_KIND, N_OLD, I_ROW_VERSION, N_DR_ID from ") + ImportTable
                          + QStringLiteral(" order by I_NO"));
-    for (const QVariantList &row : m_query.toResultSet().rows)
+    QString found;
+    for (const QVariantList &row : m_query.toResultSet().rows) {
         m_rows << Recorded{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
                            row.value(3).toString(), row.value(4).toLongLong()};
+        found = row.value(5).toString();
+    }
     m_query.close();
     if (m_rows.isEmpty())
         refuse(QStringLiteral("没有可以撤销的导入！"));
+    if (found != m_batch)
+        refuse(QStringLiteral("最近一次导入已被其他用户撤销或重新导入，请重新操作！"));
     for (const Recorded &row : std::as_const(m_rows)) {
         if (row.table != u"T_ENTERPRISE")
             continue;
@@ -270,12 +277,31 @@ UndoOutcome Undo::run()
 
 } // namespace
 
-UndoOutcome undoLastImport()
+LastImport lastImport()
+{
+    ClientDataSet query(&dataModule().SocketConnection1, loginValues().CurProvider);
+    OpenSql(query, QStringLiteral("select N_DR_ID, N_REG_NAME, D_REG_DATE, N_TABLE, N_KIND from ") + ImportTable);
+    LastImport last;
+    for (const QVariantList &row : query.toResultSet().rows) {
+        last.batch = row.value(0).toString();
+        last.user = row.value(1).toString();
+        last.date = datetext::date(datetext::parse(row.value(2).toString()).date());
+        if (row.value(3).toString() != u"T_ENTERPRISE")
+            continue;
+        if (row.value(4).toString() == u"新增")
+            ++last.added;
+        else
+            ++last.updated;
+    }
+    return last;
+}
+
+UndoOutcome undoLastImport(const QString &batch)
 {
     UndoOutcome outcome;
     {
         Transaction transaction;
-        Undo undo;
+        Undo undo(batch);
         outcome = undo.run();
         transaction.commit();
     }

@@ -288,13 +288,21 @@ void TfrmAssetImport::importChecked()
 
 void TfrmAssetImport::undoLast()
 {
-    if (!askYesNo(this, QStringLiteral("确定撤销最近一次导入吗？")))
+    const LastImport last = lastImport();
+    if (last.batch.isEmpty()) {
+        inform(this, QStringLiteral("没有可以撤销的导入！"));
+        return;
+    }
+    if (!askYesNo(this, QStringLiteral("确定撤销 %1 在 %2 的导入（新增 %3 条，更新 %4 条）吗？")
+                            .arg(last.user, last.date)
+                            .arg(last.added)
+                            .arg(last.updated)))
         return;
     UndoOutcome outcome;
     const bool undone = writeOrTell(this, QStringLiteral("撤销失败，资产没有改变："), [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        outcome = undoLastImport();
+        outcome = undoLastImport(last.batch);
     });
     if (!undone)
         return;

@@ -555,13 +555,13 @@ void TestAssetImport::importThenUndoRestores()
     OpenSql(log, u"select count(*) from LogFile where Remark = '资产导入：新增 1 条，更新 1 条'"_s);
     QCOMPARE(log.valueAt(0, 0).toInt(), 1);
 
-    const UndoOutcome undone = undoLastImport();
+    const UndoOutcome undone = undoLastImport(lastImport().batch);
     QCOMPARE(undone.removed, 1);
     QCOMPARE(undone.restored, 1);
     QCOMPARE(snapshot(), before);
     QCOMPARE(value(u"select count(*) from T_ZC_DR"_s), u"0"_s);
     try {
-        undoLastImport();
+        undoLastImport(lastImport().batch);
         QFAIL("a second undo went through");
     } catch (const lifecycle::StaleState &refused) {
         QCOMPARE(QString::fromStdString(refused.what()), u"没有可以撤销的导入！"_s);
@@ -649,7 +649,7 @@ void TestAssetImport::undoRefused()
             u"insert into T_ZC_FS(N_ID,N_F_ID,N_NAME) values('00000001','"_s + key + u"','鼠标')"_s);
     const QStringList before = snapshot();
     try {
-        undoLastImport();
+        undoLastImport(lastImport().batch);
         QFAIL("undo went through");
     } catch (const lifecycle::StaleState &refused) {
         QCOMPARE(QString::fromStdString(refused.what()), u"资产“FA-300”已有单据或其它资料，不能撤销导入！"_s);
@@ -661,7 +661,7 @@ void TestAssetImport::undoRefused()
     ExecSql(dataModule().ADOQryComm,
             u"insert into T_ZC_PD_SCAN(N_PD_ID_FK,I_SCAN_NO,N_SCAN_CODE,N_ZC_ID) values('PD1',1,'FA-300','"_s + key + u"')"_s);
     try {
-        undoLastImport();
+        undoLastImport(lastImport().batch);
         QFAIL("undo went through");
     } catch (const lifecycle::StaleState &refused) {
         QCOMPARE(QString::fromStdString(refused.what()), u"资产“FA-300”已有单据或其它资料，不能撤销导入！"_s);
@@ -672,12 +672,25 @@ void TestAssetImport::undoRefused()
     ExecSql(dataModule().ADOQryComm,
             u"update T_ENTERPRISE set N_PEIZHIE = 'i7', I_VERSION = I_VERSION + 1 where N_ID = '"_s + key + u"'"_s);
     try {
-        undoLastImport();
+        undoLastImport(lastImport().batch);
         QFAIL("undo went through");
     } catch (const lifecycle::StaleState &refused) {
         QCOMPARE(QString::fromStdString(refused.what()), u"资产“FA-300”在导入之后已被修改，不能撤销导入！"_s);
     }
     QCOMPARE(value(u"select count(*) from T_ENTERPRISE where N_M_ID = 'FA-300'"_s), u"1"_s);
+
+    // Asked about one import, while another workstation made the next one.
+    const QString asked = lastImport().batch;
+    QVERIFY(writeTable(path, {u"资产编码"_s, u"保管员"_s}, {{u"FA-301"_s, u"张三"_s}}));
+    QVERIFY(readImportSheet(path, &sheet, &error));
+    writeImport(sheet, dryRun(path), {false, QDate(2026, 12, 13)}, false);
+    try {
+        undoLastImport(asked);
+        QFAIL("undo went through");
+    } catch (const lifecycle::StaleState &refused) {
+        QCOMPARE(QString::fromStdString(refused.what()), u"最近一次导入已被其他用户撤销或重新导入，请重新操作！"_s);
+    }
+    QCOMPARE(value(u"select count(*) from T_ENTERPRISE where N_M_ID = 'FA-301'"_s), u"1"_s);
 }
 
 // A category the import created stays when a card made by hand uses it
@@ -693,7 +706,7 @@ void TestAssetImport::undoKeepsReferencesInUse()
     writeImport(sheet, dryRun(path, true), {true, QDate(2026, 12, 13)}, false);
     ExecSql(dataModule().ADOQryComm, u"insert into T_ENTERPRISE(N_ID,N_M_ID,N_LB_ID,N_STATE,N_JIECHU) "
                                      "values('ZCXX20240101061','FA-611','量具','使用中','未借出')"_s);
-    QCOMPARE(undoLastImport().removed, 1);
+    QCOMPARE(undoLastImport(lastImport().batch).removed, 1);
     QCOMPARE(value(u"select count(*) from T_ZC_TYPE where N_TYPE_CODE = '量具'"_s), u"1"_s);
     QCOMPARE(value(u"select count(*) from JCGL_BMWH where BMMC = '质检部'"_s), u"0"_s);
 }
@@ -799,7 +812,7 @@ void TestAssetImport::clerkWithImportRight()
     const ImportPlan plan = dryRun(path, true);
     QCOMPARE(writeImport(sheet, plan, {true, QDate(2026, 12, 13)}, false).added, 1);
     QCOMPARE(value(u"select count(*) from T_ZC_ZHEJIOU"_s), u"2"_s);
-    QCOMPARE(undoLastImport().removed, 1);
+    QCOMPARE(undoLastImport(lastImport().batch).removed, 1);
     QCOMPARE(value(u"select count(*) from T_ZC_TYPE where N_TYPE_CODE = '仪器'"_s), u"0"_s);
 }
 
@@ -841,7 +854,11 @@ void TestAssetImport::screenTemplateCheckImportUndo()
 
     prompt.messages.clear();
     screen.ToolBtnUndo->click();
-    QCOMPARE(prompt.texts(), QStringList({u"确定撤销最近一次导入吗？"_s, u"已撤销最近一次导入：删除 2 条，恢复 0 条。"_s}));
+    QCOMPARE(prompt.texts(),
+             QStringList({u"确定撤销 admin 在 %1 的导入（新增 2 条，更新 0 条）吗？"_s.arg(environment::today().toString(u"yyyy-MM-dd"_s)),
+                          u"已撤销最近一次导入：删除 2 条，恢复 0 条。"_s}));
+    screen.ToolBtnUndo->click();
+    QCOMPARE(prompt.lastText(), u"没有可以撤销的导入！"_s);
     QCOMPARE(value(u"select count(*) from T_ENTERPRISE"_s), u"0"_s);
     QCOMPARE(screen.LabelCounts->text(), u"新增 2 条，更新 0 条，不变 0 条，错误 2 条"_s);
 }
