@@ -10,6 +10,7 @@
   const SameLabelMs = 3000; // the camera sees one label in many frames
 
   let current = null;   // key of the stock-take being counted
+  let accountSet = null; // of the signed-in user: queued scans belong to one
   let sending = false;
   let stream = null;
   let decode = null;
@@ -47,6 +48,7 @@
   // Sign-in
 
   async function signedOut(message) {
+    accountSet = null; // nothing is sent until someone signs in again
     stopCamera();
     show('signInPage');
     $('who').textContent = '';
@@ -85,6 +87,7 @@
 
   function signedIn(who) {
     wasSignedIn = true;
+    accountSet = String(who.accountSet);
     $('who').textContent = `${who.user}（帐套${who.accountSet}）`;
     const key = wanted || sessionStorage.getItem('stocktake-current');
     if (key) open(key); else list();
@@ -194,16 +197,19 @@
     const now = Date.now();
     if (code === last.code && now - last.at < SameLabelMs) return;
     last = { code, at: now };
-    keep([...queue(), { id: newId(), key: current, code, at: localTime() }]);
+    keep([...queue(), { id: newId(), set: accountSet, key: current, code, at: localTime() }]);
     showResult('queued', `${code}：发送中…`);
     send();
   }
 
   async function send() {
-    if (sending) return;
+    if (sending || accountSet === null) return;
     sending = true;
     try {
-      for (let items = queue(); items.length; items = queue()) {
+      // Scans of another account set wait for a sign-in to theirs: the same
+      // stock-take key may name another stock-take there.
+      const mine = () => queue().filter((s) => !s.set || s.set === accountSet);
+      for (let items = mine(); items.length; items = mine()) {
         const scan = items[0];
         let reply;
         try {
