@@ -121,7 +121,7 @@ std::unique_ptr<QObject> WebServer::startFor(ServerContext &context, const Serve
 }
 
 WebServer::WebServer(ServerContext &context, const Settings &settings)
-    : m_context(context), m_settings(settings), m_sessions(context, settings.sessions), m_sweep(new QTimer(this))
+    : m_settings(settings), m_sessions(context, settings.sessions), m_sweep(new QTimer(this))
 {
     m_sweep->setInterval(std::clamp(m_sessions.idleSeconds() * 1000 / 2, 500, 60 * 1000));
     connect(m_sweep, &QTimer::timeout, this, [this] { m_sessions.sweep(); });

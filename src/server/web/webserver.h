@@ -56,7 +56,6 @@ private:
     void scan(WebSession &session, const QString &key, const httplib::Request &request, httplib::Response &response);
     void logScan(WebSession &session, const QString &key, const QString &code, const QString &result);
 
-    ServerContext &m_context;
     const Settings m_settings;
     WebSessions m_sessions;
     std::unique_ptr<httplib::SSLServer> m_server;

@@ -80,6 +80,12 @@ std::pair<QString, std::shared_ptr<WebSession>> WebSessions::signIn(const QStrin
     const QString token = newToken();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QMutexLocker lock(&m_mutex);
+    // Others may have signed in while this one's password was checked.
+    if (m_sessions.size() >= m_limits.most) {
+        *error = QStringLiteral("登录的手机过多，请稍后再试");
+        lock.unlock();
+        return {};
+    }
     m_sessions.insert(token, Entry{session, now, now});
     return {token, session};
 }
