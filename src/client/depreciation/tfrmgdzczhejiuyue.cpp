@@ -236,6 +236,15 @@ TfrmGDZCZheJiuYue::TfrmGDZCZheJiuYue(QWidget *parent)
             columns << ReportData::ListColumn{column.field, column.caption};
         data.setValue(QStringLiteral("title"), currentTitle());
         data.addRows(QStringLiteral("rows"), *grid->dataSet(), columns);
+        // The month's totals the voucher is made from, as the footer shows them.
+        const QList<GridColumn> &declared = grid->columns();
+        QStringList totals;
+        for (int i = 0; i < declared.size(); ++i) {
+            if (declared[i].footer == GridFooter::Sum)
+                totals << declared[i].caption + QStringLiteral("：") + grid->footerText(i);
+        }
+        if (!totals.isEmpty())
+            data.setValue(QStringLiteral("totals"), totals.join(QStringLiteral("　")));
     }, this);
     m_print->attach(ToolBtnBill);
 
@@ -543,7 +552,18 @@ QString TfrmGDZCZheJiuYue::currentTitle() const
     case ForecastPage:
         return QStringLiteral("折旧预测 ") + DepreciationLedger::periodText(m_forecastFrom) + QStringLiteral("至")
                + DepreciationLedger::periodText(m_forecastTo);
-    default: return QStringLiteral("固定资产折旧计提表 ") + period;
+    default: {
+        // A filtered print must not pass for the whole month.
+        QStringList filters;
+        for (const auto &[caption, box] : {std::pair{QStringLiteral("部门"), ComboBumen},
+                                          std::pair{QStringLiteral("类别"), ComboLeiBie},
+                                          std::pair{QStringLiteral("折旧方式"), ComboZJType}}) {
+            if (!box->currentText().isEmpty())
+                filters << caption + QStringLiteral("：") + box->currentText();
+        }
+        const QString title = QStringLiteral("固定资产折旧计提表 ") + period;
+        return filters.isEmpty() ? title : title + QStringLiteral("（") + filters.join(QStringLiteral("，")) + QStringLiteral("）");
+    }
     }
 }
 

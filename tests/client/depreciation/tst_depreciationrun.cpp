@@ -487,10 +487,15 @@ void TestDepreciationRun::summaryAndForecast()
     QVERIFY(QFile::copy(QStringLiteral(REPORT_DIR "/GDZCZheJiu.html"), layouts.filePath(QStringLiteral("report/GDZCZheJiu.html"))));
     setLayoutRoot(layouts.path());
     const QString html = screen.printMenu()->render();
-    setLayoutRoot(QString());
     QVERIFY(html.contains(QStringLiteral("折旧汇总表 2026-02")));
     QVERIFY(html.contains(QStringLiteral("<meta name=\"orientation\" content=\"landscape\">")));
     QVERIFY(html.contains(QStringLiteral("小计")));
+    // The month's sheet says it is one department's, with its total.
+    screen.PageControl->setCurrentIndex(TfrmGDZCZheJiuYue::MonthPage);
+    const QString sheet = screen.printMenu()->render();
+    setLayoutRoot(QString());
+    QVERIFY2(sheet.contains(QStringLiteral("固定资产折旧计提表 2026-02（部门：生产部）")), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("本月折旧额：300.00")), qPrintable(sheet));
 
     // February posted: March on is worked out from it.
     screen.runForecast(month("2026-03"), month("2026-12"));
