@@ -14,10 +14,6 @@ inline const QString Unknown = QStringLiteral("无此资产");
 inline const QString Disposed = QStringLiteral("已清理完成，不计数");
 inline const QString Deleted = QStringLiteral("已删除，不计数");
 
-// The asset states that are no longer on the books.
-inline const QString DisposedState = QStringLiteral("清理完成");
-inline const QString DeletedState = QStringLiteral("已删除");
-
 // The columns of sql()'s rows, in order.
 enum Column { Key, Number, Barcode, Category, SubCategory, Kind, Configuration, Department, State };
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "assetstates.h"
 #include "database.h"
 #include "datetext.h"
 #include "methoderror.h"
@@ -159,9 +160,9 @@ StockTakeCounter::Outcome StockTakeCounter::countInTransaction(const QString &ke
 
     if (!asset.isEmpty()) {
         const QString state = text(asset, scanlookup::State);
-        if (state == scanlookup::DisposedState)
+        if (state == assetstate::Disposed)
             outcome.result = Disposed;
-        else if (state == scanlookup::DeletedState)
+        else if (state == assetstate::Deleted)
             outcome.result = Deleted;
         else {
             const ResultSet line = set.query(

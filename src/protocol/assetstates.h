@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Every state text the register and its documents store. Screens use these
-// names; none spells a state itself.
+// Every state text the register and its documents store. Screens, and the
+// server's own counting of phone scans, use these names; none spells a state
+// itself.
 namespace assetstate {
 
 // T_ENTERPRISE.N_STATE
