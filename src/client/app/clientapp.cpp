@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 
 #include "adminscreens.h"
+#include "auditscreens.h"
 #include "backupfailurenotice.h"
 #include "loginscreens.h"
 #include "loginvalues.h"
@@ -92,6 +93,7 @@ int runClient(QApplication &app)
     registerDepreciationScreens(screens);
     registerAdminScreens(screens);
     registerLogScreens(screens);
+    registerAuditScreens(screens);
     registerGuideScreens(screens);
     registerStockTakeScreens(screens);
     registerUpkeepScreens(screens);

@@ -75,6 +75,7 @@ QString screenIconName(const QString &target)
         {QStringLiteral("月度折旧"), QStringLiteral("office-chart-line-stacked")},
         // System and tools.
         {QStringLiteral("系统操作日志"), QStringLiteral("view-financial-list")},
+        {QStringLiteral("审计记录"), QStringLiteral("security-high")},
         {QStringLiteral("用户及权限"), QStringLiteral("resource-group")},
         {QStringLiteral("修改密码"), QStringLiteral("document-edit-sign")},
         {QStringLiteral("切换用户"), QStringLiteral("system-log-out")},
@@ -108,6 +109,7 @@ QString toolIconName(const QString &caption)
         {QStringLiteral("清空条件"), QStringLiteral("edit-clear")},
         {QStringLiteral("单据"), QStringLiteral("document-preview")},
         {QStringLiteral("导到Excel"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("校验"), QStringLiteral("security-high")},
         {QStringLiteral("选择"), QStringLiteral("dialog-ok")},
         {QStringLiteral("退出"), QStringLiteral("application-exit")},
         {QStringLiteral("同级"), QStringLiteral("list-add")},

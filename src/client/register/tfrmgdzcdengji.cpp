@@ -33,6 +33,7 @@
 #include "pickers.h"
 #include "printmenu.h"
 #include "reportdata.h"
+#include "rowhistory.h"
 #include "prompt.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
@@ -233,6 +234,13 @@ void TfrmGDZCDengJi::buildTabs()
         m_historyGrids.append(grid);
         Tabs->addTab(grid, history.title);
     }
+    // What the server recorded of this asset's changes, in the card's own captions.
+    m_changes = new RowHistory(Tabs);
+    m_changes->setCaptions([this](const QString &column) {
+        QWidget *field = fields().control(column);
+        return field ? cellCaption(field) : QString();
+    });
+    Tabs->addTab(m_changes, QStringLiteral("变动记录"));
 }
 
 void TfrmGDZCDengJi::fillLists()
@@ -380,6 +388,7 @@ void TfrmGDZCDengJi::showHistories()
         else
             OpenSql(*m_histories[i], all[i].sql + sqlEscape(m_key) + u'\'');
     }
+    m_changes->showRow(QStringLiteral("T_ENTERPRISE"), m_key);
 }
 
 void TfrmGDZCDengJi::ShowRecord()

@@ -7,6 +7,7 @@ class AmountEdit;
 class ClientDataSet;
 class DepreciationTab;
 class PictureTab;
+class RowHistory;
 class PrintMenu;
 class DataGrid;
 class DateBox;
@@ -72,6 +73,7 @@ public:
     DataGrid *gridBaoYang() const { return m_historyGrids.value(0); }
     DataGrid *gridWeiXiu() const { return m_historyGrids.value(1); }
     DataGrid *gridJieChu() const { return m_historyGrids.value(2); }
+    RowHistory *changes() const { return m_changes; } // 变动记录
 
 protected:
     QString browseSql() const override;
@@ -123,4 +125,5 @@ private:
     AccessoryTab *m_accessories;
     PictureTab *m_picture;
     DepreciationTab *m_depreciation;
+    RowHistory *m_changes;
 };

@@ -75,6 +75,7 @@ const QList<MenuEntry> &mainMenu()
         item(Statistics, QStringLiteral("月度折旧"), 0), // 53 or 54: the screen asks
 
         item(System, QStringLiteral("系统操作日志"), 43),
+        item(System, QStringLiteral("审计记录"), 43),
         separator(System),
         item(System, QStringLiteral("数据备份"), 45),
         item(System, QStringLiteral("数据恢复"), 46),

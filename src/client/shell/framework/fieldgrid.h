@@ -18,3 +18,7 @@ int addLabelledCells(QGridLayout *grid, QWidget *parent, const LabelledCells &ce
 
 // A field with its "..." button at its right, as one cell.
 QWidget *fieldWithButton(QWidget *parent, QWidget *field, QToolButton *button);
+
+// The caption a field was laid out with, without "*", blanks and the colon
+// ("*保管员：" reads "保管员"); empty for a field outside such a grid.
+QString cellCaption(const QWidget *field);

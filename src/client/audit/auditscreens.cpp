@@ -1,0 +1,17 @@
+#include "auditscreens.h"
+
+#include "loginvalues.h"
+#include "operationlog.h"
+#include "screenregistry.h"
+#include "tfrmshenjijilu.h"
+
+void registerAuditScreens(ScreenRegistry &registry)
+{
+    registry.add(QStringLiteral("审计记录"), [](QWidget *parent) -> QDialog * {
+        auto *screen = new TfrmShenJiJiLu(parent);
+        screen->start();
+        // Who looked at the trail is itself worth a row of the log.
+        WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：") + loginValues().CurZtText, QStringLiteral("查看审计记录"));
+        return screen;
+    });
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenRegistry;
+
+// Registers the audit trail's screen ("审计记录").
+void registerAuditScreens(ScreenRegistry &registry);

@@ -1,0 +1,238 @@
+// The audit trail's screens against a real server: the asset card's
+// 变动记录 and 审计记录 with its 校验.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "amountedit.h"
+#include "auditchanges.h"
+#include "audittrail.h"
+#include "clientdataset.h"
+#include "clientfixture.h"
+#include "datagrid.h"
+#include "environment.h"
+#include "remoteclient.h"
+#include "rowhistory.h"
+#include "tfrmgdzcdengji.h"
+#include "tfrmshenjijilu.h"
+
+class TestAuditScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void describedInCaptions_data();
+    void describedInCaptions();
+    void cardShowsItsChanges_data();
+    void cardShowsItsChanges();
+    void screenFilters_data();
+    void screenFilters();
+    void verifyCountsEveryRecord();
+
+private:
+    void exec(const QString &sql);
+    static QStringList column(const DataGrid *grid, const QString &field);
+    std::unique_ptr<ClientFixture> m_fixture;
+};
+
+void TestAuditScreens::init()
+{
+    m_fixture = std::make_unique<ClientFixture>();
+    QVERIFY(m_fixture->start());
+    environment::setToday([] { return QDate::currentDate(); });
+}
+
+void TestAuditScreens::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestAuditScreens::exec(const QString &sql)
+{
+    m_fixture->server.connectToAccountSet()->exec(QStringLiteral("DataSetProvider1"), sql);
+}
+
+QStringList TestAuditScreens::column(const DataGrid *grid, const QString &field)
+{
+    QStringList values;
+    ClientDataSet *rows = grid->dataSet();
+    for (int row = 0; row < rows->recordCount(); ++row)
+        values << rows->valueAt(row, rows->fieldIndex(field)).toString();
+    return values;
+}
+
+// How a record's JSON reads: the cases where a wrong reading would mislead.
+void TestAuditScreens::describedInCaptions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("amount and text updated")
+        << "update" << R"({"F_PRICE": [50000, 1], "N_BUMEN": ["行政部", "财务部"]})"
+        << "购买价格：50,000.00 → 1.00；部门：行政部 → 财务部";
+    QTest::newRow("an amount stored as text is still an amount")
+        << "update" << R"({"F_PRICE": ["1234.5", null]})" << "购买价格：1,234.50 → 0.00";
+    QTest::newRow("emptied text and the row version left out")
+        << "update" << R"({"N_REMARK": ["旧", null], "I_VERSION": [3, 4]})" << "备注：旧 → （空）";
+    QTest::newRow("registrant after the change itself")
+        << "update" << R"({"N_REG_NAME": ["admin", "clerk"], "N_ADD": ["一楼", "二楼"]})"
+        << "位置：一楼 → 二楼；制单人：admin → clerk";
+    QTest::newRow("an insert names what it filled in")
+        << "insert" << R"({"N_M_ID": "ZC1", "N_SB_ID": " ", "F_JCHAN": null, "I_SY_YEAR": 5})"
+        << "使用年限：5；资产编号：ZC1";
+    QTest::newRow("a picture by its size") << "update" << R"({"I_IMG": [null, "<图片 1234 字节>"]})"
+                                           << "资产图片：（空） → <图片 1234 字节>";
+    QTest::newRow("columns named in lower case") << "update" << R"({"f_price": [50000, 1], "i_version": [1, 2]})"
+                                                 << "购买价格：50,000.00 → 1.00";
+    QTest::newRow("a restore names its file") << "restore" << R"({"file": "old.bak", "backupRecords": 1})"
+                                              << "备份中的审计记录：1；备份文件：old.bak";
+    QTest::newRow("an event's own text") << "restore" << "从备份恢复" << "从备份恢复";
+}
+
+void TestAuditScreens::describedInCaptions()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, changes);
+    QFETCH(QString, text);
+    AuditRecord record;
+    record.kind = kind;
+    record.changes = changes;
+    QCOMPARE(audit::describe(record), text);
+}
+
+void TestAuditScreens::cardShowsItsChanges_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("document");
+    QTest::newRow("through the card") << "card" << "clerk" << "";
+    QTest::newRow("with SQL as admin") << "sql" << "admin" << "";
+    QTest::newRow("with a lending in the same commit") << "lending" << "admin" << "借出单 ZCJC00000012";
+}
+
+void TestAuditScreens::cardShowsItsChanges()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, user);
+    QFETCH(QString, document);
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BUMEN, N_BAOGUANYUN, F_PRICE, N_STATE, N_JIECHU) "
+                        "values ('ZC1', 'ZC1', '行政部', '张三', 50000, '使用中', '未借出')"));
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_BUMEN, N_BAOGUANYUN, F_PRICE, N_STATE, N_JIECHU) "
+                        "values ('ZC2', 'ZC2', '行政部', '李四', 700, '使用中', '未借出')"));
+    m_fixture->logInAsClerk({6});
+    if (how == u"card") {
+        TfrmGDZCDengJi card;
+        QVERIFY(card.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_ID"), QStringLiteral("ZC1")));
+        card.ToolBtnMod->click();
+        card.EditPrice->setText(QStringLiteral("1"));
+        card.EditBuMen->setText(QStringLiteral("财务部"));
+        card.ToolBtnSave->click();
+        QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    } else if (how == u"sql") {
+        exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 1, N_BUMEN = '财务部' where N_ID = 'ZC1'"));
+    } else {
+        auto admin = m_fixture->server.connectToAccountSet();
+        admin->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+        admin->exec(QStringLiteral("DataSetProvider1"),
+                    QStringLiteral("insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JG_REN, N_JC_TYPE) "
+                                   "values ('ZCJC00000012', 'ZC1', '钱七', '借出')"));
+        admin->exec(QStringLiteral("DataSetProvider1"),
+                    QStringLiteral("update T_ENTERPRISE set F_PRICE = 1, N_BUMEN = '财务部' where N_ID = 'ZC1'"));
+        admin->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    }
+
+    TfrmGDZCDengJi card;
+    QVERIFY(card.start(Tfrmpattern_GDZC_Add::Opening::Browse, QStringLiteral("N_ID"), QStringLiteral("ZC1")));
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCOMPARE(card.Tabs->tabText(card.Tabs->indexOf(card.changes())), QStringLiteral("变动记录"));
+    card.Tabs->setCurrentWidget(card.changes());
+    const DataGrid *grid = card.changes()->grid();
+    QCOMPARE(card.changes()->problem(), QString());
+    QCOMPARE(grid->visibleCaptions(),
+             (QStringList{"日期", "用户", "计算机", "操作", "变动内容", "相关单据"}));
+    // The registration, then the change, both of this asset alone.
+    const QStringList kinds = column(grid, QStringLiteral("KIND"));
+    QCOMPARE(kinds, (QStringList{"新增", "修改"}));
+    QCOMPARE(column(grid, QStringLiteral("USER")).last(), user);
+    const QString changed = column(grid, QStringLiteral("CHANGES")).last();
+    // In the card's own captions, amounts as the card shows them.
+    QVERIFY2(changed.contains(QStringLiteral("购买价格：50,000.00 → 1.00")), qPrintable(changed));
+    QVERIFY2(changed.contains(QStringLiteral("使用部门：行政部 → 财务部")), qPrintable(changed));
+    QVERIFY2(!changed.contains(QStringLiteral("I_VERSION")), qPrintable(changed));
+    QCOMPARE(column(grid, QStringLiteral("CAUSE")).last(), document);
+    QVERIFY(column(grid, QStringLiteral("AT")).last().startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+
+    // Paging to another card shows that card's history instead.
+    card.ToolBtnNext->click();
+    if (card.assetKey() != u"ZC2")
+        card.ToolBtnPrior->click();
+    QCOMPARE(card.assetKey(), QStringLiteral("ZC2"));
+    QCOMPARE(column(grid, QStringLiteral("KIND")), QStringList{QStringLiteral("新增")});
+}
+
+void TestAuditScreens::screenFilters_data()
+{
+    QTest::addColumn<QString>("table"); // as the list shows it
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("one asset's rows") << "资产登记" << "ZC1" << "" << QStringList{"ZC1", "ZC1"};
+    QTest::newRow("found by its asset code too") << "资产登记" << "A-2" << "" << QStringList{"ZC2"};
+    QTest::newRow("a table") << "资产借出" << "" << "" << QStringList{"ZCJC00000001"};
+    QTest::newRow("a user nobody is") << "" << "" << "nobody" << QStringList{};
+}
+
+void TestAuditScreens::screenFilters()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, asset);
+    QFETCH(QString, user);
+    QFETCH(QStringList, keys);
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC1', 'A-1', '使用中')"));
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC2', 'A-2', '使用中')"));
+    exec(QStringLiteral("update T_ENTERPRISE set N_REMARK = '旧' where N_ID = 'ZC1'"));
+    exec(QStringLiteral("insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JG_REN) values ('ZCJC00000001', 'ZC2', '钱七')"));
+    m_fixture->logInAsAdmin();
+
+    TfrmShenJiJiLu screen;
+    screen.start();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QVERIFY(!screen.ADOQryTotal->isEmpty()); // this month's records at opening
+    screen.ComboTable->setCurrentIndex(screen.ComboTable->findText(table));
+    QCOMPARE(screen.ComboTable->currentText(), table);
+    screen.EditAsset->setText(asset);
+    screen.ComboUser->setCurrentText(user);
+    screen.ToolBtnQry->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(column(screen.DBGridTotal, QStringLiteral("ROW_KEY")), keys);
+    if (!table.isEmpty() && !keys.isEmpty())
+        QCOMPARE(column(screen.DBGridTotal, QStringLiteral("TABLE_NAME")), QStringList(keys.size(), table));
+    QCOMPARE(screen.DBGridTotal->footerText(1), QString::number(keys.size()));
+}
+
+void TestAuditScreens::verifyCountsEveryRecord()
+{
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC1', 'ZC1', '使用中')"));
+    exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 9 where N_ID = 'ZC1'"));
+    m_fixture->logInAsAdmin();
+    TfrmShenJiJiLu screen;
+    screen.start();
+    screen.ToolBtnClear->click(); // every date
+    screen.ToolBtnQry->click();
+    const int listed = screen.ADOQryTotal->recordCount();
+    QVERIFY(listed >= 2);
+
+    screen.ToolBtnVerify->click();
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("审计记录完整，共 %1 条").arg(listed)});
+    QCOMPARE(m_fixture->prompt.messages.last().caption, QStringLiteral("提示"));
+}
+
+QTEST_MAIN(TestAuditScreens)
+#include "tst_auditscreens.moc"
