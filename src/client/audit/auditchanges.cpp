@@ -6,7 +6,7 @@
 #include <QJsonObject>
 
 #include "amount.h"
-#include "audittrail.h"
+#include "auditrecord.h"
 #include "printcaptions.h"
 
 namespace audit {

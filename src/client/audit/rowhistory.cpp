@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "auditnames.h"
-#include "audittrail.h"
+#include "auditrecord.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "remoteerror.h"

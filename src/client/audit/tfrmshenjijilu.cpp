@@ -12,7 +12,7 @@
 
 #include "auditchanges.h"
 #include "auditnames.h"
-#include "audittrail.h"
+#include "auditrecord.h"
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "datebox.h"

@@ -9,7 +9,7 @@
 
 #include "amountedit.h"
 #include "auditchanges.h"
-#include "audittrail.h"
+#include "auditrecord.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "datagrid.h"
@@ -33,7 +33,8 @@ private slots:
     void cardShowsItsChanges();
     void screenFilters_data();
     void screenFilters();
-    void verifyCountsEveryRecord();
+    void verifyTellsWhetherTheChainHolds_data();
+    void verifyTellsWhetherTheChainHolds();
 
 private:
     void exec(const QString &sql);
@@ -217,8 +218,21 @@ void TestAuditScreens::screenFilters()
     QCOMPARE(screen.DBGridTotal->footerText(1), QString::number(keys.size()));
 }
 
-void TestAuditScreens::verifyCountsEveryRecord()
+void TestAuditScreens::verifyTellsWhetherTheChainHolds_data()
 {
+    QTest::addColumn<QString>("tampering"); // done behind the server's back
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");      // %1: the records listed
+    QTest::newRow("untouched") << "" << "提示" << "审计记录完整，共 %1 条";
+    QTest::newRow("a record rewritten") << "update asset_audit set user_name = 'nobody' where id = 2"
+                                        << "警告" << "第 2 条审计记录已被改动，审计记录不完整";
+}
+
+void TestAuditScreens::verifyTellsWhetherTheChainHolds()
+{
+    QFETCH(QString, tampering);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
     exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_STATE) values ('ZC1', 'ZC1', '使用中')"));
     exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 9 where N_ID = 'ZC1'"));
     m_fixture->logInAsAdmin();
@@ -228,10 +242,14 @@ void TestAuditScreens::verifyCountsEveryRecord()
     screen.ToolBtnQry->click();
     const int listed = screen.ADOQryTotal->recordCount();
     QVERIFY(listed >= 2);
+    if (!tampering.isEmpty())
+        QVERIFY(m_fixture->server.runAsOwner(1, tampering));
 
     screen.ToolBtnVerify->click();
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("审计记录完整，共 %1 条").arg(listed)});
-    QCOMPARE(m_fixture->prompt.messages.last().caption, QStringLiteral("提示"));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{text.arg(listed)});
+    QCOMPARE(m_fixture->prompt.messages.last().caption, caption);
+    if (!tampering.isEmpty()) // the changed record is the one shown
+        QCOMPARE(screen.ADOQryTotal->integer(QStringLiteral("ID")), 2);
 }
 
 QTEST_MAIN(TestAuditScreens)

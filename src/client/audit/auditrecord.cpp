@@ -1,4 +1,4 @@
-#include "audittrail.h"
+#include "auditrecord.h"
 
 #include <QCborArray>
 #include <QCborMap>
