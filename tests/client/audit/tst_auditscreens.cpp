@@ -14,6 +14,10 @@
 #include "clientfixture.h"
 #include "datagrid.h"
 #include "environment.h"
+#include "help.h"
+#include "helpwindow.h"
+#include "printmenu.h"
+#include "printtemplates.h"
 #include "remoteclient.h"
 #include "rowhistory.h"
 #include "tfrmgdzcdengji.h"
@@ -33,6 +37,7 @@ private slots:
     void cardShowsItsChanges();
     void screenFilters_data();
     void screenFilters();
+    void printAndHelpHaveTheirPages();
     void verifyTellsWhetherTheChainHolds_data();
     void verifyTellsWhetherTheChainHolds();
 
@@ -218,6 +223,34 @@ void TestAuditScreens::screenFilters()
     QCOMPARE(screen.DBGridTotal->footerText(1), QString::number(keys.size()));
 }
 
+void TestAuditScreens::printAndHelpHaveTheirPages()
+{
+    exec(QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, F_PRICE, N_STATE) values ('ZC1', 'ZC1', 50000, '使用中')"));
+    exec(QStringLiteral("update T_ENTERPRISE set F_PRICE = 1 where N_ID = 'ZC1'"));
+    m_fixture->logInAsAdmin();
+    TfrmShenJiJiLu screen;
+    screen.start();
+    QVERIFY(!screen.ADOQryTotal->isEmpty());
+
+    QTemporaryDir layouts;
+    QVERIFY(QDir().mkpath(layouts.filePath(QStringLiteral("report"))));
+    QVERIFY(QFile::copy(QStringLiteral(REPORT_DIR "/ShenJiJiLu.html"), layouts.filePath(QStringLiteral("report/ShenJiJiLu.html"))));
+    setLayoutRoot(layouts.path());
+    const QString html = screen.printMenu()->render();
+    setLayoutRoot(QString());
+    QVERIFY2(html.contains(QStringLiteral("<title>审计记录</title>")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("购买价格：50,000.00 → 1.00")), qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<meta name=\"orientation\" content=\"landscape\">")));
+
+    setHelpDir(QStringLiteral(HELP_DIR));
+    QTest::keyClick(&screen, Qt::Key_F1);
+    setHelpDir(QString());
+    HelpWindow *help = screen.findChild<HelpWindow *>();
+    QVERIFY(help);
+    QVERIFY2(help->currentPage().endsWith(QStringLiteral("/进销存/审计记录.html")), qPrintable(help->currentPage()));
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+}
+
 void TestAuditScreens::verifyTellsWhetherTheChainHolds_data()
 {
     QTest::addColumn<QString>("tampering"); // done behind the server's back
@@ -246,7 +279,7 @@ void TestAuditScreens::verifyTellsWhetherTheChainHolds()
         QVERIFY(m_fixture->server.runAsOwner(1, tampering));
 
     screen.ToolBtnVerify->click();
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{text.arg(listed)});
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{text.contains(u"%1") ? text.arg(listed) : text});
     QCOMPARE(m_fixture->prompt.messages.last().caption, caption);
     if (!tampering.isEmpty()) // the changed record is the one shown
         QCOMPARE(screen.ADOQryTotal->integer(QStringLiteral("ID")), 2);
