@@ -37,6 +37,14 @@ public:
         return value.toInteger();
     }
 
+    bool boolean(qsizetype i) const
+    {
+        const QCborValue value = m_args.at(i);
+        if (!value.isBool())
+            wrongType(i, "布尔值");
+        return value.toBool();
+    }
+
     QByteArray bytes(qsizetype i) const
     {
         const QCborValue value = m_args.at(i);
@@ -90,6 +98,10 @@ const QHash<QString, Entry> &methods()
              f.GetClient(a.text(0), a.text(1));
              return QCborValue(nullptr);
          }, Anonymous}},
+        {QStringLiteral("WriteLog"), {4, [](TFWQ &f, const Arguments &a) {
+             f.WriteLog(a.text(0), a.text(1), a.text(2), a.boolean(3));
+             return QCborValue(nullptr);
+         }}},
         {QStringLiteral("DelZT"), {1, [](TFWQ &f, const Arguments &a) { f.DelZT(a.text(0)); return QCborValue(nullptr); }}},
         {QStringLiteral("IsTimeOver"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.IsTimeOver()); }, Anonymous}},
         {QStringLiteral("ZTInUse"), {1, [](TFWQ &f, const Arguments &a) { return QCborValue(f.ZTInUse(a.text(0))); }}},

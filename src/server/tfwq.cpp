@@ -33,6 +33,16 @@ constexpr int RestoreRight = 46;       // 数据恢复
 constexpr int UsersRight = 47;         // 用户及权限
 constexpr int InitialisationRight = 48; // 系统初始化
 
+// What one log row may hold, and how many one transaction may queue.
+constexpr qsizetype MaxLogWordLength = 50;
+constexpr qsizetype MaxLogRemarkLength = 2000;
+constexpr std::size_t MaxPendingLogRows = 100;
+
+QString logFailure(const storage::DatabaseError &error)
+{
+    return QStringLiteral("操作日志写入失败：") + error.message();
+}
+
 // How long a write trusts the rights it read when no session of this
 // server wrote YH meanwhile (other servers of a PostgreSQL cluster may).
 constexpr qint64 RightsFreshMs = 10 * 1000;
@@ -144,10 +154,10 @@ TFWQ::OpenFile TFWQ::connectDatabase(int database)
     policy.anonymous = !m_user && database != storage::Store::Log;
     policy.hidePasswords = true;
     policy.protectUsers = !(m_user && m_user->managesUsers);
-    policy.mayWrite = [this, database](const QString &table, storage::WriteKind kind) {
+    policy.mayWrite = [this, database](const QString &table, storage::WriteKind kind, const QString &column) {
         if (table.compare(u"YH", Qt::CaseInsensitive) == 0)
             m_wroteUsers = true;
-        return m_user && currentRights().mayWrite(database, table, kind);
+        return m_user && currentRights().mayWrite(database, table, kind, column);
     };
     file.connection->setPolicy(policy);
     if (m_context.limits.maxDatabasePages > 0)
@@ -166,6 +176,7 @@ bool TFWQ::abandonTransactions(const QString &why)
     }
     endSetChanges(false);
     endSole();
+    m_pendingLog.clear();
     return any;
 }
 
@@ -324,6 +335,7 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
     attempt.succeeded();
     m_user = User{number, *match};
     m_user->managesUsers = readRights().holds(UsersRight);
+    m_user->name = m_rights.userName();
     SetZT(id);
     return true;
 }
@@ -406,10 +418,21 @@ void TFWQ::Sting(const QString &str)
 {
     // Whatever the outcome of a commit or rollback, the transaction is over.
     const auto over = qScopeGuard([this, &str] {
-        if (str == u"CommitTrans" || str == u"RollbackTrans")
+        if (str == u"CommitTrans" || str == u"RollbackTrans") {
             endSole();
+            m_pendingLog.clear();
+            m_clientTransaction = false;
+        }
     });
-    transaction(m_accountSet, str, "帐套数据库没有打开（先调用 SetZT）");
+    if (str == u"CommitTrans" && !m_pendingLog.empty() && m_accountSet && m_accountSet.connection->inTransaction())
+        commitWithLog();
+    else
+        transaction(m_accountSet, str, "帐套数据库没有打开（先调用 SetZT）");
+    // Rows of a transaction the connection lost with its file are not this one's.
+    if (str == u"BeginTrans") {
+        m_pendingLog.clear();
+        m_clientTransaction = true;
+    }
     if (str == u"RollbackTrans")
         m_wroteUsers = false;
     noteUsersWritten();
@@ -435,6 +458,8 @@ bool TFWQ::BeginTransAlone()
     if (!m_context.store->tryExclusive(m_accountSet.database, &sole, 1))
         return false;
     m_accountSet.connection->beginTransaction();
+    m_pendingLog.clear();
+    m_clientTransaction = true;
     m_sole = std::move(sole);
     m_soleDatabase = m_accountSet.database;
     return true;
@@ -452,10 +477,106 @@ void TFWQ::GetClient(const QString &name, const QString &inOut)
     if (inOut == u"In") {
         if (m_context.clients.checkIn(m_session.connection, name) == ClientList::CheckIn::TooMany)
             throw MethodError(QStringLiteral("一个连接最多登记 %1 个计算机名").arg(ClientList::MaxNamesPerConnection));
+        // The log names it, also after the sign-off's own row.
+        m_computer = name;
     } else if (inOut == u"Out") {
         m_context.clients.checkOut(m_session.connection, name);
     } else {
         m_context.clients.refresh();
+    }
+}
+
+TFWQ::LogRow TFWQ::logRow(const QString &module, const QString &action, const QString &remark,
+                          const QString &computer) const
+{
+    requireSignedIn(QStringLiteral("WriteLog"));
+    if (module.size() > MaxLogWordLength || action.size() > MaxLogWordLength)
+        throw MethodError(QStringLiteral("操作日志的子系统和事件最多 %1 个字符").arg(MaxLogWordLength));
+    if (remark.size() > MaxLogRemarkLength)
+        throw MethodError(QStringLiteral("操作日志的备注最多 %1 个字符").arg(MaxLogRemarkLength));
+    return {module, action, remark, computer};
+}
+
+void TFWQ::WriteLog(const QString &module, const QString &action, const QString &remark, bool withTransaction)
+{
+    const QString computer = m_computer.isEmpty() ? m_session.peerAddress
+                                                  : m_computer + QStringLiteral(" (") + m_session.peerAddress + u')';
+    if (!withTransaction) {
+        writeLog(module, action, remark, computer);
+        return;
+    }
+    const LogRow row = logRow(module, action, remark, computer);
+    // The change it describes is gone with its transaction: no row for it.
+    if (!m_clientTransaction)
+        throw MethodError(QStringLiteral("事务已经结束，操作日志没有写入"));
+    if (m_pendingLog.size() >= MaxPendingLogRows)
+        throw MethodError(QStringLiteral("一个事务最多写 %1 条操作日志").arg(MaxPendingLogRows));
+    m_pendingLog.push_back(row);
+}
+
+void TFWQ::writeLog(const QString &module, const QString &action, const QString &remark, const QString &computer)
+{
+    const LogRow row = logRow(module, action, remark, computer);
+    try {
+        insertLogRows({row});
+    } catch (const DatabaseError &error) {
+        throw MethodError(logFailure(error));
+    }
+}
+
+void TFWQ::insertLogRows(const std::vector<LogRow> &rows)
+{
+    if (!m_logWriter)
+        m_logWriter = serverDatabase(storage::Store::Log);
+    const QString time = datetext::dateTime(QDateTime::currentDateTime());
+    for (const LogRow &row : rows) {
+        m_logWriter.connection->execute(
+            QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values(")
+            + QStringList{sqlQuoted(time), sqlQuoted(row.module), sqlQuoted(m_user->name), sqlQuoted(row.action),
+                          sqlQuoted(row.computer), sqlQuoted(row.remark)}
+                  .join(u',')
+            + u')');
+    }
+}
+
+void TFWQ::commitWithLog()
+{
+    // The log is a database of its own. Its rows go in first, inside its
+    // own transaction, so a log that cannot take them leaves the change
+    // uncommitted (the client rolls it back); the log commits right after
+    // the change, holding the log's write lock only for that moment.
+    try {
+        if (!m_logWriter)
+            m_logWriter = serverDatabase(storage::Store::Log);
+        m_logWriter.connection->beginTransaction();
+    } catch (const DatabaseError &error) {
+        throw MethodError(logFailure(error));
+    }
+    storage::Connection &log = *m_logWriter.connection;
+    const auto rollBackLog = [&log] {
+        try {
+            log.rollbackTransaction();
+        } catch (const DatabaseError &) {
+            // Already rolled back by the engine.
+        }
+    };
+    try {
+        insertLogRows(m_pendingLog);
+    } catch (const DatabaseError &error) {
+        rollBackLog();
+        throw MethodError(logFailure(error));
+    }
+    try {
+        m_accountSet.connection->commitTransaction();
+    } catch (...) {
+        rollBackLog();
+        throw;
+    }
+    try {
+        log.commitTransaction();
+    } catch (const DatabaseError &error) {
+        rollBackLog();
+        throw MethodError(QStringLiteral("已提交，但") + logFailure(error));
     }
 }
 

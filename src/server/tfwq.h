@@ -69,6 +69,16 @@ public:
     bool BeginTransAlone();
     QString GetTime() const;
     void GetClient(const QString &name, const QString &inOut);
+    // One row of the operation log: the server says who (the signed-in
+    // user), where (the computer name the connection checked in, and its
+    // address) and when. `withTransaction`: the row belongs to the account
+    // set's transaction the client opened ("BeginTrans"), is written with
+    // its commit (a log that cannot take it fails the commit) and dropped
+    // with its rollback, and is refused when no such transaction is open;
+    // otherwise it is written at once. Throws when it cannot be written.
+    void WriteLog(const QString &module, const QString &action, const QString &remark, bool withTransaction);
+    // A row written at once, for the server's own pages, which name the computer.
+    void writeLog(const QString &module, const QString &action, const QString &remark, const QString &computer);
     void DelZT(const QString &ztName);
     bool IsTimeOver() const;
     QString GetWinVserion() const;
@@ -134,6 +144,8 @@ private:
         qint64 code = 0;
         // Held 用户及权限 at sign-in: may write table YH by SQL.
         bool managesUsers = false;
+        // YHMC at sign-in: the log's Person.
+        QString name = QString();
     };
 
     // A use of `database` by this session.
@@ -165,6 +177,21 @@ private:
     QString restoreSource(const QString &filepart) const;
     void checkPictureStatement(const QString &sql, storage::Connection &connection) const;
 
+    // A log row waiting for its transaction's commit.
+    struct LogRow
+    {
+        QString module;
+        QString action;
+        QString remark;
+        QString computer;
+    };
+    // Inserts the rows on the server's own log connection (no client may
+    // insert there); the caller commits.
+    void insertLogRows(const std::vector<LogRow> &rows);
+    // Commits the account set's transaction with its log rows.
+    void commitWithLog();
+    LogRow logRow(const QString &module, const QString &action, const QString &remark, const QString &computer) const;
+
     // A set created or removed with the master's open transaction, held
     // exclusively until that transaction ends; undone unless committed.
     struct SetChange
@@ -184,6 +211,10 @@ private:
     OpenFile m_accountSet;   // ADOConnectionComm
     OpenFile m_master;       // ADOConnectionZT0
     OpenFile m_log;          // ADOConnectionLog
+    OpenFile m_logWriter;    // the server's own, for WriteLog
+    std::vector<LogRow> m_pendingLog; // rows of the open account-set transaction
+    bool m_clientTransaction = false;  // from "BeginTrans" to the client's commit or rollback
+    QString m_computer;      // the last name GetClient "In" checked in
     std::optional<User> m_user;
     WriteRights m_rights;
     QElapsedTimer m_rightsRead;

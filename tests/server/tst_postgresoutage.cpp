@@ -146,8 +146,7 @@ void TestPostgresOutage::sessionsComeBack()
 
     // The master and the log connection come back too.
     QCOMPARE(admin->open(Master, QStringLiteral("select count(*) from ZT")).rows.size(), 1);
-    admin->exec(Log, QStringLiteral("insert into LogFile (Table_CZ, Person, Ting, Remark) values ('系统功能', 'admin', '测试', '%1')")
-                         .arg(mode));
+    admin->call(QStringLiteral("WriteLog"), {QStringLiteral("系统功能"), QStringLiteral("测试"), mode, false});
     QCOMPARE(admin->open(Log, QStringLiteral("select count(*) from LogFile where Remark = '%1'").arg(mode))
                  .rows.value(0).value(0).toInt(),
              1);

@@ -99,8 +99,7 @@ void TestRemoteMethods::providersNeedTheirConnection()
     // The log provider works from the sign-in.
     QVERIFY(!remoteError([&] { client->open(Log, QStringLiteral("select 1")); }).isEmpty());
     TestServer::signInAsAdmin(*client);
-    client->exec(Log, QStringLiteral("insert into LogFile (Time_CZ, Table_CZ, Person, Ting, Computer, Remark) "
-                                     "values ('2026-12-12 10:00:00', '系统功能', 'admin', '登陆系统', 'pc1', '')"));
+    client->call(QStringLiteral("WriteLog"), {QStringLiteral("系统功能"), QStringLiteral("登陆系统"), QString(), false});
 
     client->call(QStringLiteral("ConnectZT0"));
     QCOMPARE(count(*client, Master, QStringLiteral("select count(*) from ZT")), 1);

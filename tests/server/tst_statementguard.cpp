@@ -12,6 +12,8 @@ class TestStatementGuard : public QObject
 private slots:
     void verdicts_data();
     void verdicts();
+    void writesNameTheirColumns_data();
+    void writesNameTheirColumns();
 };
 
 void TestStatementGuard::verdicts_data()
@@ -58,6 +60,43 @@ void TestStatementGuard::verdicts()
     QString what;
     QCOMPARE(int(PostgresGuard::check(sql.toStdString(), &what)), verdict);
     QCOMPARE(what, refused);
+}
+
+void TestStatementGuard::writesNameTheirColumns_data()
+{
+    QTest::addColumn<QString>("sql");
+    // "table kind column,column" for each write, as the policy is asked.
+    QTest::addColumn<QStringList>("writes");
+    QTest::newRow("update") << "update t_enterprise set n_jiechu = '已借出', i_version = i_version + 1 where n_id = 'a'"
+                            << QStringList{"t_enterprise update n_jiechu,i_version"};
+    QTest::newRow("several at once") << "update t set (a, b) = (select 1, 2), c = 3"
+                                     << QStringList{"t update a,b,c"};
+    QTest::newRow("insert") << "insert into t (a, b) values (1, 2)" << QStringList{"t insert "};
+    QTest::newRow("delete") << "delete from t" << QStringList{"t delete "};
+    QTest::newRow("upsert") << "insert into t (a) values (1) on conflict (a) do update set b = 2"
+                            << QStringList{"t insert ", "t update b"};
+    QTest::newRow("upsert doing nothing") << "insert into t (a) values (1) on conflict do nothing"
+                                          << QStringList{"t insert "};
+    QTest::newRow("in a common table expression")
+        << "with x as (update logfile set remark = '' returning *) select * from x"
+        << QStringList{"logfile update remark"};
+}
+
+void TestStatementGuard::writesNameTheirColumns()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, writes);
+    QString refused;
+    PostgresGuard::Findings found;
+    QCOMPARE(int(PostgresGuard::check(sql.toStdString(), &refused, &found)), int(PostgresGuard::Verdict::Allowed));
+    QStringList seen;
+    for (const PostgresGuard::Write &write : found.writes) {
+        const char *kind = write.kind == storage::WriteKind::Insert   ? "insert"
+                           : write.kind == storage::WriteKind::Update ? "update"
+                                                                      : "delete";
+        seen << write.table + u' ' + QLatin1String(kind) + u' ' + write.columns.join(u',');
+    }
+    QCOMPARE(seen, writes);
 }
 
 QTEST_GUILESS_MAIN(TestStatementGuard)

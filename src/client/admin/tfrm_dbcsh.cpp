@@ -155,10 +155,10 @@ bool TFrm_dbCsh::run(const InitialisationPlan &plan)
             ExecSql(statements, sql);
         m_progress->setValue(m_progress->value() + 20);
     }
-    transaction->commit();
-    // Logged once it has happened, not before.
+    // The server writes the log row with the commit: logged once it has happened.
     WriteLog(QStringLiteral("系统功能"), QStringLiteral("初始化帐套：") + loginValues().CurZtText,
              QStringLiteral("系统初始化"));
+    transaction->commit();
     return true;
 }
 

@@ -111,8 +111,15 @@ void TfrmDbBackup::start()
             }
         }
         step();
-        WriteLog(QStringLiteral("系统功能"), QStringLiteral("备份帐套：") + m_sets->currentText(),
-                 QStringLiteral("数据库备份"));
+        try {
+            WriteLog(QStringLiteral("系统功能"), QStringLiteral("备份帐套：") + m_sets->currentText(),
+                     QStringLiteral("数据库备份"));
+        } catch (const ConnectionLost &) {
+            throw;
+        } catch (const RemoteError &error) {
+            // The copy is made: say what failed, not that the backup did.
+            inform(this, error.message());
+        }
         step();
         inform(this, QStringLiteral("数据备份成功！"));
         done = true;

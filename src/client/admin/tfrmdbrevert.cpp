@@ -131,7 +131,14 @@ void TfrmDbRevert::start()
         return;
     }
     m_progress->setValue(40);
-    WriteLog(QStringLiteral("系统功能"), QStringLiteral("恢复帐套：") + m_sets->currentText(), QStringLiteral("数据库恢复"));
+    try {
+        WriteLog(QStringLiteral("系统功能"), QStringLiteral("恢复帐套：") + m_sets->currentText(), QStringLiteral("数据库恢复"));
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const RemoteError &error) {
+        // The set is restored all the same, and the client must start again.
+        inform(this, error.message());
+    }
     m_progress->setValue(60);
     inform(this, QStringLiteral("成功恢复数据,单击确定后请重新运行软件！"));
     m_progress->setVisible(false);

@@ -303,10 +303,11 @@ UndoOutcome undoLastImport(const QString &batch)
         Transaction transaction;
         Undo undo(batch);
         outcome = undo.run();
+        // The server writes the log row with the commit.
+        WriteLog(QStringLiteral("固定资产"),
+                 QStringLiteral("撤销资产导入：删除 %1 条，恢复 %2 条").arg(outcome.removed).arg(outcome.restored),
+                 QStringLiteral("撤销导入"));
         transaction.commit();
     }
-    WriteLog(QStringLiteral("固定资产"),
-             QStringLiteral("撤销资产导入：删除 %1 条，恢复 %2 条").arg(outcome.removed).arg(outcome.restored),
-             QStringLiteral("撤销导入"));
     return outcome;
 }

@@ -341,10 +341,11 @@ ImportOutcome writeImport(const ImportSheet &sheet, const ImportPlan &checked, c
             throw lifecycle::StaleState(QStringLiteral("文件中有错误行，请改正后再导入，或勾选“跳过错误行”。").toStdString());
         Writer writer(plan, progress);
         outcome = writer.run(reference);
+        // The server writes the log row with the commit.
+        WriteLog(QStringLiteral("固定资产"),
+                 QStringLiteral("资产导入：新增 %1 条，更新 %2 条").arg(outcome.added).arg(outcome.updated),
+                 QStringLiteral("导入"));
         transaction.commit();
     }
-    WriteLog(QStringLiteral("固定资产"),
-             QStringLiteral("资产导入：新增 %1 条，更新 %2 条").arg(outcome.added).arg(outcome.updated),
-             QStringLiteral("导入"));
     return outcome;
 }

@@ -1,23 +1,15 @@
 #include "operationlog.h"
 
 #include "datetext.h"
-#include "loginvalues.h"
 #include "remoteerror.h"
-#include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "transaction.h"
 
 void WriteLog(const QString &module, const QString &remark, const QString &action)
 {
-    try {
-        const LoginValues &login = loginValues();
-        const QString sql = QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values('")
-                            + sqlEscape(ServerTimeText()) + QStringLiteral("','") + sqlEscape(module)
-                            + QStringLiteral("','") + sqlEscape(login.CurUserName) + QStringLiteral("','")
-                            + sqlEscape(action) + QStringLiteral("','") + sqlEscape(login.LocalComputer)
-                            + QStringLiteral("','") + sqlEscape(remark) + QStringLiteral("')");
-        ExecSql(dataModule().ClientDataSetLogFile, sql);
-    } catch (const std::exception &) {
-    }
+    // Inside a Transaction the row is that transaction's: written with its
+    // commit, and refused when the transaction is gone.
+    dataModule().SocketConnection1.call(QStringLiteral("WriteLog"), {module, action, remark, Transaction::isActive()});
 }
 
 QString ServerTimeText()

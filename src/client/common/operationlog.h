@@ -2,8 +2,11 @@
 
 #include <QString>
 
-// Appends one row to the operation log. Never throws and never reports: a
-// failed log write must not disturb what is being logged.
+// Asks the server for one row of the operation log (method WriteLog); the
+// server fills in who, where and when. Inside a Transaction the row is
+// written with its commit, so a change and its row go together. Throws
+// (RemoteError) when the row cannot be written: a log that fails is never
+// silent.
 void WriteLog(const QString &module, const QString &remark, const QString &action);
 
 // Server time as the server's text, and parsed into "Date" (yyyy-mm-dd) or

@@ -295,9 +295,10 @@ int DepreciationLedger::run(int month, const QHash<QString, double> &work, int l
                             + period + u',' + QString::number(count) + u',' + centsText(total) + u','
                             + sqlQuoted(today) + u',' + sqlQuoted(loginValues().CurUserName) + u','
                             + QString::number(version + 1) + u')');
+        // The server writes the log row with the commit.
+        WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧计提：") + periodText(month), QStringLiteral("计提"));
         transaction.commit();
     }
-    WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧计提：") + periodText(month), QStringLiteral("计提"));
     return count;
 }
 
@@ -316,9 +317,9 @@ void DepreciationLedger::close(int month, int loadedVersion)
         ExecSql(m_comm, QStringLiteral("insert into T_ZC_ZJ_CLOSE (N_PERIOD,D_REG_DATE,N_REG_NAME) values (")
                             + quotedPeriod(month) + u',' + sqlQuoted(today) + u','
                             + sqlQuoted(loginValues().CurUserName) + u')');
+        WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧结账：") + periodText(month), QStringLiteral("结账"));
         transaction.commit();
     }
-    WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧结账：") + periodText(month), QStringLiteral("结账"));
 }
 
 void DepreciationLedger::reopen(int month, int laterRuns)
@@ -336,9 +337,9 @@ void DepreciationLedger::reopen(int month, int laterRuns)
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_CLOSE where N_PERIOD = ") + period);
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_MONTH where N_PERIOD > ") + period);
         ExecSql(m_comm, QStringLiteral("delete from T_ZC_ZJ_RUN where N_PERIOD > ") + period);
+        WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧反结账：") + periodText(month), QStringLiteral("反结账"));
         transaction.commit();
     }
-    WriteLog(QStringLiteral("固定资产"), QStringLiteral("月度折旧反结账：") + periodText(month), QStringLiteral("反结账"));
 }
 
 ResultSet DepreciationLedger::forecast(int from, int to)

@@ -14,6 +14,7 @@
 #include "certificatepins.h"
 #include "environment.h"
 #include "help.h"
+#include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
 #include "remoteclient.h"
@@ -176,7 +177,9 @@ void TFrmIpSet::forgetCertificate()
     if (!askYesNo(this, QStringLiteral("只有确知服务器已更换证书时才应忘记原证书。确定要忘记服务器 %1 的证书吗？").arg(server)))
         return;
     CertificatePins::ofThisWorkstation().forget(server, serverPort());
-    WriteLog(QStringLiteral("系统功能"), QStringLiteral("忘记服务器证书：") + server, QStringLiteral("数据库链接设置"));
+    // Before a sign-in (no server reached yet) nobody is there to log.
+    if (!loginValues().CurUserCode.isEmpty())
+        WriteLog(QStringLiteral("系统功能"), QStringLiteral("忘记服务器证书：") + server, QStringLiteral("数据库链接设置"));
     showFingerprint();
 }
 
@@ -214,7 +217,8 @@ void TFrmIpSet::confirm()
     ini.remove(QStringLiteral("server"), QStringLiteral("IP"));
     if (!byName)
         ini.setValue(QStringLiteral("server"), QStringLiteral("IP"), value);
-    WriteLog(QStringLiteral("系统功能"), QStringLiteral("连接计算机：") + value, QStringLiteral("数据库链接设置"));
+    if (!loginValues().CurUserCode.isEmpty())
+        WriteLog(QStringLiteral("系统功能"), QStringLiteral("连接计算机：") + value, QStringLiteral("数据库链接设置"));
     inform(this, QStringLiteral("设置成功，重启后生效！"));
     accept();
 }

@@ -535,12 +535,10 @@ bool TFrmGDZCPanDian::writeStockTake(const QString &kind)
             ExecSql(comm, stocktakesql::deleteScansSql(m_key));
             lifecycle::expectOneRow(comm, stocktakesql::deleteHeaderSql(m_key), lifecycle::DocumentGoneMessage);
         }
+        // Written by the server with the commit: the row only for what was written.
+        WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
     }, failure);
-    if (!written)
-        return false;
-    // The log row only for what was written.
-    WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
-    return true;
+    return written;
 }
 
 void TFrmGDZCPanDian::closeEvent(QCloseEvent *event)

@@ -77,9 +77,11 @@ struct StatementPolicy
     // The session's user may not manage users: on PostgreSQL its role
     // cannot write table YH either (the write rights refuse it on both).
     bool protectUsers = false;
-    // Asked for every table a client statement writes; false refuses the
-    // statement with noWriteRightMessage(). Unset: no write is refused.
-    std::function<bool(const QString &table, WriteKind kind)> mayWrite;
+    // Asked for every table a client statement writes, and for an update
+    // once for each column it changes (`column` empty for inserts and
+    // deletes); false refuses the statement with noWriteRightMessage().
+    // Unset: no write is refused.
+    std::function<bool(const QString &table, WriteKind kind, const QString &column)> mayWrite;
 };
 
 enum class OpenMode {

@@ -983,8 +983,12 @@ void PostgresConnection::checkAgainstPolicy(const PostgresGuard::Findings &found
     if (!m_hasPolicy || !m_policy.mayWrite)
         return;
     for (const PostgresGuard::Write &write : found.writes) {
-        if (!m_policy.mayWrite(write.table, write.kind))
-            throw DatabaseError(noWriteRightMessage());
+        // As SQLite's authorizer: an update is asked once for each column.
+        const QStringList columns = write.columns.isEmpty() ? QStringList{QString()} : write.columns;
+        for (const QString &column : columns) {
+            if (!m_policy.mayWrite(write.table, write.kind, column))
+                throw DatabaseError(noWriteRightMessage());
+        }
     }
 }
 

@@ -73,6 +73,15 @@ QStringList names(const QJsonArray &list)
 }
 
 // The first thing in the tree a client may not do, else empty.
+// The columns an update's SET list names (set a = ..., set (a, b) = ...).
+QStringList targetColumns(const QJsonArray &targetList)
+{
+    QStringList columns;
+    for (const QJsonValue &target : targetList)
+        columns.append(target.toObject().value(QStringLiteral("ResTarget")).toObject().value(QStringLiteral("name")).toString());
+    return columns;
+}
+
 // The table a data-changing statement node writes, with how.
 void noteWrite(const QString &key, const QJsonObject &statement, PostgresGuard::Findings *found)
 {
@@ -83,10 +92,15 @@ void noteWrite(const QString &key, const QJsonObject &statement, PostgresGuard::
     if (kind == kinds.constEnd())
         return;
     const QString table = statement.value(QStringLiteral("relation")).toObject().value(QStringLiteral("relname")).toString();
-    found->writes.append({table, *kind});
+    if (*kind == WriteKind::Update) {
+        found->writes.append({table, *kind, targetColumns(statement.value(QStringLiteral("targetList")).toArray())});
+        return;
+    }
+    found->writes.append({table, *kind, {}});
     // insert ... on conflict do update changes rows too.
-    if (statement.contains(QStringLiteral("onConflictClause")))
-        found->writes.append({table, WriteKind::Update});
+    const QJsonObject conflict = statement.value(QStringLiteral("onConflictClause")).toObject();
+    if (conflict.value(QStringLiteral("action")).toString() != u"ONCONFLICT_NOTHING" && !conflict.isEmpty())
+        found->writes.append({table, WriteKind::Update, targetColumns(conflict.value(QStringLiteral("targetList")).toArray())});
 }
 
 // The first thing in the tree a client may not do, else empty; what it

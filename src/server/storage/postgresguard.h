@@ -24,6 +24,8 @@ public:
     {
         QString table;
         WriteKind kind;
+        // For an update, the columns it sets (as the parser spells them).
+        QStringList columns;
     };
     struct Findings
     {

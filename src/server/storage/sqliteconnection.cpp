@@ -267,10 +267,12 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
         return SQLITE_DENY;
     }
     if (const std::optional<WriteKind> kind = writeKind(action); kind && policy.mayWrite) {
-        // Never throw through the engine: a failed check refuses.
+        // Never throw through the engine: a failed check refuses. An update
+        // is reported once for each column it sets.
         bool allowed = false;
         try {
-            allowed = policy.mayWrite(QString::fromUtf8(first), *kind);
+            allowed = policy.mayWrite(QString::fromUtf8(first), *kind,
+                                      *kind == WriteKind::Update ? QString::fromUtf8(second) : QString());
         } catch (...) {
         }
         if (!allowed) {

@@ -1,6 +1,5 @@
 #include "webserver.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,13 +11,11 @@
 #include <algorithm>
 
 #include "database.h"
-#include "datetext.h"
 #include "methoderror.h"
 #include "servercertificate.h"
 #include "servercontext.h"
 #include "serverlog.h"
 #include "serveroptions.h"
-#include "sqltext.h"
 #include "stocktakecounter.h"
 
 namespace {
@@ -316,16 +313,9 @@ void WebServer::logScan(WebSession &session, const QString &key, const QString &
 {
     // As the desktop's WriteLog: after the commit, in the log database.
     try {
-        session.fwq->provider(QStringLiteral("DataSetProviderLogFile"))
-            .execute(QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values(")
-                     + QStringList{sqlQuoted(datetext::dateTime(QDateTime::currentDateTime())),
-                                   sqlQuoted(QStringLiteral("固定资产")), sqlQuoted(session.user),
-                                   sqlQuoted(QStringLiteral("修改")),
-                                   sqlQuoted(QStringLiteral("手机 ") + session.address),
-                                   sqlQuoted(QStringLiteral("手机扫描盘点") + key + u' ' + code + QStringLiteral("：")
-                                             + result)}
-                           .join(QStringLiteral(", "))
-                     + u')');
+        session.fwq->writeLog(QStringLiteral("固定资产"), QStringLiteral("修改"),
+                              QStringLiteral("手机扫描盘点") + key + u' ' + code + QStringLiteral("：") + result,
+                              QStringLiteral("手机 ") + session.address);
     } catch (const std::exception &) {
         // The count stands; a log that cannot be written does not undo it.
     }

@@ -90,8 +90,8 @@ void TestAuditScreens::describedInCaptions_data()
         << "update" << R"({"N_REG_NAME": ["admin", "clerk"], "N_ADD": ["一楼", "二楼"]})"
         << "位置：一楼 → 二楼；制单人：admin → clerk";
     QTest::newRow("an insert names what it filled in")
-        << "insert" << R"({"N_M_ID": "ZC1", "N_SB_ID": " ", "F_JCHAN": null, "I_SY_YEAR": 5})"
-        << "使用年限：5；资产编号：ZC1";
+        << "insert" << R"({"N_M_ID": "ZC1", "N_SB_ID": " ", "F_JCHAN": null, "I_BAOX_MONTH": 12})"
+        << "保修期：12；资产编号：ZC1";
     QTest::newRow("a picture by its size") << "update" << R"({"I_IMG": [null, "<图片 1234 字节>"]})"
                                            << "资产图片：（空） → <图片 1234 字节>";
     QTest::newRow("columns named in lower case") << "update" << R"({"f_price": [50000, 1], "i_version": [1, 2]})"

@@ -32,6 +32,7 @@
 #include "tfrmset_name.h"
 #include "trees.h"
 #include "readonlylook.h"
+#include "remoteerror.h"
 #include "windowplacement.h"
 
 class TestCommonServices : public QObject
@@ -56,7 +57,7 @@ private slots:
     void transitionGuards();
     void amountColumnsGetNumbers_data();
     void amountColumnsGetNumbers();
-    void writeLogRecordsAndNeverThrows();
+    void writeLogRecordsWhoWhereAndWhenAndFailsAloud();
     void serverDateKinds();
     void noRight_data();
     void noRight();
@@ -340,19 +341,24 @@ void TestCommonServices::amountColumnsGetNumbers()
     QCOMPARE(amount::fieldText(1000000.0), QStringLiteral("1000000")); // never "1e+06" in a field
 }
 
-void TestCommonServices::writeLogRecordsAndNeverThrows()
+void TestCommonServices::writeLogRecordsWhoWhereAndWhenAndFailsAloud()
 {
+    // Who and where are the server's: the signed-in user and the computer
+    // this connection checked in, whatever the client's values say.
     loginValues().CurUserName = QStringLiteral("O'Neil");
-    WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：1.基础帐套"), QStringLiteral("登陆系统"));
+    dataModule().SocketConnection1.call(QStringLiteral("GetClient"), {QStringLiteral("test-pc"), QStringLiteral("In")});
+    WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：1.基础帐套 O'Neil"), QStringLiteral("登陆系统"));
     OpenSql(dataModule().ClientDataSetLogFile, QStringLiteral("select * from LogFile"));
     ClientDataSet &log = dataModule().ClientDataSetLogFile;
     QCOMPARE(log.recordCount(), 1);
-    QCOMPARE(log.text(QStringLiteral("Person")), QStringLiteral("O'Neil"));
-    QCOMPARE(log.text(QStringLiteral("Computer")), QStringLiteral("test-pc"));
+    QCOMPARE(log.text(QStringLiteral("Person")), QStringLiteral("admin"));
+    QCOMPARE(log.text(QStringLiteral("Computer")), QStringLiteral("test-pc (127.0.0.1)"));
     QCOMPARE(log.text(QStringLiteral("Ting")), QStringLiteral("登陆系统"));
+    QCOMPARE(log.text(QStringLiteral("Remark")), QStringLiteral("帐套名：1.基础帐套 O'Neil"));
     QVERIFY(log.dateTime(QStringLiteral("Time_CZ")).isValid());
+    dataModule().SocketConnection1.call(QStringLiteral("GetClient"), {QStringLiteral("test-pc"), QStringLiteral("Out")});
 
-    // The log file is gone: the session cannot open it, the write is lost quietly.
+    // The log file is gone: the session cannot open it, and the caller hears so.
     m_fixture->data.reset();
     if (TestServer::onPostgres())
         QVERIFY(m_fixture->server.runAsOwner(-1, QStringLiteral("delete from public.asset_store where number = -1")));
@@ -360,12 +366,12 @@ void TestCommonServices::writeLogRecordsAndNeverThrows()
         QVERIFY(QFile::remove(m_fixture->server.dataFile(QStringLiteral("LogFile.mdb"))));
     m_fixture->data = std::make_unique<TfrmDataModule>();
     m_fixture->logInAsAdmin();
-    WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统"));
+    QVERIFY_THROWS_EXCEPTION(RemoteError, WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统")));
     QCOMPARE(m_fixture->prompt.messages.size(), 0);
 
     // And with no connection at all.
     m_fixture->data->SocketConnection1.disconnectFromServer();
-    WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统"));
+    QVERIFY_THROWS_EXCEPTION(ConnectionLost, WriteLog(QStringLiteral("系统功能"), QString(), QStringLiteral("退出系统")));
 }
 
 void TestCommonServices::serverDateKinds()

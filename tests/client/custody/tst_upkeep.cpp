@@ -87,7 +87,9 @@ private slots:
     void printLayouts();
 
 private:
-    void sql(const QString &statement) { ExecSql(dataModule().ADOQryComm, statement); }
+    // What the test finds in place: written by the administrator, since
+    // the clerk's rights write only what the upkeep screens do.
+    void sql(const QString &statement) { m_other->exec(QStringLiteral("DataSetProvider1"), statement); }
     // Another workstation: its own connection to the server.
     void other(const QString &statements);
     QVariantList row(const QString &query);
@@ -609,6 +611,8 @@ void TestUpkeep::requestDocumentKeepsTheOverhaulBrowseSet()
     QVERIFY(!screen.BtnQX->isEnabled()); // a modified overhaul keeps its request
     screen.ToolBtnCancel->click();
     screen.ToolBtnNew->click();
+    // A repaired asset usually goes back into use.
+    QCOMPARE(screen.ComboBoxState->currentText(), QStringLiteral("使用中"));
     QString shownRequest;
     onNextModal([&shownRequest](QWidget *modal) {
         auto *picker = qobject_cast<TfrmSelect_QingXiu *>(modal);

@@ -90,13 +90,17 @@ void TestLogViewer::init()
     m_fixture.prompt.answers.clear();
     RemoteClient &server = dataModule().SocketConnection1;
     server.exec(LogProvider, u"delete from LogFile"_s);
+    // Rows of other users, computers and days: only the server writes log
+    // rows, so they go in below it.
+    QString script;
     for (const LogRow &row : Rows) {
         QStringList values;
         for (const char *value : {row.time, row.module, row.person, row.event, row.computer, row.remark})
             values << QString::fromUtf8(value).replace(u'\'', u"''"_s);
-        server.exec(LogProvider, u"insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values('"_s
-                                     + values.join(u"','"_s) + u"')"_s);
+        script += u"insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values('"_s
+                  + values.join(u"','"_s) + u"');"_s;
     }
+    QVERIFY(m_fixture.server.runAsOwner(-1, script));
 }
 
 QStringList TestLogViewer::remarksInLog()
@@ -224,9 +228,8 @@ void TestLogViewer::deleteRemovesOnlyTheRowsShown()
     QCOMPARE(viewer.grid()->dataSet()->recordCount(), count);
     // Typed after the query, and a row written since: neither counts.
     setFilters(viewer, QDate(2026, 1, 1), QDate(2026, 12, 31), QString(), QString(), QString(), QString());
-    dataModule().SocketConnection1.exec(
-        LogProvider, u"insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)"
-                     "values('2026-03-10 09:00:00', '固定资产', '张三', '新增', 'pc-a', 'late')"_s);
+    QVERIFY(m_fixture.server.runAsOwner(-1, u"insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)"
+                                            "values('2026-03-10 09:00:00', '固定资产', '张三', '新增', 'pc-a', 'late')"_s));
 
     m_fixture.prompt.answers = {QMessageBox::No};
     viewer.deleteShown();

@@ -290,16 +290,14 @@ void Tfrmpattern_GDZC_Add::ToolBtnHelpClick()
 
 bool Tfrmpattern_GDZC_Add::runWrite(const QString &action, const QString &logAction, const QString &failure)
 {
-    if (!writeInTransaction(this, [this, &action] {
-            // The document as shown, or nothing: a row changed since is never overwritten.
-            if (action != u"insert")
-                claimLoadedRow(dataModule().ADOQryComm);
-            WriteRecord(action);
-        }, failure))
-        return false;
-    // The log lives in its own database; only a committed change is logged.
-    WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
-    return true;
+    return writeInTransaction(this, [this, &action, &logAction] {
+        // The document as shown, or nothing: a row changed since is never overwritten.
+        if (action != u"insert")
+            claimLoadedRow(dataModule().ADOQryComm);
+        WriteRecord(action);
+        // Written by the server with the commit: no change without its row.
+        WriteLog(QStringLiteral("固定资产"), loginValues().LogRemark, logAction);
+    }, failure);
 }
 
 bool Tfrmpattern_GDZC_Add::amountsAreValid()
