@@ -22,6 +22,17 @@ QMessageBox::StandardButton ScriptedPrompt::message(QWidget *, const QString &ca
     return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::NoButton;
 }
 
+int ScriptedPrompt::choose(QWidget *, const QString &caption, const QString &text, const QStringList &choices,
+                           int defaultChoice)
+{
+    messages.append({caption, text, QMessageBox::NoButton, QMessageBox::NoButton, choices, defaultChoice});
+    if (!choiceAnswers.isEmpty())
+        return choiceAnswers.takeFirst();
+    if (pressEnter)
+        return defaultChoice;
+    return choices.isEmpty() ? -1 : 0;
+}
+
 QString ScriptedPrompt::openFileName(QWidget *, const QString &title, const QString &directory, const QString &)
 {
     fileDialogs << title;

@@ -16,6 +16,8 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QStringList choices = {}; // the buttons of a choice (choose)
+        int defaultChoice = -1;
     };
 
     ScriptedPrompt() { setPrompt(this); }
@@ -26,6 +28,9 @@ public:
     // question's default button (as Enter would).
     QList<QMessageBox::StandardButton> answers;
     bool pressEnter = false;
+    // Answers for the next choices (indexes; -1 closes the box); unscripted
+    // ones take the first choice, or with pressEnter the default one.
+    QList<int> choiceAnswers;
     QStringList fileAnswers;
     QList<Message> messages;
     QStringList fileDialogs;
@@ -37,6 +42,8 @@ public:
     QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
                                         QMessageBox::StandardButtons buttons, Icon icon,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
+    int choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices,
+               int defaultChoice = 0) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &directory,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &fileName,

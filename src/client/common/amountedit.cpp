@@ -87,12 +87,16 @@ void AmountEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
     if (typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = typed.at(0);
-        QString remaining = text();
-        if (hasSelectedText())
-            remaining.remove(selectionStart(), selectedText().size());
-        const bool accepted = c.isDigit() || (c == u'.' && !remaining.contains(u'.'));
-        if (!accepted) {
+        // A key is let through when the text it makes is still an amount
+        // by the rule pasting follows; cleanPasted then folds it.
+        QString after = text();
+        int at = cursorPosition();
+        if (hasSelectedText()) {
+            at = selectionStart();
+            after.remove(at, selectedText().size());
+        }
+        after.insert(at, typed);
+        if (!amount::acceptsTyped(after)) {
             event->ignore();
             return;
         }
@@ -103,6 +107,11 @@ void AmountEdit::keyPressEvent(QKeyEvent *event)
 void AmountEdit::cleanPasted(const QString &text)
 {
     const std::optional<QString> cleaned = amount::clean(text);
-    if (cleaned && *cleaned != text)
-        setText(*cleaned);
+    if (!cleaned || *cleaned == text)
+        return;
+    // The caret stays after what was typed, not at the end.
+    const std::optional<QString> before = amount::clean(text.left(cursorPosition()));
+    setText(*cleaned);
+    if (before)
+        setCursorPosition(int(before->size()));
 }

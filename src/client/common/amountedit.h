@@ -2,8 +2,10 @@
 
 #include <QLineEdit>
 
-// An amount field: typing lets only digits and one "." through, pasted text
-// is cleaned to its digits; what cannot be cleaned stays visible so saving
+// An amount field: typed and pasted text follow the one amount rule
+// (amount::clean): a key is let through when the text stays an amount, and
+// the text is folded to its digits and one "." at once ("５，９９９．５０" ->
+// "5999.50"); what cannot be cleaned stays visible so saving
 // can refuse it with a message instead of dropping it. Read-only, it shows
 // the amount as grids and prints do ("12,345.67", nothing as "0.00"), and
 // gives the text back as it was once it can be edited again.

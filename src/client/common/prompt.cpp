@@ -1,6 +1,9 @@
 #include "prompt.h"
 
 #include <QFileDialog>
+#include <QPushButton>
+
+#include "filedialogs.h"
 
 namespace {
 
@@ -29,16 +32,32 @@ public:
         return QMessageBox::StandardButton(box.exec());
     }
 
+    int choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices,
+               int defaultChoice) override
+    {
+        QMessageBox box(QMessageBox::Information, caption.isEmpty() ? QStringLiteral("提示") : caption, text,
+                        QMessageBox::NoButton, parent);
+        QList<QAbstractButton *> buttons;
+        for (const QString &choice : choices)
+            buttons.append(box.addButton(choice, QMessageBox::AcceptRole));
+        if (defaultChoice >= 0 && defaultChoice < buttons.size())
+            box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(defaultChoice)));
+        // Esc and the title bar's close answer "none".
+        box.setEscapeButton(buttons.isEmpty() ? nullptr : buttons.last());
+        box.exec();
+        return int(buttons.indexOf(box.clickedButton()));
+    }
+
     QString openFileName(QWidget *parent, const QString &title, const QString &directory,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, title, directory, filter);
+        return filedialogs::openFileName(parent, title, directory, filter);
     }
 
     QString saveFileName(QWidget *parent, const QString &title, const QString &fileName,
                          const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, title, fileName, filter);
+        return filedialogs::saveFileName(parent, title, fileName, filter);
     }
 };
 
@@ -70,5 +89,12 @@ void warn(QWidget *parent, const QString &text, const QString &caption)
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption)
 {
     return prompt().message(parent, caption, text, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question)
+           == QMessageBox::Yes;
+}
+
+bool askYesNoDestructive(QWidget *parent, const QString &text, const QString &caption)
+{
+    return prompt().message(parent, caption, text, QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question,
+                            QMessageBox::No)
            == QMessageBox::Yes;
 }

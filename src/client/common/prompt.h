@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,11 @@ public:
     virtual QMessageBox::StandardButton message(QWidget *parent, const QString &caption, const QString &text,
                                                 QMessageBox::StandardButtons buttons, Icon icon,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    // Asks with buttons named by `choices` (e.g. "打开", "打开文件夹",
+    // "关闭"); the index of the one chosen, -1 when the box was closed.
+    // Enter answers `defaultChoice`.
+    virtual int choose(QWidget *parent, const QString &caption, const QString &text, const QStringList &choices,
+                       int defaultChoice = 0) = 0;
     // Empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &directory,
                                  const QString &filter) = 0;
@@ -33,3 +39,6 @@ void setPrompt(Prompt *replacement);
 void inform(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("提示"));
 void warn(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("警告"));
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("提示"));
+// The same for what cannot be undone (deleting, closing a month, restoring
+// over data): 否 is the default, so a stray Enter changes nothing.
+bool askYesNoDestructive(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("提示"));

@@ -45,7 +45,7 @@ bool ClientApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        errorguard::handle(std::current_exception());
+        errorguard::handle(std::current_exception(), receiver);
     }
     return false;
 }

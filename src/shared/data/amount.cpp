@@ -13,8 +13,11 @@ namespace amount {
 
 std::optional<QString> clean(const QString &text)
 {
+    // Full-width digits, "．" and "，" fold to ASCII; the ideographic full
+    // stop and comma an input method gives do not, so they are mapped here.
     QString cleaned = text.normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression decorations(QStringLiteral(R"([\s,，¥￥]|元$)"));
+    cleaned.replace(u'\u3002', u'.');
+    static const QRegularExpression decorations(QStringLiteral(R"([\s,，、¥￥]|元$)"));
     cleaned.remove(decorations);
     if (cleaned.isEmpty())
         return cleaned;
@@ -22,6 +25,12 @@ std::optional<QString> clean(const QString &text)
     if (!number.match(cleaned).hasMatch())
         return std::nullopt;
     return cleaned;
+}
+
+bool acceptsTyped(const QString &text)
+{
+    // A point typed first (".5") is on its way to an amount.
+    return clean(text + u'0').has_value();
 }
 
 std::optional<double> parse(const QString &text)

@@ -6,8 +6,10 @@
 #include <optional>
 
 // Amounts as users type or paste them: digits with at most one ".".
-// Pasted decorations (thousands separators, "¥", "元", blanks, full-width
-// digits) are cleaned away; anything else is not an amount.
+// Decorations (thousands separators "," "，" "、", "¥", "元", blanks) are
+// cleaned away, full-width digits and the points "．" "。" read as their
+// ASCII forms; anything else is not an amount. Typing and pasting follow
+// this one rule.
 // And amounts as every grid, footer, card and print shows them.
 namespace amount {
 
@@ -17,6 +19,9 @@ inline const QString GridFormat = QStringLiteral("#,##0.00");
 // The cleaned digits ("¥1,234.50元" -> "1234.50"), or nothing when the
 // text is not an amount. Empty text stays empty.
 std::optional<QString> clean(const QString &text);
+// Whether a field may hold `text` after a key: it still cleans to an
+// amount (a separator or a second point does not).
+bool acceptsTyped(const QString &text);
 // The value; empty text is 0.
 std::optional<double> parse(const QString &text);
 // The value as a SQL number literal, e.g. "1234.5".

@@ -389,10 +389,53 @@ QStringList DataGrid::visibleCaptions() const
 {
     QStringList captions;
     for (const GridColumn &column : m_model->columns()) {
+        // A caption padded for the screen ("备注 ") reads as shown.
         if (column.visible)
-            captions.append(column.caption);
+            captions.append(column.caption.trimmed());
     }
     return captions;
+}
+
+QList<QVariantList> DataGrid::visibleRowsInViewOrder() const
+{
+    QList<int> columns;
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (m_model->columns().at(i).visible)
+            columns.append(i);
+    }
+    QList<QVariantList> rows;
+    rows.reserve(m_proxy->rowCount());
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const int modelRow = dataSetRowOf(m_proxy->index(row, 0));
+        QVariantList values;
+        values.reserve(columns.size());
+        for (int column : std::as_const(columns))
+            values.append(m_model->exportValue(modelRow, column));
+        rows.append(values);
+    }
+    return rows;
+}
+
+QVariantList DataGrid::visibleFooterValues() const
+{
+    QVariantList values;
+    bool any = false;
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (!m_model->columns().at(i).visible)
+            continue;
+        QVariant value = m_model->footerValue(i);
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            value = text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        any = any || value.isValid();
+        values.append(value);
+    }
+    if (!any)
+        return {};
+    if (!values.isEmpty() && !values.first().isValid())
+        values.first() = QStringLiteral("合计");
+    return values;
 }
 
 QList<QStringList> DataGrid::visibleRowsAsText() const

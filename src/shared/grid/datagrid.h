@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <QWidget>
 
 #include "gridcolumn.h"
@@ -53,6 +54,13 @@ public:
     // shown), in dataset order: what a spreadsheet export writes.
     QStringList visibleCaptions() const;
     QList<QStringList> visibleRowsAsText() const;
+    // The visible columns' rows as typed values (DataSetModel::exportValue)
+    // in the order and filter the view shows them now.
+    QList<QVariantList> visibleRowsInViewOrder() const;
+    // The footer under the visible columns as typed values, "合计" in the
+    // first column when that one has no footer of its own; empty when the
+    // grid has no footer.
+    QVariantList visibleFooterValues() const;
 
 signals:
     void rowActivated(int dataSetRow);

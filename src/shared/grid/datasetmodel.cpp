@@ -1,6 +1,12 @@
 #include "datasetmodel.h"
 
+#include <QDateTime>
+
+#include <cmath>
+
+#include "amount.h"
 #include "clientdataset.h"
+#include "datetext.h"
 
 DataSetModel::DataSetModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -223,13 +229,25 @@ QString DataSetModel::footerText(int column) const
     if (column < 0 || column >= m_columns.size())
         return {};
     const GridColumn &declared = m_columns[column];
+    if (declared.footer != GridFooter::Sum)
+        return footerValue(column).toString();
+    const gridformat::Kind kind = m_kinds[column] == gridformat::Kind::Amount ? gridformat::Kind::Amount
+                                                                               : gridformat::Kind::Number;
+    return gridformat::display(footerValue(column), kind, declared.format);
+}
+
+QVariant DataSetModel::footerValue(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const GridColumn &declared = m_columns[column];
     switch (declared.footer) {
     case GridFooter::None:
         return {};
     case GridFooter::Text:
         return declared.footerText;
     case GridFooter::Count:
-        return QString::number(m_rowCount);
+        return qlonglong(m_rowCount);
     case GridFooter::Sum:
         break;
     }
@@ -253,6 +271,62 @@ QString DataSetModel::footerText(int column) const
             fractional = true;
         }
     }
-    const QVariant sum = fractional ? QVariant(real + double(whole)) : QVariant(whole);
-    return gridformat::display(sum, kind, declared.format);
+    // An amount column's sum is an amount even when it comes out whole.
+    if (fractional || kind == gridformat::Kind::Amount)
+        return real + double(whole);
+    return qlonglong(whole);
+}
+
+gridformat::Kind DataSetModel::kind(int column) const
+{
+    return column >= 0 && column < m_kinds.size() ? m_kinds[column] : gridformat::Kind::Text;
+}
+
+QVariant DataSetModel::exportValue(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const QVariant value = rawValue(row, column);
+    const QString text = gridformat::raw(value).trimmed();
+    switch (m_kinds[column]) {
+    case gridformat::Kind::Boolean: {
+        const QString shown = displayText(row, column);
+        return shown.isEmpty() ? QVariant() : QVariant(shown);
+    }
+    case gridformat::Kind::Amount: {
+        // As the grid shows it: nothing is 0.00.
+        const std::optional<double> number = amount::storedValue(value);
+        if (number)
+            return *number;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case gridformat::Kind::Number: {
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+            return value.toLongLong();
+        const QVariant key = gridformat::sortKey(value, gridformat::Kind::Number);
+        if (!key.isValid())
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        const double number = key.toDouble();
+        if (number == std::trunc(number) && std::abs(number) < 1e15)
+            return qlonglong(number);
+        return number;
+    }
+    case gridformat::Kind::Blob:
+        return {};
+    case gridformat::Kind::Date:
+    case gridformat::Kind::Text:
+        break;
+    }
+    if (text.isEmpty())
+        return {};
+    // Dates also where a text column holds them (D_ columns).
+    if (m_kinds[column] == gridformat::Kind::Date
+        || m_columns[column].field.startsWith(QStringLiteral("D_"), Qt::CaseInsensitive)) {
+        const QDateTime moment = datetext::parse(text);
+        if (moment.isValid()) {
+            const bool withTime = moment.time() != QTime(0, 0) || m_columns[column].format.contains(u"HH");
+            return withTime ? QVariant(moment) : QVariant(moment.date());
+        }
+    }
+    return text;
 }

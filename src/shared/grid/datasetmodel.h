@@ -40,6 +40,14 @@ public:
     // What a spreadsheet export writes: the stored value, yes/no as the grid
     // shows it (√ or nothing) rather than True/False.
     QString exportText(int row, int column) const;
+    // The same as a typed value for a spreadsheet cell: amounts and
+    // fractions as double, whole numbers as qlonglong, dates as QDate or
+    // QDateTime, text trimmed; nothing (or blanks) as a null QVariant.
+    QVariant exportValue(int row, int column) const;
+    // The footer as a typed value: a sum or count as a number, a text as
+    // text; null when the column has none.
+    QVariant footerValue(int column) const;
+    gridformat::Kind kind(int column) const;
     Qt::Alignment alignment(int column) const;
     // What the footer shows under the column.
     QString footerText(int column) const;

@@ -42,3 +42,11 @@ bool readSheet(const QString &path, const QString &sheetName, SheetTable *table,
     *table = grid.toTable(foundName);
     return true;
 }
+
+bool readSheetCells(const QString &path, const QString &sheetName, SheetCells *cells, QString *error)
+{
+    SheetGrid grid;
+    QString foundName;
+    cells->clear();
+    return readXlsxSheet(path, sheetName, &grid, &foundName, error, cells);
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "sheetcell.h"
 #include "sheettable.h"
 
 // Reads the sheet named `sheetName` (case ignored, as Excel does) of an .xls or .xlsx
@@ -13,3 +14,8 @@
 // sheet).
 bool readSheet(const QString &path, const QString &sheetName, SheetTable *table,
                QString *error);
+
+// The same sheet of an .xlsx cell by cell with each cell's type and number
+// format (rows and columns as the file places them, from 0), so what a
+// spreadsheet program will add up can be checked.
+bool readSheetCells(const QString &path, const QString &sheetName, SheetCells *cells, QString *error);

@@ -1,5 +1,6 @@
 #include "xlsxexport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -81,6 +82,81 @@ bool writeCell(lxw_worksheet *sheet, int row, int column, const QString &text,
     return true;
 }
 
+// The cell formats of a typed sheet, made once per workbook.
+struct ValueFormats {
+    lxw_format *text;
+    lxw_format *amount;
+    lxw_format *whole;
+    lxw_format *date;
+    lxw_format *dateTime;
+
+    explicit ValueFormats(lxw_workbook *workbook, bool bold = false)
+        : text(workbook_add_format(workbook)), amount(workbook_add_format(workbook)),
+          whole(workbook_add_format(workbook)), date(workbook_add_format(workbook)),
+          dateTime(workbook_add_format(workbook))
+    {
+        format_set_num_format(text, "@");
+        format_set_num_format(amount, "#,##0.00");
+        format_set_num_format(whole, "0");
+        format_set_num_format(date, "yyyy-mm-dd");
+        format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+        if (bold) {
+            for (lxw_format *format : {text, amount, whole, date, dateTime})
+                format_set_bold(format);
+        }
+    }
+};
+
+lxw_datetime toExcel(const QDateTime &moment)
+{
+    const QDate day = moment.date();
+    const QTime time = moment.time();
+    return {day.year(), day.month(), day.day(), time.hour(), time.minute(),
+            time.second() + time.msec() / 1000.0};
+}
+
+bool writeValue(lxw_worksheet *sheet, int row, int column, const QVariant &value,
+                const ValueFormats &formats, QString *error)
+{
+    const lxw_row_t r = lxw_row_t(row);
+    const lxw_col_t c = lxw_col_t(column);
+    lxw_error result = LXW_NO_ERROR;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return true; // nothing, not a blank
+    case QMetaType::Double:
+    case QMetaType::Float:
+        result = worksheet_write_number(sheet, r, c, value.toDouble(), formats.amount);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        result = worksheet_write_number(sheet, r, c, value.toDouble(), formats.whole);
+        break;
+    case QMetaType::QDate: {
+        lxw_datetime moment = toExcel(value.toDate().startOfDay());
+        result = worksheet_write_datetime(sheet, r, c, &moment, formats.date);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        lxw_datetime moment = toExcel(value.toDateTime());
+        result = worksheet_write_datetime(sheet, r, c, &moment, formats.dateTime);
+        break;
+    }
+    default: {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return true;
+        return writeCell(sheet, row, column, text, formats.text, error);
+    }
+    }
+    if (result != LXW_NO_ERROR)
+        return fail(error, QStringLiteral("第 %1 行第 %2 列无法写入：%3")
+                               .arg(row + 1).arg(column + 1).arg(libraryError(result)));
+    return true;
+}
+
 } // namespace
 
 QString excelSheetName(const QString &title)
@@ -129,6 +205,39 @@ bool writeXlsx(const SheetTable &table, const QString &path, QString *error)
             if (!writeCell(sheet, row + 1, column, cells.at(column), format, error))
                 return false;
         }
+    }
+    return close(std::move(workbook), path, error);
+}
+
+bool writeXlsx(const ValueSheet &table, const QString &path, QString *error)
+{
+    WorkbookPtr workbook;
+    lxw_worksheet *sheet = nullptr;
+    if (!open(path, table.name, &workbook, &sheet, error))
+        return false;
+
+    const ValueFormats cells(workbook.get());
+    const ValueFormats totals(workbook.get(), true);
+    lxw_format *header = workbook_add_format(workbook.get());
+    format_set_bold(header);
+    if (!table.headers.isEmpty())
+        worksheet_set_column(sheet, 0, lxw_col_t(table.headers.size() - 1), DefaultColumnWidth, nullptr);
+
+    for (int column = 0; column < table.headers.size(); ++column) {
+        if (!writeCell(sheet, 0, column, table.headers.at(column), header, error))
+            return false;
+    }
+    int row = 1;
+    for (const QVariantList &values : table.rows) {
+        for (int column = 0; column < values.size(); ++column) {
+            if (!writeValue(sheet, row, column, values.at(column), cells, error))
+                return false;
+        }
+        ++row;
+    }
+    for (int column = 0; column < table.totals.size(); ++column) {
+        if (!writeValue(sheet, row, column, table.totals.at(column), totals, error))
+            return false;
     }
     return close(std::move(workbook), path, error);
 }

@@ -160,10 +160,70 @@ int columnOf(QStringView reference)
     return i == 0 ? -1 : column - 1;
 }
 
+// Excel's built-in number formats that the files name only by number.
+QString builtInFormat(int id)
+{
+    switch (id) {
+    case 0: return QStringLiteral("General");
+    case 1: return QStringLiteral("0");
+    case 2: return QStringLiteral("0.00");
+    case 3: return QStringLiteral("#,##0");
+    case 4: return QStringLiteral("#,##0.00");
+    case 14: return QStringLiteral("mm-dd-yy");
+    case 15: return QStringLiteral("d-mmm-yy");
+    case 16: return QStringLiteral("d-mmm");
+    case 17: return QStringLiteral("mmm-yy");
+    case 18: return QStringLiteral("h:mm AM/PM");
+    case 19: return QStringLiteral("h:mm:ss AM/PM");
+    case 20: return QStringLiteral("h:mm");
+    case 21: return QStringLiteral("h:mm:ss");
+    case 22: return QStringLiteral("m/d/yy h:mm");
+    case 49: return QStringLiteral("@");
+    default: return QStringLiteral("General");
+    }
+}
+
+// The number format of each cell style (cellXfs), by the style's index.
+QStringList readStyleFormats(const QByteArray &data)
+{
+    QHash<int, QString> custom;
+    QStringList formats;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            custom.insert(xml.attributes().value("numFmtId"_L1).toInt(),
+                          xml.attributes().value("formatCode"_L1).toString());
+        } else if (xml.name() == u"cellXfs") {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"xf") {
+                    const int id = xml.attributes().value("numFmtId"_L1).toInt();
+                    formats.append(custom.value(id, builtInFormat(id)));
+                }
+                xml.skipCurrentElement();
+            }
+        }
+    }
+    return formats;
+}
+
+bool isDateFormat(const QString &format)
+{
+    // Quoted text and colours aside, a date format counts days or years.
+    QString code = format;
+    static const QRegularExpression literals(QStringLiteral(R"("[^"]*"|\[[^\]]*\])"));
+    code.remove(literals);
+    return code.contains(u'y', Qt::CaseInsensitive) || code.contains(u'd', Qt::CaseInsensitive)
+           || code.contains(u'h', Qt::CaseInsensitive);
+}
+
 struct SheetParser {
     const QStringList &sharedStrings;
     SheetGrid *grid;
     QString error;
+    SheetCells *cells = nullptr;
+    QStringList styleFormats = {};
 
     bool parse(const QByteArray &data)
     {
@@ -213,8 +273,35 @@ struct SheetParser {
                 return;
             }
             const QString type = attributes.value("t"_L1).toString();
-            grid->set(row, column, readCell(xml, type));
+            const QString text = readCell(xml, type);
+            grid->set(row, column, text);
+            if (cells)
+                record(row, column, type, attributes.value("s"_L1).toInt(), text);
         }
+    }
+
+    void record(int row, int column, const QString &type, int style, const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        SheetCell cell;
+        cell.text = text;
+        cell.numberFormat = style >= 0 && style < styleFormats.size() ? styleFormats.at(style)
+                                                                      : QStringLiteral("General");
+        if (type == u"s" || type == u"inlineStr" || type == u"str")
+            cell.type = SheetCell::Type::Text;
+        else if (type == u"b")
+            cell.type = SheetCell::Type::Boolean;
+        else if (type == u"e")
+            cell.type = SheetCell::Type::Error;
+        else
+            cell.type = isDateFormat(cell.numberFormat) ? SheetCell::Type::Date : SheetCell::Type::Number;
+        if (cells->size() <= row)
+            cells->resize(row + 1);
+        QList<SheetCell> &line = (*cells)[row];
+        if (line.size() <= column)
+            line.resize(column + 1);
+        line[column] = cell;
     }
 
     QString readCell(QXmlStreamReader &xml, const QString &type)
@@ -258,7 +345,7 @@ struct SheetParser {
 } // namespace
 
 bool readXlsxSheet(const QString &path, const QString &sheetName, SheetGrid *grid,
-                   QString *foundName, QString *error)
+                   QString *foundName, QString *error, SheetCells *cells)
 {
     const QString notWorkbook = QStringLiteral("“%1”不是 Excel 工作簿").arg(path);
     ZipReader zip(path);
@@ -311,10 +398,20 @@ bool readXlsxSheet(const QString &path, const QString &sheetName, SheetGrid *gri
             return fail(error, corrupt(relationship.target));
     }
 
+    QStringList styleFormats;
+    if (cells) {
+        for (const Relationship &relationship : relationships) {
+            if (!hasType(relationship, u"styles"))
+                continue;
+            if (const std::optional<QByteArray> data = zip.read(relationship.target, error))
+                styleFormats = readStyleFormats(*data);
+        }
+    }
+
     const std::optional<QByteArray> sheetData = zip.read(sheet->target, error);
     if (!sheetData)
         return false;
-    SheetParser parser{sharedStrings, grid, {}};
+    SheetParser parser{sharedStrings, grid, {}, cells, styleFormats};
     if (!parser.parse(*sheetData))
         return fail(error, corrupt(sheet->target));
     return true;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTableView>
 
 #include "amount.h"
 #include "amountedit.h"
@@ -53,6 +54,8 @@ private slots:
     void amounts();
     void amountFieldShowsAmountsWhenReadOnly_data();
     void amountFieldShowsAmountsWhenReadOnly();
+    void amountTypedKeyByKeyReadsAsPasted_data();
+    void amountTypedKeyByKeyReadsAsPasted();
     void transitionGuards_data();
     void transitionGuards();
     void amountColumnsGetNumbers_data();
@@ -193,6 +196,8 @@ void TestCommonServices::amounts_data()
     QTest::newRow("currency") << "¥1,234.50元" << true << 1234.5;
     QTest::newRow("full-width yen, blank") << "￥ 12" << true << 12.0;
     QTest::newRow("full-width digits") << "１２３．５" << true << 123.5;
+    QTest::newRow("ideographic full stop") << "5999。50" << true << 5999.5;
+    QTest::newRow("ideographic comma") << "5、999.50" << true << 5999.5;
     QTest::newRow("empty is zero") << "" << true << 0.0;
     QTest::newRow("leading point") << ".5" << true << 0.5;
     QTest::newRow("trailing point") << "5." << true << 5.0;
@@ -226,6 +231,63 @@ void TestCommonServices::amountFieldShowsAmountsWhenReadOnly_data()
     QTest::newRow("empty") << "" << "0.00";
     QTest::newRow("pasted decorations") << "¥12,345.67元" << "12,345.67";
     QTest::newRow("no amount stays as typed") << "12元5" << "12元5";
+}
+
+void TestCommonServices::amountTypedKeyByKeyReadsAsPasted_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("ascii") << "5,999.50" << "5999.50" << 5999.5;
+    QTest::newRow("full-width") << "５，９９９．５０" << "5999.50" << 5999.5;
+    QTest::newRow("full-width point") << "12．5" << "12.5" << 12.5;
+    QTest::newRow("ideographic full stop") << "5999。50" << "5999.50" << 5999.5;
+    QTest::newRow("ideographic comma") << "5、999。5" << "5999.5" << 5999.5;
+    QTest::newRow("point first") << "．5" << ".5" << 0.5;
+    QTest::newRow("second point refused") << "1.2。3" << "1.23" << 1.23;
+    QTest::newRow("letters refused") << "1a2b" << "12" << 12.0;
+    QTest::newRow("yen and blanks") << "￥1 234" << "1234" << 1234.0;
+}
+
+namespace {
+// QTest::keyClicks, also for the full-width keys an input method sends
+// one by one (keyClicks knows only Latin-1 keys).
+void typeKeys(QWidget *widget, const QString &keys)
+{
+    for (const QChar key : keys) {
+        if (key.unicode() < 0x80)
+            QTest::keyClicks(widget, QString(key));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(key), Qt::NoModifier);
+    }
+}
+} // namespace
+
+// Each key goes through the same rule as a paste of the whole text.
+void TestCommonServices::amountTypedKeyByKeyReadsAsPasted()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    AmountEdit typed(QStringLiteral("购买价格"));
+    typeKeys(&typed, keys);
+    QCOMPARE(typed.text(), text);
+    QVERIFY(typed.isValid());
+    QCOMPARE(typed.value(), value);
+
+    // A paste of what was typed (when it is an amount) gives the same value.
+    if (amount::parse(keys)) {
+        AmountEdit pasted(QStringLiteral("购买价格"));
+        pasted.insert(keys);
+        QCOMPARE(pasted.value(), value);
+    }
+
+    // Typed in the middle, the caret stays after the key.
+    AmountEdit middle(QStringLiteral("购买价格"));
+    typeKeys(&middle, QStringLiteral("1299"));
+    middle.setCursorPosition(2);
+    typeKeys(&middle, QStringLiteral("，０"));
+    QCOMPARE(middle.text(), QStringLiteral("12099"));
 }
 
 // Browsing shows amounts as grids and prints do; editing gets the text back.
@@ -593,16 +655,25 @@ void TestCommonServices::screensReopenAtTheirLastSize()
 void TestCommonServices::exportGridToWorkbook()
 {
     ClientDataSet &assets = dataModule().ADOQryScan;
-    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, N_REMARK) values ('ZCXX001', '财务部', 1200.5, 'a')"));
-    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, N_REMARK) values ('ZCXX002', 'O''Brien', null, 'b')"));
+    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, I_SY_YEAR, D_S_QIYONG, N_REMARK) "
+                                   "values ('ZCXX001', '财务部', 1200.5, 5, '2026-03-01', 'a')"));
+    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, I_SY_YEAR, D_S_QIYONG, N_REMARK) "
+                                   "values ('ZCXX002', 'O''Brien', null, 3, null, 'b')"));
+    ExecSql(assets, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE, I_SY_YEAR, D_S_QIYONG, N_REMARK) "
+                                   "values ('ZCXX003', ' ', 5600, 10, '2025-12-31', 'c')"));
     OpenSql(assets, QStringLiteral("select * from T_ENTERPRISE order by N_ID"));
     DataGrid grid;
     grid.setColumns({{QStringLiteral("N_ID"), QStringLiteral("资产编号")},
-                     {QStringLiteral("N_BUMEN"), QStringLiteral("部门")},
+                     GridColumn{QStringLiteral("N_BUMEN"), QStringLiteral("部门 ")}.withFooter(GridFooter::Count),
                      GridColumn{QStringLiteral("N_REMARK"), QStringLiteral("备注")}.hidden(),
-                     {QStringLiteral("F_PRICE"), QStringLiteral("原值"), 80, true, QStringLiteral("0.00")}});
+                     GridColumn{QStringLiteral("F_PRICE"), QStringLiteral("原值"), 80, true, QStringLiteral("0.00")}
+                         .withFooter(GridFooter::Sum),
+                     {QStringLiteral("I_SY_YEAR"), QStringLiteral("使用年限")},
+                     {QStringLiteral("D_S_QIYONG"), QStringLiteral("启用日期")}});
     grid.setDataSet(&assets);
-    assets.last();
+    // The user sorted by 原值, largest first.
+    grid.view()->sortByColumn(3, Qt::DescendingOrder);
+    assets.setCurrentRow(1);
 
     // This user's documents folder, not a temporary folder all users share.
     QTemporaryDir home;
@@ -620,15 +691,64 @@ void TestCommonServices::exportGridToWorkbook()
         opened << path;
         return false; // no spreadsheet program on this desktop
     });
+    m_fixture->prompt.choiceAnswers = {0}; // 打开
     const QString written = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
     QVERIFY2(written.startsWith(home.filePath(QStringLiteral("Documents/"))), qPrintable(written));
 
-    // Written, but nothing opens it: the user learns where it is and gets its folder.
+    // The user is told where the file is before anything opens it; nothing
+    // opened it, so they learn that too and get its folder.
     QCOMPARE(opened, QStringList({written, QFileInfo(written).absolutePath()}));
     QCOMPARE(m_fixture->prompt.texts(),
-             QStringList{QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(written)
-                         + QStringLiteral("\n\n本机没有可以打开它的程序。要打开文件所在的文件夹吗？")});
+             QStringList({QStringLiteral("已导出到：\n") + QDir::toNativeSeparators(written),
+                          QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(written)
+                              + QStringLiteral("\n\n本机没有可以打开它的程序。要打开文件所在的文件夹吗？"),
+                          QStringLiteral("无法打开文件夹：\n")
+                              + QDir::toNativeSeparators(QFileInfo(written).absolutePath())}));
+    QCOMPARE(m_fixture->prompt.messages.first().choices,
+             QStringList({QStringLiteral("打开"), QStringLiteral("打开文件夹"), QStringLiteral("关闭")}));
     QCOMPARE(assets.currentRow(), 1); // the grid keeps its row
+
+    // Cells a spreadsheet adds up, in the order the grid shows, then 合计.
+    SheetCells cells;
+    QString error;
+    QVERIFY2(readSheetCells(written, QStringLiteral("资产登记查询"), &cells, &error), qPrintable(error));
+    QCOMPARE(cells.size(), 5);
+    const auto texts = [&cells](int row) {
+        QStringList line;
+        for (const SheetCell &cell : cells.at(row))
+            line << cell.text;
+        while (line.size() < 5)
+            line << QString();
+        return line;
+    };
+    QCOMPARE(texts(0), QStringList({"资产编号", "部门", "原值", "使用年限", "启用日期"}));
+    QCOMPARE(texts(1), QStringList({"ZCXX003", "", "5600", "10", "46022"}));
+    QCOMPARE(texts(2), QStringList({"ZCXX001", "财务部", "1200.5", "5", "46082"}));
+    QCOMPARE(texts(3), QStringList({"ZCXX002", "O'Brien", "0", "3", ""}));
+    QCOMPARE(texts(4), QStringList({"合计", "3", "6800.5", "", ""}));
+    using Type = SheetCell::Type;
+    QCOMPARE(cells.at(1).at(0).type, Type::Text);
+    QCOMPARE(cells.at(1).at(1).type, Type::Empty); // a blank is no cell, not " "
+    QCOMPARE(cells.at(1).at(2).type, Type::Number);
+    QCOMPARE(cells.at(1).at(2).numberFormat, QStringLiteral("#,##0.00"));
+    QCOMPARE(cells.at(1).at(3).type, Type::Number);
+    QCOMPARE(cells.at(1).at(3).numberFormat, QStringLiteral("0"));
+    QCOMPARE(cells.at(1).at(4).type, Type::Date);
+    QCOMPARE(cells.at(4).at(1).type, Type::Number); // the count footer
+    QCOMPARE(cells.at(4).at(2).type, Type::Number);
+    QCOMPARE(cells.at(4).at(2).numberFormat, QStringLiteral("#,##0.00"));
+
+    // 打开文件夹 opens the folder only; 关闭 opens nothing.
+    opened.clear();
+    m_fixture->prompt.messages.clear();
+    m_fixture->prompt.choiceAnswers = {1, 2};
+    const QString second = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
+    const QString third = ExportGridToExcel(grid, QStringLiteral("资产登记查询"), nullptr);
+    QCOMPARE(opened, QStringList({QFileInfo(second).absolutePath()}));
+    QCOMPARE(m_fixture->prompt.texts(),
+             QStringList({QStringLiteral("已导出到：\n") + QDir::toNativeSeparators(second),
+                          QStringLiteral("无法打开文件夹：\n") + QDir::toNativeSeparators(QFileInfo(second).absolutePath()),
+                          QStringLiteral("已导出到：\n") + QDir::toNativeSeparators(third)}));
 
     // Only a file that could not be written gets the Excel message.
     QTemporaryDir blocked;
@@ -640,15 +760,6 @@ void TestCommonServices::exportGridToWorkbook()
     restoreHome();
     environment::setDocumentOpener({});
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("请安装Microsoft Excel后再使用该功能!")});
-    QCOMPARE(opened.size(), 2);
-    SheetTable sheet;
-    QString error;
-    QVERIFY2(readSheet(written, QStringLiteral("资产登记查询"), &sheet, &error), qPrintable(error));
-    QCOMPARE(sheet.headers, QStringList({"资产编号", "部门", "原值"}));
-    QCOMPARE(sheet.rows.size(), 2);
-    QCOMPARE(sheet.rows[0], QStringList({"ZCXX001", "财务部", "1200.5"}));
-    QCOMPARE(sheet.rows[1].value(1), QStringLiteral("O'Brien"));
-    QFile::remove(written);
 }
 
 void TestCommonServices::importSheets_data()

@@ -251,7 +251,12 @@ void TestMainWindow::otherErrorsStopOnlyTheAction()
         after = true;
     });
     QVERIFY(!after);
-    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    // Told, not silent: what failed and the server's reason; the program goes on.
+    QCOMPARE(m_fixture->prompt.messages.size(), 1);
+    QCOMPARE(m_fixture->prompt.messages.first().caption, QStringLiteral("提示"));
+    QVERIFY2(m_fixture->prompt.lastText().startsWith(QStringLiteral("操作失败：")), qPrintable(m_fixture->prompt.lastText()));
+    QVERIFY2(m_fixture->prompt.lastText().contains(QStringLiteral("NO_TABLE"), Qt::CaseInsensitive),
+             qPrintable(m_fixture->prompt.lastText()));
     QVERIFY(m_endCodes.isEmpty());
 }
 
