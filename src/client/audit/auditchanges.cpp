@@ -34,6 +34,7 @@ bool isRegistrant(const QString &column)
 QString ownCaption(const QString &column)
 {
     static const QHash<QString, QString> captions = {
+        {QStringLiteral("N_ID"), QStringLiteral("内部编号")},
         {QStringLiteral("N_TONGYSHANG"), QStringLiteral("供应商")},
         {QStringLiteral("I_IMG"), QStringLiteral("资产图片")},
         {QStringLiteral("N_REG_ID_FK"), QStringLiteral("制单人编码")},
