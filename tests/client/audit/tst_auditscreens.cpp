@@ -10,6 +10,7 @@
 #include "amountedit.h"
 #include "auditchanges.h"
 #include "auditrecord.h"
+#include "auditscreens.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "datagrid.h"
@@ -20,6 +21,7 @@
 #include "printtemplates.h"
 #include "remoteclient.h"
 #include "rowhistory.h"
+#include "screenregistry.h"
 #include "tfrmgdzcdengji.h"
 #include "tfrmshenjijilu.h"
 
@@ -38,6 +40,7 @@ private slots:
     void screenFilters_data();
     void screenFilters();
     void printAndHelpHaveTheirPages();
+    void openingFromTheMenuIsLogged();
     void verifyTellsWhetherTheChainHolds_data();
     void verifyTellsWhetherTheChainHolds();
 
@@ -249,6 +252,20 @@ void TestAuditScreens::printAndHelpHaveTheirPages()
     QVERIFY(help);
     QVERIFY2(help->currentPage().endsWith(QStringLiteral("/进销存/审计记录.html")), qPrintable(help->currentPage()));
     QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+}
+
+void TestAuditScreens::openingFromTheMenuIsLogged()
+{
+    m_fixture->logInAsAdmin();
+    ScreenRegistry registry;
+    registerAuditScreens(registry);
+    std::unique_ptr<QDialog> screen(registry.create(QStringLiteral("审计记录"), nullptr));
+    QVERIFY(qobject_cast<TfrmShenJiJiLu *>(screen.get()));
+    QCOMPARE(screen->windowTitle(), QStringLiteral("审计记录"));
+    const ResultSet logged = m_fixture->server.connectToAccountSet()->open(
+        QStringLiteral("DataSetProviderLogFile"), QStringLiteral("select Table_CZ, Person from LogFile where Ting = '查看审计记录'"));
+    QCOMPARE(logged.rows.size(), 1);
+    QCOMPARE(logged.rows.first(), (QVariantList{QStringLiteral("系统功能"), QStringLiteral("admin")}));
 }
 
 void TestAuditScreens::verifyTellsWhetherTheChainHolds_data()
