@@ -2,11 +2,15 @@
 // into real widgets: dates into empty fields, the unsaved-input question.
 #include <QtTest>
 
+#include <QAbstractFileIconProvider>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "assetlookup.h"
@@ -145,6 +149,8 @@ private slots:
     void barcodeThatFindsNothingIsSaid();
     void chineseWhateverTheSystemLocale();
     void messageBoxesAnswerEnterWithTheirDefault();
+    void fileDialogsSpeakChineseAndShowWholeColumns_data();
+    void fileDialogsSpeakChineseAndShowWholeColumns();
 
 private:
     QString storedDate();
@@ -454,6 +460,53 @@ void TestDocumentInput::messageBoxesAnswerEnterWithTheirDefault()
     QCOMPARE(answer, QMessageBox::No);
     QCOMPARE(title, QStringLiteral("提示"));
     QCOMPARE(defaultText.left(1), QStringLiteral("否"));
+}
+
+void TestDocumentInput::fileDialogsSpeakChineseAndShowWholeColumns_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// The real dialogs: a folder's type in Chinese, and the size, type and
+// date columns as wide as their texts.
+void TestDocumentInput::fileDialogsSpeakChineseAndShowWholeColumns()
+{
+    QFETCH(bool, saving);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+    QFile file(dir.filePath(QStringLiteral("清单.xlsx")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    setPrompt(nullptr);
+    QString folderType;
+    QString fileType;
+    QList<QHeaderView::ResizeMode> modes;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        folderType = dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("备份"))));
+        fileType = dialog->iconProvider()->type(QFileInfo(file.fileName()));
+        if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+            for (int column = 0; column < view->header()->count(); ++column)
+                modes << view->header()->sectionResizeMode(column);
+        }
+        dialog->reject();
+    });
+    const QString chosen = saving ? prompt().saveFileName(nullptr, QStringLiteral("保存"), dir.filePath(QStringLiteral("新.xlsx")),
+                                                          QStringLiteral("表格文件 (*.xlsx)"))
+                                  : prompt().openFileName(nullptr, QStringLiteral("打开"), dir.path(),
+                                                          QStringLiteral("表格文件 (*.xlsx)"));
+    setPrompt(&m_fixture->prompt);
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(folderType, QStringLiteral("文件夹"));
+    QCOMPARE(fileType, QStringLiteral("XLSX 文件"));
+    QCOMPARE(modes.size(), 4);
+    QCOMPARE(modes.first(), QHeaderView::Stretch);
+    for (int column = 1; column < modes.size(); ++column)
+        QCOMPARE(modes[column], QHeaderView::ResizeToContents);
 }
 
 QTEST_MAIN(TestDocumentInput)
