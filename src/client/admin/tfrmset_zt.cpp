@@ -11,6 +11,7 @@
 #include "datetext.h"
 #include "environment.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
@@ -248,9 +249,17 @@ void TfrmSet_zt::deleteAccountSet()
     // gone, so row and file go together or not at all.
     try {
         MasterTransaction transaction;
-        ExecSql(m_statements, QStringLiteral("delete from ZT where ZTBH = ") + sqlEscape(number));
+        // Only the set as listed: one renamed or deleted meanwhile stays.
+        lifecycle::expectLoadedRow(m_statements,
+                                   QStringLiteral("delete from ZT where ZTBH = ") + sqlEscape(number)
+                                       + lifecycle::loadedValueCondition(QStringLiteral("ZTMC"), name),
+                                   QStringLiteral("ZT"), QStringLiteral("ZTBH"), number, lifecycle::RecordChangedMessage);
         m_files.remove(number);
         transaction.commit();
+    } catch (const lifecycle::StaleState &stale) {
+        inform(this, QString::fromStdString(stale.what()));
+        reread(number);
+        return;
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
@@ -294,10 +303,14 @@ QString TfrmSet_zt::insertNew(const QString &name)
 
 void TfrmSet_zt::updateCurrent(const QString &name)
 {
-    ExecSql(m_statements, QStringLiteral("update ZT set ztmc= '") + sqlEscape(name) + QStringLiteral("', bz= '")
-                              + sqlEscape(m_remark) + QStringLiteral("', CJSJ= '")
-                              + datetext::date(environment::today())
-                              + QStringLiteral("' where ztbh= ") + sqlEscape(m_number));
+    // ZT has no row version: the rename names the name it replaces.
+    lifecycle::expectLoadedRow(m_statements,
+                               QStringLiteral("update ZT set ztmc= '") + sqlEscape(name) + QStringLiteral("', bz= '")
+                                   + sqlEscape(m_remark) + QStringLiteral("', CJSJ= '")
+                                   + datetext::date(environment::today()) + QStringLiteral("' where ztbh= ")
+                                   + sqlEscape(m_number)
+                                   + lifecycle::loadedValueCondition(QStringLiteral("ZTMC"), m_list.text(QStringLiteral("ZTMC"))),
+                               QStringLiteral("ZT"), QStringLiteral("ZTBH"), m_number, lifecycle::RecordChangedMessage);
 }
 
 void TfrmSet_zt::saveAccountSet()
@@ -327,6 +340,10 @@ void TfrmSet_zt::saveAccountSet()
     } catch (const NoFreeNumber &) {
         inform(this, TooMany);
         reread();
+        return;
+    } catch (const lifecycle::StaleState &stale) {
+        // The typed name stays; "取消" reads the list again.
+        inform(this, QString::fromStdString(stale.what()));
         return;
     } catch (const ConnectionLost &) {
         throw;

@@ -16,6 +16,9 @@ public:
     QString currentPage() const { return m_page; }
     QTextBrowser *browser() const { return m_browser; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QTextBrowser *m_browser;
     QString m_page;

@@ -4,6 +4,7 @@
 #include "assetstates.h"
 #include "clientdataset.h"
 #include "sqlroutines.h"
+#include "tfrmdatamodule.h"
 
 namespace lifecycle {
 
@@ -87,6 +88,38 @@ void expectOneRow(ClientDataSet &dataSet, const QString &sql, const QString &mes
         throw StaleState(message.toStdString());
 }
 
+QString deletedMessage(const QString &changedMessage)
+{
+    return changedMessage == RecordChangedMessage ? RecordDeletedMessage : DocumentDeletedMessage;
+}
+
+QString loadedValueCondition(const QString &column, const QString &loaded)
+{
+    if (loaded.isEmpty())
+        return QStringLiteral(" and (") + column + QStringLiteral(" is null or ") + column + QStringLiteral(" = '')");
+    return QStringLiteral(" and ") + column + QStringLiteral(" = ") + sqlQuoted(loaded);
+}
+
+void expectLoadedRow(ClientDataSet &dataSet, const QString &sql, const QString &table, const QString &keyColumn,
+                     const QString &key, const QString &changedMessage)
+{
+    if (ExecSql(dataSet, sql) == 1)
+        return;
+    // Cards and suppliers are deleted by marking them; they count as gone.
+    const bool marksDeleted = table.compare(QStringLiteral("T_ENTERPRISE"), Qt::CaseInsensitive) == 0
+                              || table.compare(QStringLiteral("T_ZC_GONGYINGS"), Qt::CaseInsensitive) == 0;
+    // Asked on a dataset of its own (the caller's may still be in use): the
+    // row's removal by another workstation is committed, any connection
+    // to the set sees it.
+    ClientDataSet still(&dataModule().SocketConnection1, dataSet.providerName());
+    OpenSql(still, QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ") + keyColumn
+                       + QStringLiteral(" = ") + sqlQuoted(key)
+                       + (marksDeleted ? QStringLiteral(" and (N_STATE is null or N_STATE <> ") + sqlQuoted(assetstate::Deleted)
+                                             + u')'
+                                       : QString()));
+    throw StaleState((still.integer(QStringLiteral("n")) == 0 ? deletedMessage(changedMessage) : changedMessage).toStdString());
+}
+
 LoadedRow loadedRow(const ClientDataSet &dataSet, const QString &table, const QString &keyColumn, const QString &message)
 {
     if (dataSet.isEmpty())
@@ -112,10 +145,10 @@ void claim(ClientDataSet &dataSet, const LoadedRow &row)
     // row cannot be checked, and is not written.
     if (!row.isLoaded())
         throw StaleState(row.message.toStdString());
-    expectOneRow(dataSet,
-                 QStringLiteral("update ") + row.table + QStringLiteral(" set ") + versionStep() + QStringLiteral(" where ")
-                     + row.keyColumn + QStringLiteral(" = ") + sqlQuoted(row.key) + versionCondition(row),
-                 row.message);
+    expectLoadedRow(dataSet,
+                    QStringLiteral("update ") + row.table + QStringLiteral(" set ") + versionStep() + QStringLiteral(" where ")
+                        + row.keyColumn + QStringLiteral(" = ") + sqlQuoted(row.key) + versionCondition(row),
+                    row.table, row.keyColumn, row.key, row.message);
 }
 
 } // namespace lifecycle

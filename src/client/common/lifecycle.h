@@ -20,6 +20,9 @@ inline const QString DocumentChangedMessage = QStringLiteral("该单据已被其
 inline const QString DocumentGoneMessage = QStringLiteral("该单据已不存在！");
 // Cards and reference records changed or removed by another workstation.
 inline const QString RecordChangedMessage = QStringLiteral("该资料已被其他用户修改，请刷新后重试！");
+// The same rows when another workstation removed them.
+inline const QString RecordDeletedMessage = QStringLiteral("该资料已被其他用户删除！");
+inline const QString DocumentDeletedMessage = QStringLiteral("该单据已被其他用户删除！");
 
 // Every account-set table's row version: each write of a row adds one, and
 // a modify or delete names the version its screen loaded.
@@ -74,6 +77,20 @@ void apply(ClientDataSet &dataSet, const Transition &transition, const QString &
 // Runs any statement that must change exactly one row.
 void expectOneRow(ClientDataSet &dataSet, const QString &sql, const QString &message);
 
+// What to say when a row a screen loaded was removed meanwhile, beside
+// `changedMessage` for one that was changed.
+QString deletedMessage(const QString &changedMessage);
+
+// " and column = 'loaded'" (empty text also matches NULL): a modify or
+// delete names the values its screen loaded where a table has no version.
+QString loadedValueCondition(const QString &column, const QString &loaded);
+
+// Runs `sql`, a modify or delete of row `key` that names the row as its
+// screen loaded it, which must change exactly one row. Otherwise throws
+// StaleState: deletedMessage() when the key is gone, else `changedMessage`.
+void expectLoadedRow(ClientDataSet &dataSet, const QString &sql, const QString &table, const QString &keyColumn,
+                     const QString &key, const QString &changedMessage);
+
 // The row of a table as a screen loaded it: its key and its row version.
 struct LoadedRow
 {
@@ -97,8 +114,8 @@ QString versionCondition(const LoadedRow &row);
 QString versionStep();
 
 // Takes the loaded row for this transaction: its version moves on, or
-// StaleState with the row's message when another workstation changed or
-// removed it since it was loaded. The writes that follow in the same
+// StaleState when another workstation changed (the row's message) or
+// removed it (deletedMessage) since it was loaded. The writes that follow in the same
 // transaction then work on the row as the screen showed it, since
 // writers queue ("BeginTrans" takes the write lock).
 void claim(ClientDataSet &dataSet, const LoadedRow &row);

@@ -129,7 +129,7 @@ void ReferenceListScreen::modifyEntry()
 
 void ReferenceListScreen::deleteEntry()
 {
-    if (m_list.isEmpty() || !askYesNo(this, QStringLiteral("确实要删除吗？")))
+    if (m_list.isEmpty() || !askYesNoDestructive(this, QStringLiteral("确实要删除吗？")))
         return;
     write(WriteMode::Delete);
     reopen();

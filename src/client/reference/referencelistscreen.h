@@ -54,6 +54,9 @@ protected:
     virtual void setFieldsReadOnly(bool readOnly) = 0;
     virtual QLineEdit *nameEdit() const = 0;
 
+    // Enter in a field saves the entry being edited.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void addEntry();
     void modifyEntry();

@@ -61,7 +61,8 @@ QTreeWidgetItem *ReferenceTree::find(const QString &key) const
 void ReferenceTree::fill(const TreeTable &table, ClientDataSet &dataSet)
 {
     clear();
-    auto *all = new QTreeWidgetItem(this, {QStringLiteral("All")});
+    // The whole table, not a row.
+    auto *all = new QTreeWidgetItem(this, {QStringLiteral("全部")});
     setKey(all, table.rootKey);
     all->setIcon(0, m_nodeIcon);
     QStringList path;

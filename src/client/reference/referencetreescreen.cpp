@@ -128,31 +128,42 @@ void ReferenceTreeScreen::deleteNode()
 
 void ReferenceTreeScreen::renameNode()
 {
-    QTreeWidgetItem *current = m_tree->currentItem();
-    const bool root = m_tree->isRoot(current);
-    if (!current || (root && !m_texts.rootRenameLogs))
-        return;
-    const std::optional<QString> name = askName(this, current->text(0));
-    if (!name)
-        return;
-    const QString oldText = current->text(0);
-    try {
-        Transaction transaction;
-        if (!root) {
-            claim(current);
-            current->setText(0, *name);
-            ExecSql(dataModule().ADOQryComm, renameStatement(ReferenceTree::keyOf(current), *name));
+    std::optional<QString> typed; // after a refused rename: what the user typed
+    for (;;) {
+        QTreeWidgetItem *current = m_tree->currentItem();
+        const bool root = m_tree->isRoot(current);
+        if (!current || (root && !m_texts.rootRenameLogs))
+            return;
+        const std::optional<QString> name = askName(this, typed.value_or(current->text(0)));
+        if (!name)
+            return;
+        const QString oldText = current->text(0);
+        const QString key = ReferenceTree::keyOf(current);
+        try {
+            Transaction transaction;
+            if (!root) {
+                claim(current);
+                current->setText(0, *name);
+                ExecSql(dataModule().ADOQryComm, renameStatement(key, *name));
+            }
+            WriteLog(Module, m_texts.logRenamed + current->text(0), QStringLiteral("修改"));
+            transaction.commit();
+            if (!root)
+                ReferenceTree::setVersion(current, QString::number(ReferenceTree::versionOf(current).toLongLong() + 1));
+            return;
+        } catch (const ConnectionLost &) {
+            throw;
+        } catch (const lifecycle::StaleState &stale) {
+            showChanged(stale, key);
+            // The name as typed is offered again, now for the node as stored;
+            // a node removed meanwhile has nothing left to rename.
+            if (!m_tree->find(key))
+                return;
+            typed = *name;
+        } catch (const std::exception &) {
+            current->setText(0, oldText);
+            inform(this, QStringLiteral("修改失败！"));
+            return;
         }
-        WriteLog(Module, m_texts.logRenamed + current->text(0), QStringLiteral("修改"));
-        transaction.commit();
-        if (!root)
-            ReferenceTree::setVersion(current, QString::number(ReferenceTree::versionOf(current).toLongLong() + 1));
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        showChanged(stale, ReferenceTree::keyOf(current));
-    } catch (const std::exception &) {
-        current->setText(0, oldText);
-        inform(this, QStringLiteral("修改失败！"));
     }
 }

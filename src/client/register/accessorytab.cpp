@@ -197,7 +197,7 @@ void AccessoryTab::deleteItem()
     if (!m_items->isOpen() || m_items->isEmpty())
         return;
     const lifecycle::LoadedRow shown = shownItem();
-    if (!askYesNo(this, QStringLiteral("确实要删除吗？")))
+    if (!askYesNoDestructive(this, QStringLiteral("确实要删除吗？")))
         return;
     if (writeShown(QStringLiteral("delete from T_ZC_FS where N_ID = '") + sqlEscape(shown.key) + QStringLiteral("' "), shown))
         m_items->deleteCurrent();

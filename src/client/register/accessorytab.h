@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "lifecycle.h"
 
 class ClientDataSet;
@@ -31,10 +33,10 @@ private:
     void reload(const QString &rowKey = {});
     // Runs `sql`, which names the item as shown (`shown`); when another
     // workstation changed or removed it meanwhile, says so and shows the
-    // items as stored. False then.
+    // items as stored (the entry dialog keeps what was typed). False then.
     bool writeShown(const QString &sql, const lifecycle::LoadedRow &shown);
     lifecycle::LoadedRow shownItem() const;
-    bool askItem(AccessoryItem &item);
+    bool askItem(AccessoryItem &item, const std::function<bool(const AccessoryItem &)> &write);
     void addItem();
     void modifyItem();
     void deleteItem();

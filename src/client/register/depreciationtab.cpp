@@ -14,6 +14,7 @@
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "depreciation.h"
+#include "depreciationtaken.h"
 #include "docnumber.h"
 #include "environment.h"
 #include "lifecycle.h"
@@ -42,6 +43,8 @@ QList<GridColumn> scheduleColumns(const QString &periodCaption)
         {QStringLiteral("F_ZJ_MONEY"), QStringLiteral("折旧额"), 110, true, QStringLiteral("0.00")},
         {QStringLiteral("F_ZJ_A_MONEY"), QStringLiteral("累计折旧额"), 110, true, QStringLiteral("0.00")},
         {QStringLiteral("F_ZJ_Y_MONEY"), QStringLiteral("结余"), 110, true, QStringLiteral("0.00")},
+        // What the monthly runs posted in the year, beside its schedule figure.
+        {QStringLiteral("F_ZJ_POSTED"), QStringLiteral("已计提"), 110, true, QStringLiteral("0.00")},
         GridColumn{QStringLiteral("N_ZJ_ID"), QStringLiteral("N_ZJ_ID")}.hidden(),
         GridColumn{QStringLiteral("N_ZJ_TYPE"), QStringLiteral("N_ZJ_TYPE")}.hidden(),
         GridColumn{QStringLiteral("N_ZC_ID_FK"), QStringLiteral("N_ZC_ID_FK")}.hidden(),
@@ -231,9 +234,27 @@ void DepreciationTab::openSchedule()
                              + QStringLiteral(" and N_ZC_ID_FK = '") + key + QStringLiteral("') ")
                              + QStringLiteral(" as F_ZJ_MONEY_hw ,T_ZC_ZHEJIOU.* ")
                              + QStringLiteral(" from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + QStringLiteral("' "));
+    showPostedBeside();
     // No row for this year is no figure, not 0.00.
     const QVariant yearAmount = m_schedule->value(QStringLiteral("F_ZJ_MONEY_hw"));
     m_yearAmount->setText(yearAmount.isNull() ? QString() : amount::displayText(yearAmount));
+}
+
+// After a change of price or method the schedule is built anew while the
+// months already posted keep their figures: the card shows both.
+void DepreciationTab::showPostedBeside()
+{
+    if (m_figures.key.isEmpty() || m_schedule->isEmpty())
+        return;
+    ClientDataSet posted(&dataModule().SocketConnection1, loginValues().CurProvider);
+    const QMap<int, double> byYear = postedByScheduleYear(posted, m_figures.key, m_figures.start);
+    const int current = m_schedule->currentRow();
+    for (int row = 0; row < m_schedule->recordCount(); ++row) {
+        m_schedule->setCurrentRow(row);
+        const int year = m_schedule->text(QStringLiteral("N_ZJ_DANWEI")).trimmed().toInt();
+        m_schedule->setValue(QStringLiteral("F_ZJ_POSTED"), byYear.contains(year) ? QVariant(byYear.value(year)) : QVariant());
+    }
+    m_schedule->setCurrentRow(current);
 }
 
 void DepreciationTab::refresh()
@@ -243,6 +264,7 @@ void DepreciationTab::refresh()
     m_schedule->setProviderName(loginValues().CurProvider);
     OpenSql(*m_schedule, QStringLiteral("select * from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + sqlEscape(m_figures.key)
                              + u'\'');
+    showPostedBeside();
 }
 
 // Every check comes before the first write; the parameters, the removal

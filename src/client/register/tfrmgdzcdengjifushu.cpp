@@ -76,6 +76,8 @@ void TFrmGDZCDengJiFuShu::save()
         LabeledEditName->setFocus();
         return;
     }
+    if (m_writer && !m_writer(item()))
+        return;
     loginValues().DialogOK = true;
     accept();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,7 +20,9 @@ struct AccessoryItem
 };
 
 // The entry dialog of an accessory item ("资产附属设备"). "保存" sets
-// DialogOK and accepts; "取消" and the close box clear it.
+// DialogOK and accepts; "取消" and the close box clear it. With a writer,
+// "保存" stores the item first and stays open with the input when the
+// writer refuses it.
 class TFrmGDZCDengJiFuShu : public QDialog
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
 
     void setItem(const AccessoryItem &item);
     AccessoryItem item() const;
+    // Stores the item; false when it was refused (the writer told the user).
+    void setWriter(std::function<bool(const AccessoryItem &)> writer) { m_writer = std::move(writer); }
 
     QLineEdit *LabeledEditName;
     QLineEdit *LabeledEditGuiGe;
@@ -42,4 +48,6 @@ public slots:
 
 private:
     void save();
+
+    std::function<bool(const AccessoryItem &)> m_writer;
 };

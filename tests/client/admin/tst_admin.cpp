@@ -14,6 +14,7 @@
 #include "backupfailurenotice.h"
 #include "clientfixture.h"
 #include "datagrid.h"
+#include "datetext.h"
 #include "docnumber.h"
 #include "environment.h"
 #include "loginvalues.h"
@@ -52,6 +53,7 @@ private slots:
     void backupOfMissingSetKeepsTheOldFile();
     void restoreFromBadFileFailsAndClientKeepsWorking();
     void restoreFromAnAutomaticCopy();
+    void restoreAsksFirstAndEnterSaysNo();
     void failedAutomaticCopyIsToldAtStart();
 
 private:
@@ -511,6 +513,40 @@ void TestAdmin::restoreFromAnAutomaticCopy()
     QCOMPARE(logRows(u"恢复帐套："_s + screen.accountSets()->currentText()), 1);
     // The server's copy stays for another restore.
     QVERIFY(QFileInfo::exists(day + u"/tvk_jxc1.mdb"_s));
+}
+
+// Restoring overwrites the whole set: the user is asked, told which backup
+// and which set, and a stray Enter answers 否.
+// Restoring overwrites the whole set: the user is asked, told which backup
+// and which set, and a stray Enter answers 否.
+void TestAdmin::restoreAsksFirstAndEnterSaysNo()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"set1.bak"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray copy(3000, 'x');
+    QCOMPARE(file.write(copy), copy.size());
+    file.close();
+
+    TfrmDbRevert screen;
+    screen.pathEdit()->setText(path);
+    m_fixture.prompt.pressEnter = true;
+    screen.start();
+    m_fixture.prompt.pressEnter = false;
+    QCOMPARE(m_fixture.prompt.messages.size(), 1);
+    const ScriptedPrompt::Message asked = m_fixture.prompt.messages.first();
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QCOMPARE(asked.text, u"将用备份文件“set1.bak”（%1，%2）覆盖帐套“%3”，恢复后当前数据将丢失，确定吗？"_s
+                             .arg(datetext::dateTime(QFileInfo(path).lastModified()),
+                                  QLocale::c().formattedDataSize(copy.size(), 1, QLocale::DataSizeTraditionalFormat),
+                                  screen.accountSets()->currentText()));
+    // Nothing sent, nothing ended: the next answer (是) goes on to the restore.
+    QVERIFY(!m_ended);
+    QVERIFY(!screen.progressBar()->isVisible());
+    screen.start();
+    QCOMPARE(m_fixture.prompt.messages.size(), 3);
+    QVERIFY2(m_fixture.prompt.lastText().startsWith(u"恢复失败！"_s), qPrintable(m_fixture.prompt.lastText()));
 }
 
 void TestAdmin::failedAutomaticCopyIsToldAtStart()

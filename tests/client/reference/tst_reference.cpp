@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QToolBar>
 
 #include <functional>
@@ -170,7 +171,7 @@ QString dh(const QString &table)
     return found.value(0);
 }
 
-// The tree as indented lines, "All" first.
+// The tree as indented lines, the root "全部" first.
 QStringList treeLines(QTreeWidget *tree)
 {
     QStringList lines;
@@ -303,13 +304,18 @@ void TestReference::registeredUnderMenuNames()
     QVERIFY(help);
     QVERIFY2(help->currentPage().endsWith(u"/固定资产/zcwhsz/"_s + helpPage), qPrintable(help->currentPage()));
     QVERIFY(QFileInfo::exists(QStringLiteral(HELP_SOURCE_DIR "/固定资产/zcwhsz/资产维护设置导航.html")));
+    // Esc closes the help window as it closes a screen.
+    const QPointer<HelpWindow> shown = help;
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    QTRY_VERIFY(shown.isNull());
 }
 
 void TestReference::typeTreeBuildsThreeLevelsOnly()
 {
     TFrmGDZCType screen;
     ReferenceTree *tree = screen.tree();
-    QCOMPARE(treeLines(tree), QStringList{u"All"_s});
+    QCOMPARE(treeLines(tree), QStringList{u"全部"_s});
     QVERIFY(tree->isRoot(tree->currentItem()));
 
     // A sibling of the root is never asked for.
@@ -341,7 +347,7 @@ void TestReference::typeTreeBuildsThreeLevelsOnly()
                           u"固定资产|新增|资产类型,新增资产类型：笔记本"_s, u"固定资产|新增|资产类型,新增资产类型：台式机"_s,
                           u"固定资产|新增|资产类型,新增资产类型：家具"_s}));
 
-    const QStringList expected{u"All"_s,          u"  电子设备"_s, u"    电脑"_s,
+    const QStringList expected{u"全部"_s,          u"  电子设备"_s, u"    电脑"_s,
                                u"      笔记本"_s, u"      台式机"_s, u"  家具"_s};
     QCOMPARE(treeLines(tree), expected);
     TFrmGDZCType reopened;
@@ -377,16 +383,16 @@ void TestReference::typeDeleteAndRename()
     QCOMPARE(withNameDialog(QString(), [&] { trigger(&screen, "ToolBtnEdit"); }), u"O'Brien 车辆"_s);
     // The root keeps its text and its (missing) row; only the log row is written.
     tree->setCurrentItem(tree->root());
-    QCOMPARE(withNameDialog(u"全部"_s, [&] { trigger(&screen, "ToolBtnEdit"); }), u"All"_s);
-    QCOMPARE(tree->root()->text(0), u"All"_s);
+    QCOMPARE(withNameDialog(u"所有类型"_s, [&] { trigger(&screen, "ToolBtnEdit"); }), u"全部"_s);
+    QCOMPARE(tree->root()->text(0), u"全部"_s);
 
     QCOMPARE(rows(u"select N_TYPE_ID, N_TYPE_F_ID, N_TYPE_CODE from T_ZC_TYPE order by N_TYPE_ID"_s),
              (QStringList{u"00000001|0|办公设备"_s, u"00000003|0|O'Brien 车辆"_s}));
     QCOMPARE(logRows(), (QStringList{u"固定资产|删除|资产类型,删除资产类型：打印机"_s,
                                      u"固定资产|修改|资产类型,修改资产类型：O'Brien 车辆"_s,
-                                     u"固定资产|修改|资产类型,修改资产类型：All"_s}));
+                                     u"固定资产|修改|资产类型,修改资产类型：全部"_s}));
     TFrmGDZCType reopened;
-    QCOMPARE(treeLines(reopened.tree()), (QStringList{u"All"_s, u"  办公设备"_s, u"  O'Brien 车辆"_s}));
+    QCOMPARE(treeLines(reopened.tree()), (QStringList{u"全部"_s, u"  办公设备"_s, u"  O'Brien 车辆"_s}));
 }
 
 void TestReference::typeEqualNamesStayApart()
@@ -504,9 +510,11 @@ void TestReference::raceTreeNodeChangedElsewhere_data()
     QTest::addColumn<QString>("first"); // what the first workstation does: "rename" or "delete"
     QTest::addColumn<QString>("late");  // then the one that read the tree before: "rename" or "delete"
     QTest::addColumn<QStringList>("stored");
-    QTest::newRow("rename after a rename") << "rename" << "rename" << QStringList{u"00000001|办公用品"_s};
-    QTest::newRow("delete after a rename") << "rename" << "delete" << QStringList{u"00000001|办公用品"_s};
-    QTest::newRow("rename after a delete") << "delete" << "rename" << QStringList();
+    QTest::addColumn<QString>("message");
+    const QString changed = u"该资料已被其他用户修改，请刷新后重试！"_s;
+    QTest::newRow("rename after a rename") << "rename" << "rename" << QStringList{u"00000001|办公用品"_s} << changed;
+    QTest::newRow("delete after a rename") << "rename" << "delete" << QStringList{u"00000001|办公用品"_s} << changed;
+    QTest::newRow("rename after a delete") << "delete" << "rename" << QStringList() << u"该资料已被其他用户删除！"_s;
 }
 
 // Two workstations show the type tree; the first renames or deletes a
@@ -517,6 +525,7 @@ void TestReference::raceTreeNodeChangedElsewhere()
     QFETCH(QString, first);
     QFETCH(QString, late);
     QFETCH(QStringList, stored);
+    QFETCH(QString, message);
     exec(u"insert into T_ZC_TYPE(N_TYPE_ID, N_TYPE_Z_ID, N_TYPE_F_ID, N_TYPE_CODE) values('00000001','00000001','0','办公设备')"_s);
     TFrmGDZCType stale;
     TFrmGDZCType earlier;
@@ -528,11 +537,30 @@ void TestReference::raceTreeNodeChangedElsewhere()
     QVERIFY(m_fixture->prompt.messages.isEmpty());
 
     stale.tree()->setCurrentItem(node(stale.tree(), u"办公设备"_s));
-    if (late == u"rename")
-        QVERIFY(withNameDialog(u"设备"_s, [&] { trigger(&stale, "ToolBtnEdit"); }));
-    else
+    QStringList asked; // the texts the name dialogs opened with
+    if (late == u"rename") {
+        // The refused name is offered again for the type as stored ("取消" there).
+        QTimer answering;
+        answering.setInterval(0);
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (auto *dialog = openDialog<TfrmSet_Name>()) {
+                asked << dialog->nameEdit()->text();
+                if (asked.size() == 1) {
+                    dialog->nameEdit()->setText(u"设备"_s);
+                    clickButton(dialog, u"确定"_s);
+                } else {
+                    clickButton(dialog, u"取消"_s);
+                }
+            }
+        });
+        answering.start();
+        trigger(&stale, "ToolBtnEdit");
+        answering.stop();
+        QCOMPARE(asked, first == u"rename" ? (QStringList{u"办公设备"_s, u"设备"_s}) : QStringList{u"办公设备"_s});
+    } else {
         trigger(&stale, "ToolBtnDel");
-    QCOMPARE(m_fixture->prompt.texts(), QStringList{u"该资料已被其他用户修改，请刷新后重试！"_s});
+    }
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{message});
     QCOMPARE(rows(u"select N_TYPE_ID, N_TYPE_CODE from T_ZC_TYPE"_s), stored);
     QCOMPARE(treeLines(stale.tree()), treeLines(earlier.tree()));
     QCOMPARE(logRows().size(), 1);
@@ -599,7 +627,7 @@ void TestReference::departmentsAnyDepthUnderBM()
     TfrmSet_Depart reopened;
     QCOMPARE(treeLines(reopened.tree()), treeLines(tree));
     QCOMPARE(treeLines(tree),
-             (QStringList{u"All"_s, u"  总部"_s, u"  O'Brien 分部"_s, u"    一级"_s, u"      二级"_s,
+             (QStringList{u"全部"_s, u"  总部"_s, u"  O'Brien 分部"_s, u"    一级"_s, u"      二级"_s,
                           u"        三级"_s, u"          四级"_s}));
 }
 
@@ -630,7 +658,7 @@ void TestReference::departmentDeleteAndRename()
              (QStringList{u"BM00000001|总部|BM"_s, u"BM00000003|O'Brien 后勤|BM"_s}));
     QCOMPARE(logRows(), (QStringList{u"固定资产|修改|部门维护,修改部门：O'Brien 后勤"_s,
                                      u"固定资产|删除|部门维护,删除部门：财务科"_s}));
-    QCOMPARE(treeLines(tree), (QStringList{u"All"_s, u"  总部"_s, u"  O'Brien 后勤"_s}));
+    QCOMPARE(treeLines(tree), (QStringList{u"全部"_s, u"  总部"_s, u"  O'Brien 后勤"_s}));
 }
 
 void TestReference::departmentPicker_data()
@@ -669,7 +697,7 @@ void TestReference::departmentPicker()
     TfrmSelect_Depart picker;
     QCOMPARE(picker.windowTitle(), u"请选择部门"_s);
     QVERIFY(!loginValues().DialogOK);
-    QCOMPARE(treeLines(picker.tree()), (QStringList{u"All"_s, u"  总部"_s, u"    O'Brien 科"_s}));
+    QCOMPARE(treeLines(picker.tree()), (QStringList{u"全部"_s, u"  总部"_s, u"    O'Brien 科"_s}));
 
     QTreeWidgetItem *item = chosen.isEmpty() ? picker.tree()->root() : node(picker.tree(), chosen);
     picker.tree()->setCurrentItem(item);
@@ -972,9 +1000,11 @@ void TestReference::dictionaryEditing()
     trigger(&screen, "ToolBtnSave");
     QVERIFY(!screen.isEditing());
     QCOMPARE(name->text(), u"O'Brien 仓库"_s);
+    // Enter in the field saves as "保存" does.
     trigger(&screen, "ToolBtnNew");
     name->setText(u"二号库"_s);
-    trigger(&screen, "ToolBtnSave");
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(!screen.isEditing());
 
     QVERIFY(screen.grid()->dataSet()->locate(u"N_DIC_INFO"_s, u"O'Brien 仓库"_s));
     trigger(&screen, "ToolBtnEdit");

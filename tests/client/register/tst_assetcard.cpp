@@ -396,8 +396,16 @@ void TestAssetCard::raceCardKeepsTheFirstSave()
              QVariantList({QStringLiteral("new"), QStringLiteral("B-old"), 2000.0, QStringLiteral("不计提折旧")}));
     QCOMPARE(row(QStringLiteral("select count(*) from T_ZC_ZHEJIOU")).value(0).toInt(), 0);
     if (schedule) {
-        // The card shows what the first workstation saved.
+        // The card shows what the first workstation saved; the tab keeps
+        // what was typed, and a second "保存" builds it over the new price.
         QCOMPARE(late.EditPeiZhi->text(), QStringLiteral("new"));
+        auto *tab = late.findChild<DepreciationTab *>();
+        QCOMPARE(tab->findChild<QComboBox *>(QStringLiteral("ComboBoxZJType"))->currentText(), QStringLiteral("平均年限法"));
+        QCOMPARE(tab->findChild<QLineEdit *>(QStringLiteral("EditSYYear"))->text(), QStringLiteral("5"));
+        tab->findChild<QPushButton *>(QStringLiteral("BtnSave"))->click();
+        QCOMPARE(m_fixture->prompt.texts(), QStringList{changed});
+        QCOMPARE(row(QStringLiteral("select N_PEIZHIE, F_PRICE, N_ZJ_TYPE from T_ENTERPRISE")),
+                 QVariantList({QStringLiteral("new"), 2000.0, QStringLiteral("平均年限法")}));
     } else {
         QVERIFY(late.ToolBtnSave->isEnabled());
         QCOMPARE(late.EditTiaoXingMa->text(), QStringLiteral("B-late"));

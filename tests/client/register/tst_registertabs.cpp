@@ -262,15 +262,24 @@ void TestRegisterTabs::schedule_data()
     QTest::newRow("units of work, 2 of 5") << M::UnitsOfWork << 1000.0 << 100.0 << 5.0 << 2.0 << L{360} << L{640} << "";
     QTest::newRow("units of work, 250 of 1000") << M::UnitsOfWork << 5000.0 << 1000.0 << 1000.0 << 250.0 << L{1000}
                                                 << L{4000} << "";
+    // 2/L of the net book value, salvage aside; the last two years share the
+    // net value less the salvage value.
     QTest::newRow("double declining, 5 years") << M::DoubleDeclining << 1000.0 << 100.0 << 5.0 << 0.0
-                                               << L{360, 216, 129.6, 97.2, 97.2} << L{640, 424, 294.4, 197.2, 100} << "";
+                                               << L{400, 240, 144, 58, 58} << L{600, 360, 216, 158, 100} << "";
+    QTest::newRow("double declining, 8,800 over 5 years") << M::DoubleDeclining << 8800.0 << 300.0 << 5.0 << 0.0
+                                                          << L{3520, 2112, 1267.2, 800.4, 800.4}
+                                                          << L{5280, 3168, 1900.8, 1100.4, 300} << "";
+    // A year never takes the net value below the salvage value.
+    QTest::newRow("double declining, salvage reached early") << M::DoubleDeclining << 1000.0 << 400.0 << 3.0 << 0.0
+                                                             << L{600, 0, 0} << L{400, 400, 400} << "";
     // One year: the last phase takes all that is left above the salvage value.
     QTest::newRow("double declining, 1 year") << M::DoubleDeclining << 1000.0 << 100.0 << 1.0 << 0.0 << L{900} << L{100}
                                               << "";
     QTest::newRow("double declining, 2 years") << M::DoubleDeclining << 1000.0 << 100.0 << 2.0 << 0.0 << L{450, 450}
                                                << L{550, 100} << "";
     QTest::newRow("double declining, 3 years") << M::DoubleDeclining << 1000.0 << 100.0 << 3.0 << 0.0
-                                               << L{600, 150, 150} << L{400, 250, 100} << "";
+                                               << L{2000.0 / 3, 350.0 / 3, 350.0 / 3} << L{1000.0 / 3, 650.0 / 3, 100}
+                                               << "";
     QTest::newRow("no depreciation") << M::None << 1000.0 << 100.0 << 5.0 << 0.0 << L{} << L{} << "";
     QTest::newRow("straight line, life 0") << M::StraightLine << 1000.0 << 100.0 << 0.0 << 0.0 << L{} << L{} << life;
     QTest::newRow("sum of years, life 0") << M::SumOfYears << 1000.0 << 100.0 << 0.0 << 0.0 << L{} << L{} << life;
@@ -326,8 +335,8 @@ void TestRegisterTabs::rebuildWritesRowsAndParameters_data()
                                    << QStringList{"1|180|180|820", "2|180|360|640", "3|180|540|460",
                                                   "4|180|720|280", "5|180|900|100"};
     QTest::newRow("double declining") << 1000.0 << "双倍余额递减法" << "100" << "5" << ""
-                                      << QStringList{"1|360|360|640", "2|216|576|424", "3|129.6|705.6|294.4",
-                                                     "4|97.2|802.8|197.2", "5|97.2|900|100"};
+                                      << QStringList{"1|400|400|600", "2|240|640|360", "3|144|784|216",
+                                                     "4|58|842|158", "5|58|900|100"};
     QTest::newRow("units of work") << 5000.0 << "工作量法" << "1000" << "1000" << "250"
                                    << QStringList{"1|1000|1000|4000"};
 }

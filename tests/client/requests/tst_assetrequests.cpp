@@ -15,6 +15,7 @@
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "datebox.h"
+#include "datetext.h"
 #include "disposalsql.h"
 #include "environment.h"
 #include "lifecycle.h"
@@ -128,6 +129,7 @@ private slots:
     void requiredFieldsKeepTheInput();
     void numberTypedJustBeforeSavingIsLookedUp();
     void disposalShowsItsOwnCostAndBarcode();
+    void disposalTakesWhatIsPosted();
     void approvalListNamesEachColumnOnce();
     void storedDateIsFoundByTheQuery_data();
     void storedDateIsFoundByTheQuery();
@@ -656,6 +658,56 @@ void TestAssetRequests::disposalShowsItsOwnCostAndBarcode()
     QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
     QCOMPARE(row(QStringLiteral("select F_Y_PRICE, N_ZC_ID from T_ZC_BFSQ where N_BFSQ_ID = 'R2'")),
              QVariantList({300.0, QStringLiteral("ZC2")}));
+}
+
+// 已提折旧 is what the monthly runs posted, or the schedule where nothing
+// is posted, and the screen says which; the approver sees the posted figure.
+void TestAssetRequests::disposalTakesWhatIsPosted()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中"), QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("使用中"), QStringLiteral("TX2"));
+    for (int i = 1; i <= 3; ++i) {
+        exec(QStringLiteral("insert into T_ZC_ZJ_MONTH (N_PERIOD, N_ZC_ID, F_ZJ_MONEY, F_ZJ_A_MONEY, F_ZJ_Y_MONEY) "
+                            "values ('2026-0%1', 'ZC1', 100, %2, %3)")
+                 .arg(i)
+                 .arg(100 * i)
+                 .arg(500 - 100 * i));
+    }
+    // Two whole years in use, nothing posted.
+    exec(QStringLiteral("update T_ENTERPRISE set D_S_QIYONG = '%1' where N_ID = 'ZC2'")
+             .arg(datetext::date(environment::today().addDays(-800))));
+    for (int year = 1; year <= 3; ++year) {
+        exec(QStringLiteral("insert into T_ZC_ZHEJIOU (N_ZJ_ID, N_ZC_ID_FK, N_ZJ_TYPE, N_ZJ_DANWEI, F_ZJ_MONEY, "
+                            "F_ZJ_A_MONEY, F_ZJ_Y_MONEY) values ('Z%1', 'ZC2', ' ', '%1', 100, %2, %3)")
+                 .arg(year)
+                 .arg(100 * year)
+                 .arg(500 - 100 * year));
+    }
+
+    TfrmGdZc_clear_Apply screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    typeAndLeave(barcodeEdit(screen), QStringLiteral("TX2"));
+    QCOMPARE(screen.Edit8->value(), 200.0);
+    QCOMPARE(screen.LabelZJBasis->text(), QStringLiteral("按折旧表估算（未计提）"));
+    typeAndLeave(barcodeEdit(screen), QStringLiteral("TX1"));
+    QCOMPARE(screen.Edit8->value(), 300.0);
+    QCOMPARE(screen.LabelZJBasis->text(), QStringLiteral("已计提至2026-03"));
+    fillRequired(screen);
+    screen.ToolBtnSave->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(row(QStringLiteral("select F_ZJ_PRICE from T_ZC_BFSQ where N_ZC_ID = 'ZC1'")), QVariantList({300.0}));
+
+    // A fourth month posted later: the approver sees it beside the request's figure.
+    exec(QStringLiteral("insert into T_ZC_ZJ_MONTH (N_PERIOD, N_ZC_ID, F_ZJ_MONEY, F_ZJ_A_MONEY, F_ZJ_Y_MONEY) "
+                        "values ('2026-04', 'ZC1', 100, 400, 100)"));
+    TfrmGdZc_clear_ShenHe approval;
+    approval.start();
+    QCOMPARE(approval.ADOQryTotal->recordCount(), 1);
+    QCOMPARE(approval.ADOQryTotal->value(QStringLiteral("F_ZJ_PRICE")).toDouble(), 300.0);
+    QCOMPARE(approval.ADOQryTotal->value(QStringLiteral("F_ZJ_POSTED")).toDouble(), 400.0);
+    QCOMPARE(approval.ADOQryTotal->text(QStringLiteral("N_ZJ_PERIOD")), QStringLiteral("2026-04"));
+    screen.ToolBtnFirst->click();
+    QCOMPARE(screen.LabelZJBasis->text(), QStringLiteral("已计提至2026-04：400.00"));
 }
 
 void TestAssetRequests::approvalListNamesEachColumnOnce()

@@ -19,6 +19,7 @@
 #include "tfrmmodpwd.h"
 #include "tfrmsetuserrights.h"
 
+using namespace Qt::StringLiterals;
 using Answers = QList<QMessageBox::StandardButton>;
 
 class TestUserRights : public QObject
@@ -45,6 +46,8 @@ private slots:
     void cancelDropsTheEdit_data();
     void cancelDropsTheEdit();
     void closingAsksWhileUnsaved();
+    void raceUserChangedElsewhere_data();
+    void raceUserChangedElsewhere();
 
     void administratorSetsAnotherUsersPassword();
     void ownPasswordRefusals_data();
@@ -531,6 +534,65 @@ void TestUserRights::closingAsksWhileUnsaved()
     browsing.closeButton()->trigger();
     QVERIFY(!browsing.isVisible());
     QCOMPARE(m_fixture->prompt.messages.size(), 2);
+}
+
+void TestUserRights::raceUserChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // what the other administrator's workstation wrote
+    QTest::addColumn<bool>("deleting");     // this one then deletes, else saves its change
+    QTest::addColumn<QString>("message");
+    const QString granted = u"update YH set YHQX = '"_s + QString(109, u'1') + u"' where YHCODE = 2"_s;
+    const QString renamed = u"update YH set YHMC = 'robert' where YHCODE = 2"_s;
+    const QString deleted = u"delete from YH where YHCODE = 2"_s;
+    const QString changedMessage = u"该资料已被其他用户修改，请刷新后重试！"_s;
+    const QString deletedMessage = u"该资料已被其他用户删除！"_s;
+    QTest::newRow("save after rights granted") << granted << false << changedMessage;
+    QTest::newRow("save after a rename") << renamed << false << changedMessage;
+    QTest::newRow("save after a delete") << deleted << false << deletedMessage;
+    QTest::newRow("delete after rights granted") << granted << true << changedMessage;
+    QTest::newRow("delete after a delete") << deleted << true << deletedMessage;
+}
+
+// Two administrators show the same user; what the other one stored meanwhile
+// stays, this one is told why, keeps its input and logs nothing.
+void TestUserRights::raceUserChangedElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, deleting);
+    QFETCH(QString, message);
+    addUser(2, u"bob"_s, QString(109, u'0'));
+    TFrmsetUserRights screen;
+    screen.show();
+    selectUser(screen, 2);
+    if (!deleting) {
+        screen.modifyButton()->trigger();
+        clickIcon(screen.rightsTree(), 22);
+        screen.nameEdit()->setText(u"bobby"_s);
+    }
+    const QVariantMap before = user(2);
+    m_fixture->server.connectToAccountSet()->exec(u"DataSetProvider1"_s, elsewhere);
+    const QVariantMap stored = user(2);
+    QVERIFY(stored != before);
+
+    if (deleting)
+        screen.deleteButton()->trigger();
+    else
+        screen.saveButton()->trigger();
+    QCOMPARE(m_fixture->prompt.lastText(), message);
+    QCOMPARE(user(2), stored);
+    QVERIFY(logRemarks(u"修改"_s).isEmpty());
+    QVERIFY(logRemarks(u"删除"_s).isEmpty());
+    if (!deleting) {
+        QCOMPARE(screen.editMode(), u"FALSE"_s);
+        QCOMPARE(screen.nameEdit()->text(), u"bobby"_s);
+        QCOMPARE(screen.rightsTree()->rights().state(22), RightsTree::Granted);
+        m_fixture->prompt.answers = {QMessageBox::Yes};
+        screen.cancelButton()->trigger();
+    }
+    // Read again: the screen shows what is stored.
+    QCOMPARE(screen.grid()->dataSet()->recordCount(), stored.isEmpty() ? 1 : 2);
+    if (!stored.isEmpty())
+        QCOMPARE(screen.nameEdit()->text(), stored.value(u"YHMC"_s).toString());
 }
 
 void TestUserRights::administratorSetsAnotherUsersPassword()

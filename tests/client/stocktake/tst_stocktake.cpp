@@ -474,7 +474,7 @@ void TestStockTake::modifyingADeletedStockTakeWritesNothing()
     other->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("delete from T_ZC_PD_DATA"));
     other->exec(QStringLiteral("DataSetProvider1"), QStringLiteral("delete from T_ZC_PD"));
     screen->ToolBtnSave->click();
-    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该单据已被其他用户修改或处理，请刷新后重试！"));
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该单据已被其他用户删除！"));
     QVERIFY(screen->isEditing());
     QCOMPARE(screen->lines()->line(0).actual.toInt(), 4);
     QCOMPARE(rows(QStringLiteral("select count(*) from T_ZC_PD_DATA")).value(0).value(0).toInt(), 0);

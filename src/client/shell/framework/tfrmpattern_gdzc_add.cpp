@@ -329,7 +329,7 @@ bool Tfrmpattern_GDZC_Add::SaveRecord()
 void Tfrmpattern_GDZC_Add::DeleteRecord()
 {
     if (prompt().message(this, QStringLiteral("提示"), DeletePrompt, QMessageBox::Ok | QMessageBox::Cancel,
-                         Prompt::Icon::Question) != QMessageBox::Ok)
+                         Prompt::Icon::Question, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     if (!runWrite(QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("   删除失败!  "))) {
         // Show the document as it is now (another workstation may have changed it).

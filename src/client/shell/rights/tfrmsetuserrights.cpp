@@ -12,6 +12,7 @@
 
 #include "datagrid.h"
 #include "help.h"
+#include "lifecycle.h"
 #include "loginvalues.h"
 #include "operationlog.h"
 #include "prompt.h"
@@ -19,6 +20,7 @@
 #include "rightstreewidget.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "transaction.h"
 
 namespace {
 
@@ -192,6 +194,16 @@ bool TFrmsetUserRights::nameTaken(const QString &name, const QString &ownCode)
     return false;
 }
 
+// YH has no row version: a modify or delete names the rights string, name
+// and remark the screen loaded, so another administrator's save in
+// between is never written over.
+QString TFrmsetUserRights::loadedUserCondition() const
+{
+    return lifecycle::loadedValueCondition(QStringLiteral("YHQX"), m_users.text(QStringLiteral("YHQX")))
+           + lifecycle::loadedValueCondition(QStringLiteral("YHMC"), m_users.text(QStringLiteral("YHMC")))
+           + lifecycle::loadedValueCondition(QStringLiteral("BZ"), m_users.text(QStringLiteral("BZ")));
+}
+
 void TFrmsetUserRights::save()
 {
     const bool adding = m_editMode == Editing;
@@ -202,37 +214,56 @@ void TFrmsetUserRights::save()
         m_name->setFocus();
         return;
     }
-    const QString code = adding ? m_newCode : currentCode();
-    if ((adding || name.trimmed() != m_rememberedName) && nameTaken(name, adding ? QString() : code)) {
-        inform(this, QStringLiteral("该用户名已经被占用，请重新选择!"));
-        m_name->clear();
-        m_name->setFocus();
-        return;
-    }
+    QString code = adding ? m_newCode : currentCode();
     // The administrator keeps every right, also those beyond the tree.
     const QString rights = code == u"1" ? m_users.text(QStringLiteral("YHQX")) : m_tree->rights().rightsString();
 
     LoginValues &login = loginValues();
     ClientDataSet &query = dataModule().ADOQryComm;
-    if (adding) {
-        ExecSql(query, QStringLiteral("INSERT INTO YH(YHQX, YHCODE, YHMC, BZ) VALUES( '") + rights
-                           + QStringLiteral("', '") + code + QStringLiteral("', '") + sqlEscape(name)
-                           + QStringLiteral("' , '") + sqlEscape(remark) + QStringLiteral("')"));
-        // The server makes the stored form of the password.
-        dataModule().SocketConnection1.call(QStringLiteral("SetUserPassword"), {code, DefaultPassword});
-        login.LogRemark = QStringLiteral("新增用户：") + name;
-        WriteLog(QStringLiteral("系统功能"), login.LogRemark, QStringLiteral("新增"));
-    } else {
-        ExecSql(query, QStringLiteral("update YH set YHQX = '") + sqlEscape(rights) + QStringLiteral("' ,YHMC = '")
-                           + sqlEscape(name) + QStringLiteral("' ,BZ = '") + sqlEscape(remark)
-                           + QStringLiteral("' where YHCODE = ") + code);
-        if (code == login.CurUserCode) {
-            login.CurUserName = name;
-            login.CurUserRights = padRights(rights, name);
-            emit currentUserChanged();
+    bool taken = false;
+    try {
+        // Checked and written in one transaction: two administrators
+        // adding at once queue on it and get different codes and names.
+        Transaction transaction;
+        taken = (adding || name.trimmed() != m_rememberedName) && nameTaken(name, adding ? QString() : code);
+        if (taken) {
+            // Told below, once the transaction is rolled back.
+        } else if (adding) {
+            code = chooseNewCode();
+            ExecSql(query, QStringLiteral("INSERT INTO YH(YHQX, YHCODE, YHMC, BZ) VALUES( '") + rights
+                               + QStringLiteral("', '") + code + QStringLiteral("', '") + sqlEscape(name)
+                               + QStringLiteral("' , '") + sqlEscape(remark) + QStringLiteral("')"));
+            login.LogRemark = QStringLiteral("新增用户：") + name;
+            WriteLog(QStringLiteral("系统功能"), login.LogRemark, QStringLiteral("新增"));
+        } else {
+            lifecycle::expectLoadedRow(query,
+                                       QStringLiteral("update YH set YHQX = '") + sqlEscape(rights)
+                                           + QStringLiteral("' ,YHMC = '") + sqlEscape(name) + QStringLiteral("' ,BZ = '")
+                                           + sqlEscape(remark) + QStringLiteral("' where YHCODE = ") + code
+                                           + loadedUserCondition(),
+                                       QStringLiteral("YH"), QStringLiteral("YHCODE"), code,
+                                       lifecycle::RecordChangedMessage);
+            login.LogRemark = QStringLiteral("修改用户信息及权限：") + name;
+            WriteLog(QStringLiteral("系统功能"), login.LogRemark, QStringLiteral("修改"));
         }
-        login.LogRemark = QStringLiteral("修改用户信息及权限：") + name;
-        WriteLog(QStringLiteral("系统功能"), login.LogRemark, QStringLiteral("修改"));
+        if (!taken)
+            transaction.commit();
+    } catch (const lifecycle::StaleState &stale) {
+        // The input stays; "取消" reads the users again.
+        inform(this, QString::fromStdString(stale.what()));
+        return;
+    }
+    if (taken)
+        return showNameTaken();
+
+    if (adding) {
+        // The server makes the stored form of the password, on its own
+        // connection: after the commit.
+        dataModule().SocketConnection1.call(QStringLiteral("SetUserPassword"), {code, DefaultPassword});
+    } else if (code == login.CurUserCode) {
+        login.CurUserName = name;
+        login.CurUserRights = padRights(rights, name);
+        emit currentUserChanged();
     }
 
     reopen();
@@ -240,6 +271,13 @@ void TFrmsetUserRights::save()
     m_users.locate(QStringLiteral("YHCODE"), code);
     m_editMode = Browsing;
     setBrowseState(true);
+}
+
+void TFrmsetUserRights::showNameTaken()
+{
+    inform(this, QStringLiteral("该用户名已经被占用，请重新选择!"));
+    m_name->clear();
+    m_name->setFocus();
 }
 
 void TFrmsetUserRights::deleteUser()
@@ -252,10 +290,21 @@ void TFrmsetUserRights::deleteUser()
         != QMessageBox::Ok)
         return;
     const QString name = m_users.text(QStringLiteral("YHMC"));
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from YH where YHCODE =") + code);
+    try {
+        Transaction transaction;
+        lifecycle::expectLoadedRow(dataModule().ADOQryComm,
+                                   QStringLiteral("delete from YH where YHCODE =") + code + loadedUserCondition(),
+                                   QStringLiteral("YH"), QStringLiteral("YHCODE"), code, lifecycle::RecordChangedMessage);
+        loginValues().LogRemark = QStringLiteral("删除用户：") + name;
+        WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("删除"));
+        transaction.commit();
+    } catch (const lifecycle::StaleState &stale) {
+        inform(this, QString::fromStdString(stale.what()));
+        reopen();
+        m_users.locate(QStringLiteral("YHCODE"), code);
+        return;
+    }
     m_users.deleteCurrent();
-    loginValues().LogRemark = QStringLiteral("删除用户：") + name;
-    WriteLog(QStringLiteral("系统功能"), loginValues().LogRemark, QStringLiteral("删除"));
 }
 
 void TFrmsetUserRights::cancelEdit()

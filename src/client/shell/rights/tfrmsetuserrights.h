@@ -54,6 +54,8 @@ private:
     void setBrowseState(bool browse);
     void rightClicked(int position);
     bool nameTaken(const QString &name, const QString &ownCode);
+    void showNameTaken();
+    QString loadedUserCondition() const;
     QString chooseNewCode();
     QString currentCode() const;
 
