@@ -21,10 +21,9 @@
 #include "serverini.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "tfrmmodpwd.h"
 
 namespace {
-
-const QString DefaultPassword = QStringLiteral("407259");
 
 QString section(const char *name) { return QString::fromLatin1(name); }
 
@@ -77,7 +76,7 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     form->addRow(QStringLiteral("用户名："), m_userName);
     form->addRow(QStringLiteral("密  码："), m_password);
     form->addRow(QString(), m_remember);
-    form->addRow(new QLabel(QStringLiteral("默认密码为：") + DefaultPassword, this));
+    form->addRow(new QLabel(QStringLiteral("默认密码为：") + TfrmModPwd::DefaultPassword, this));
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     QPushButton *cancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -165,6 +164,16 @@ void TfrmLogin::confirm()
         }
         if (!checkInput() || !logIn())
             return;
+        // Everyone can read the default password here: whoever still has it
+        // sets his own before he gets in.
+        QString password = m_password->text();
+        if (!TfrmModPwd::replaceDefaultPassword(this, password)) {
+            m_signedIn = true;
+            m_password->clear();
+            m_password->setFocus();
+            return;
+        }
+        m_password->setText(password);
     } catch (const RemoteError &error) {
         warn(this, error.message(), QStringLiteral("错误"));
         return;
@@ -185,8 +194,12 @@ bool TfrmLogin::logIn()
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &) {
-        inform(this, QStringLiteral("该帐套无效，缺少数据文件！"));
-        return false;
+        // Still signed in to another set (its default password was not
+        // replaced): the sign-in below moves the connection.
+        if (!m_signedIn) {
+            inform(this, QStringLiteral("该帐套无效，缺少数据文件！"));
+            return false;
+        }
     }
     login.CurZtNo = number;
     login.CurProvider = QStringLiteral("DataSetProvider1");

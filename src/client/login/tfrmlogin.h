@@ -55,4 +55,6 @@ private:
     QLineEdit *m_password;
     QCheckBox *m_remember;
     bool m_signedOff = false;
+    // Signed in, but the default password was not replaced: not logged in.
+    bool m_signedIn = false;
 };

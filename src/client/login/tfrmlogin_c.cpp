@@ -16,8 +16,10 @@
 #include "prompt.h"
 #include "remoteerror.h"
 #include "serverini.h"
+#include "sessionsignin.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
+#include "tfrmmodpwd.h"
 
 TfrmLogin_c::TfrmLogin_c(QWidget *parent)
     : QDialog(parent),
@@ -34,7 +36,7 @@ TfrmLogin_c::TfrmLogin_c(QWidget *parent)
     form->addRow(QStringLiteral("密  码："), m_password);
     form->addRow(QStringLiteral("帐套名："), m_accountSets);
     form->addRow(QString(), m_remember);
-    form->addRow(new QLabel(QStringLiteral("默认密码为：407259"), this));
+    form->addRow(new QLabel(QStringLiteral("默认密码为：") + TfrmModPwd::DefaultPassword, this));
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     QPushButton *cancelButton = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -91,8 +93,24 @@ void TfrmLogin_c::confirm()
         return;
     }
     const QString number = m_accountSets->currentText().section(u'.', 0, 0);
+    const LoginValues before = loginValues();
     if (!switchTo(number))
         return;
+    QString password = m_password->text();
+    if (!TfrmModPwd::replaceDefaultPassword(this, password)) {
+        // Back to the user who was signed in.
+        loginValues() = before;
+        if (!signIn(dataModule().SocketConnection1, {before.CurZtNo, before.CurUserName, before.CurPassword})) {
+            // His password changed meanwhile: this client cannot act for him any more.
+            inform(this, QStringLiteral("原用户无法重新登录，请重新运行软件！"));
+            environment::endProgram(0);
+            return;
+        }
+        m_password->clear();
+        m_password->setFocus();
+        return;
+    }
+    m_password->setText(password);
 
     rememberLogin(m_userName->text(), m_accountSets->currentIndex(), m_password->text(), m_remember->isChecked());
     WriteLog(QStringLiteral("系统功能"), QStringLiteral("帐套名：") + loginValues().CurZtText, QStringLiteral("切换用户"));

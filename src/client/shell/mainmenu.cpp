@@ -82,7 +82,7 @@ const QList<MenuEntry> &mainMenu()
         item(System, QStringLiteral("系统初始化"), 48),
         separator(System),
         item(System, QStringLiteral("用户及权限"), 47),
-        item(System, QStringLiteral("修改密码"), 49),
+        item(System, QStringLiteral("修改密码"), 0), // everyone's own password: not a right
         item(System, QStringLiteral("切换用户"), 50),
         separator(System),
         item(System, QStringLiteral("设置帐套"), 44),

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
 
@@ -19,6 +20,7 @@
 #include "tfrmipset.h"
 #include "tfrmlogin.h"
 #include "tfrmlogin_c.h"
+#include "tfrmmodpwd.h"
 
 #include <csignal>
 
@@ -53,11 +55,56 @@ private slots:
     void switchUserRefusals_data();
     void switchUserRefusals();
 
+    void defaultPasswordIsReplacedAtSignIn_data();
+    void defaultPasswordIsReplacedAtSignIn();
+    void switchToADefaultPasswordAsksForANewOne_data();
+    void switchToADefaultPasswordAsksForANewOne();
+
 private:
     std::unique_ptr<ClientFixture> m_fixture;
     IniFile ini() const { return IniFile(m_fixture->iniPath); }
     int logRows(const QString &action);
+    // User 2 of account set 1, "张三", with the default password.
+    void addUserWithDefaultPassword();
+    bool signsIn(const QString &user, const QString &password);
+    // Answers the new-password dialog `owner` opens: each of `passwords`
+    // typed into both boxes and confirmed in turn, then "取消" if it is
+    // still open. `asked` counts the dialogs seen.
+    void onNewPasswordDialog(QWidget *owner, const QStringList &passwords, int *asked);
 };
+
+void TestLogin::addUserWithDefaultPassword()
+{
+    auto admin = m_fixture->server.connectToAccountSet();
+    admin->exec(QStringLiteral("DataSetProvider1"),
+                QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, '张三', '0101', '')"));
+    admin->call(QStringLiteral("SetUserPassword"), {QStringLiteral("2"), QStringLiteral("407259")});
+}
+
+bool TestLogin::signsIn(const QString &user, const QString &password)
+{
+    auto client = m_fixture->server.connect();
+    return client->call(QStringLiteral("SignIn"), {QStringLiteral("1"), user, password}).toBool();
+}
+
+void TestLogin::onNewPasswordDialog(QWidget *owner, const QStringList &passwords, int *asked)
+{
+    *asked = 0;
+    QTimer::singleShot(0, owner, [owner, passwords, asked] {
+        auto *dialog = owner->findChild<TfrmModPwd *>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++*asked;
+        for (const QString &password : passwords) {
+            dialog->newPassword()->setText(password);
+            dialog->confirmPassword()->setText(password);
+            dialog->okButton()->click();
+            if (!dialog->isVisible())
+                return;
+        }
+        dialog->reject();
+    });
+}
 
 void TestLogin::init()
 {
@@ -88,10 +135,14 @@ void TestLogin::loginSucceedsAndRemembers()
     login.userName()->setText(QStringLiteral("ADMIN")); // user names compare without letter case
     login.password()->setText(QStringLiteral("407259"));
     login.rememberPassword()->setChecked(true);
+    // The default password is replaced first; the new one is remembered.
+    int asked = 0;
+    onNewPasswordDialog(&login, {QStringLiteral("s3cret")}, &asked);
     login.confirm();
+    QCOMPARE(asked, 1);
 
     QCOMPARE(login.result(), int(QDialog::Accepted));
-    QCOMPARE(m_fixture->prompt.messages.size(), 0);
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("用户admin的密码成功修改!")});
     const LoginValues &values = loginValues();
     QCOMPARE(values.CurZtNo, QStringLiteral("1"));
     QCOMPARE(values.CurZtText, QStringLiteral("1.基础帐套"));
@@ -101,11 +152,14 @@ void TestLogin::loginSucceedsAndRemembers()
     QCOMPARE(values.LocalComputer, QStringLiteral("test-pc"));
     QCOMPARE(ini().value(QStringLiteral("USER"), QStringLiteral("ID")), QStringLiteral("ADMIN"));
     QCOMPARE(ini().value(QStringLiteral("data"), QStringLiteral("id")), QStringLiteral("0"));
-    QCOMPARE(ini().value(QStringLiteral("RememberPassword"), QStringLiteral("Password")), QStringLiteral("407259"));
-    QCOMPARE(logRows(QStringLiteral("登陆系统")), 1);
+    QCOMPARE(ini().value(QStringLiteral("RememberPassword"), QStringLiteral("Password")), QStringLiteral("s3cret"));
+    QCOMPARE(values.CurPassword, QStringLiteral("s3cret"));
 
     // From now on the connection serves the account set itself.
     QVERIFY(dataModule().SocketConnection1.open(QStringLiteral("DataSetProvider1"), QStringLiteral("select * from YH")).rows.size() == 1);
+    // The test server's own connections sign in with the default password.
+    dataModule().SocketConnection1.call(QStringLiteral("ChangePassword"), {QStringLiteral("s3cret"), QStringLiteral("407259")});
+    QCOMPARE(logRows(QStringLiteral("登陆系统")), 1);
 }
 
 void TestLogin::refusals_data()
@@ -162,7 +216,10 @@ void TestLogin::uncheckingRememberRemovesThePassword()
     QCOMPARE(login.password()->text(), QStringLiteral("407259"));
 
     login.rememberPassword()->setChecked(false);
+    int asked = 0;
+    onNewPasswordDialog(&login, {QStringLiteral("s3cret")}, &asked); // the default one is replaced first
     login.confirm();
+    QCOMPARE(asked, 1);
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QCOMPARE(ini().value(QStringLiteral("RememberPassword"), QStringLiteral("Password"), QStringLiteral("absent")),
              QStringLiteral("absent"));
@@ -469,6 +526,86 @@ void TestLogin::switchUserRefusals()
     QCOMPARE(loginValues().CurZtNo, QStringLiteral("1"));
     // Back on the account set in use.
     QCOMPARE(dataModule().SocketConnection1.open(QStringLiteral("DataSetProvider1"), QStringLiteral("select count(*) from YH")).rows.first().first().toInt(), 3);
+}
+
+void TestLogin::defaultPasswordIsReplacedAtSignIn_data()
+{
+    QTest::addColumn<QStringList>("typed"); // new passwords typed in turn; "取消" after the last
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("password"); // the one that signs in afterwards
+    QTest::newRow("replaced") << QStringList{"n3w"} << QStringList{"用户张三的密码成功修改!"} << "n3w";
+    QTest::newRow("cancelled") << QStringList() << QStringList() << "407259";
+    QTest::newRow("the default again")
+        << QStringList{"407259", "n3w"} << QStringList{"新密码不能是默认密码，请重新输入!", "用户张三的密码成功修改!"} << "n3w";
+}
+
+// Everyone reads the default password at the login: a user who still has
+// it sets his own before the main window opens, or does not get in.
+void TestLogin::defaultPasswordIsReplacedAtSignIn()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, password);
+    addUserWithDefaultPassword();
+    TfrmLogin login;
+    QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    login.userName()->setText(QStringLiteral("张三"));
+    login.password()->setText(QStringLiteral("407259"));
+    login.rememberPassword()->setChecked(true);
+    int asked = 0;
+    onNewPasswordDialog(&login, typed, &asked);
+    login.confirm();
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_fixture->prompt.texts(), messages);
+    const bool replaced = password != u"407259";
+    QCOMPARE(login.result(), replaced ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QVERIFY(signsIn(QStringLiteral("张三"), password));
+    QCOMPARE(logRows(QStringLiteral("登陆系统")), replaced ? 1 : 0);
+    if (replaced) {
+        QVERIFY(!signsIn(QStringLiteral("张三"), QStringLiteral("407259")));
+        QCOMPARE(ini().value(QStringLiteral("RememberPassword"), QStringLiteral("Password")), password);
+        QCOMPARE(loginValues().CurPassword, password);
+        return;
+    }
+    // Not in; the login stays for another try.
+    QVERIFY(login.password()->text().isEmpty());
+    login.password()->setText(QStringLiteral("407259"));
+    onNewPasswordDialog(&login, {QStringLiteral("later")}, &asked);
+    login.confirm();
+    QCOMPARE(asked, 1);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(signsIn(QStringLiteral("张三"), QStringLiteral("later")));
+}
+
+void TestLogin::switchToADefaultPasswordAsksForANewOne_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replaced") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestLogin::switchToADefaultPasswordAsksForANewOne()
+{
+    QFETCH(bool, replace);
+    m_fixture->logInAsAdmin();
+    addUserWithDefaultPassword();
+    TfrmLogin_c dialog;
+    QSignalSpy changed(&dialog, &TfrmLogin_c::currentUserChanged);
+    QVERIFY(dialog.load());
+    dialog.accountSets()->setCurrentIndex(0);
+    dialog.userName()->setText(QStringLiteral("张三"));
+    dialog.password()->setText(QStringLiteral("407259"));
+    int asked = 0;
+    onNewPasswordDialog(&dialog, replace ? QStringList{QStringLiteral("n3w")} : QStringList(), &asked);
+    dialog.confirm();
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(changed.count(), replace ? 1 : 0);
+    QCOMPARE(loginValues().CurUserName, replace ? QStringLiteral("张三") : QStringLiteral("admin"));
+    QCOMPARE(dataModule().SocketConnection1.call(QStringLiteral("SignedInUser")).toInteger(), replace ? 2 : 1);
+    QCOMPARE(logRows(QStringLiteral("切换用户")), replace ? 1 : 0);
+    QVERIFY(signsIn(QStringLiteral("张三"), replace ? QStringLiteral("n3w") : QStringLiteral("407259")));
 }
 
 QTEST_MAIN(TestLogin)

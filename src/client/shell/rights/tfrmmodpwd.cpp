@@ -15,8 +15,9 @@
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 
-TfrmModPwd::TfrmModPwd(QWidget *parent)
+TfrmModPwd::TfrmModPwd(QWidget *parent, Purpose purpose)
     : QDialog(parent),
+      m_purpose(purpose),
       m_user(new QComboBox(this)),
       m_old(new QLineEdit(this)),
       m_new(new QLineEdit(this)),
@@ -42,11 +43,20 @@ TfrmModPwd::TfrmModPwd(QWidget *parent)
     m_ok->setDefault(true);
     form->addRow(buttons);
     m_statusBar->setSizeGripEnabled(false);
-    m_statusBar->addWidget(new QLabel(QStringLiteral("注：系统管理员可以修改其它用户密码！"), m_statusBar), 1);
+    const bool replacing = purpose == Purpose::ReplaceDefault;
+    m_statusBar->addWidget(new QLabel(replacing ? QStringLiteral("注：您的密码还是默认密码，请设置新密码后再进入系统！")
+                                                : QStringLiteral("注：系统管理员可以修改其它用户密码！"),
+                                      m_statusBar),
+                           1);
     form->addRow(m_statusBar);
 
     const LoginValues &login = loginValues();
-    if (login.CurUserCode != u"1") {
+    if (replacing) {
+        // The old password is the default one the user just signed in with.
+        m_old->setText(DefaultPassword);
+        form->setRowVisible(m_old, false);
+    }
+    if (login.CurUserCode != u"1" || replacing) {
         m_user->addItem(login.CurUserName);
         m_user->setEnabled(false);
     } else {
@@ -95,6 +105,11 @@ void TfrmModPwd::confirm()
             m_confirm->clear();
             return;
         }
+        if (m_purpose == Purpose::ReplaceDefault && m_new->text() == DefaultPassword) {
+            refuse(QStringLiteral("新密码不能是默认密码，请重新输入!"), m_new);
+            m_confirm->clear();
+            return;
+        }
         // The server checks the old password and stores the new one.
         if (!dataModule().SocketConnection1.call(QStringLiteral("ChangePassword"), {m_old->text(), m_new->text()}).toBool()) {
             refuse(QStringLiteral("原密码错误,请重新输入!"), m_old);
@@ -115,4 +130,15 @@ void TfrmModPwd::confirm()
     prompt().message(this, QString(), QStringLiteral("用户") + user + QStringLiteral("的密码成功修改!"), QMessageBox::Ok,
                      Prompt::Icon::Information);
     accept();
+}
+
+bool TfrmModPwd::replaceDefaultPassword(QWidget *parent, QString &password)
+{
+    if (password != DefaultPassword)
+        return true;
+    TfrmModPwd dialog(parent, Purpose::ReplaceDefault);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    password = dialog.newPassword()->text();
+    return true;
 }
