@@ -41,7 +41,8 @@ private slots:
 private:
     // Lists set `number` in ZT and makes it, in one master transaction.
     void addSet(int number);
-    // A row only set `number` has, written by a session of its own.
+    // A row only set `number` has, written by a session of its own, which
+    // has ended on the server when this returns.
     void mark(int number);
     bool listed(int number);
     bool marked(int number);
@@ -75,8 +76,15 @@ void TestAccountSetFailures::addSet(int number)
 
 void TestAccountSetFailures::mark(int number)
 {
-    auto own = m_server->connectToAccountSet(QString::number(number));
-    own->exec(Account, QStringLiteral("insert into T_ZC_HZ (N_HZ_ID) values ('mark')"));
+    {
+        auto own = m_server->connectToAccountSet(QString::number(number));
+        own->exec(Account, QStringLiteral("insert into T_ZC_HZ (N_HZ_ID) values ('mark')"));
+    }
+    // The server sees the closed connection a moment later; a deletion
+    // before that would find the set in use. Wait for it, however busy
+    // the machine.
+    auto admin = m_server->connectToAccountSet();
+    QTRY_COMPARE_WITH_TIMEOUT(admin->call(QStringLiteral("ZTInUse"), {QString::number(number)}).toInteger(), 0, 60000);
 }
 
 bool TestAccountSetFailures::listed(int number)
@@ -193,12 +201,14 @@ void TestAccountSetFailures::heldSetIsNeitherDeletedNorRestored()
     admin->exec(Master, QStringLiteral("delete from ZT where ZTBH = 2"));
     QVERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("2")}); }).contains(QStringLiteral("正在使用")));
     admin->call(QStringLiteral("StingZT0"), {QStringLiteral("RollbackTrans")});
-    // Restoring over it: refused, the set as it was.
+    // Restoring over it (signed in to it, as a restore must be): refused, the set as it was.
+    auto restorer = m_server->connectToAccountSet(QStringLiteral("2"));
     QVERIFY(remoteError([&] {
-                admin->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/tvk_jxc1.mdb"), QStringLiteral("2")});
+                restorer->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/tvk_jxc1.mdb"), QStringLiteral("2")});
             }).contains(QStringLiteral("正在使用")));
 
     working.reset();
+    restorer.reset();
     QVERIFY(listed(2));
     QVERIFY(m_server->hasDatabase(2));
     QVERIFY(marked(2));

@@ -120,7 +120,7 @@ void TFrm_dbCsh::offerBackup()
 void TFrm_dbCsh::startInitialisation()
 {
     offerBackup();
-    if (!askYesNo(this, QStringLiteral("确定要初始化系统数据吗？"), QStringLiteral("系统提示")))
+    if (!askYesNoDestructive(this, QStringLiteral("确定要初始化系统数据吗？"), QStringLiteral("系统提示")))
         return;
     const InitialisationPlan chosen = plan();
     try {

@@ -1,7 +1,9 @@
 #include "tfrmdbrevert.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -10,6 +12,7 @@
 #include "accountsetcombo.h"
 #include "accountsetfiles.h"
 #include "clientdataset.h"
+#include "datetext.h"
 #include "environment.h"
 #include "loginvalues.h"
 #include "operationlog.h"
@@ -22,7 +25,7 @@ TfrmDbRevert::TfrmDbRevert(QWidget *parent)
     : AccountSetFileDialog({QStringLiteral("数据库恢复"),
                             {QStringLiteral("当帐号数据因为某些原因而损坏或丢失时，可以用该操作来进行恢复。"),
                              QStringLiteral("前提是：你必须确保有适合的备份文件来进行这个恢复过程。"),
-                             QStringLiteral("注：此操作只能在服务器上进行。")},
+                             QStringLiteral("注：可在任一工作站进行，本机的备份文件先传到服务器；恢复时该帐套不能有其他用户在使用。")},
                             QStringLiteral("源备份文件路径："), QStringLiteral("恢  复  帐  套："), QStringLiteral("开始恢复"),
                             HelpTopic},
                            parent)
@@ -115,6 +118,11 @@ void TfrmDbRevert::start()
         inform(this, QStringLiteral("数据库恢复文件的路径和名称有误，请重新选择！"));
         return;
     }
+    // The account set is overwritten whole: the user says so knowing which
+    // backup and which set.
+    if (!askYesNoDestructive(this, QStringLiteral("将用%1覆盖帐套“%2”，恢复后当前数据将丢失，确定吗？")
+                                       .arg(backupDescription(path, automaticCopy), m_sets->currentText())))
+        return;
     m_progress->setRange(0, 60);
     m_progress->setValue(20);
     m_progress->setVisible(true);
@@ -143,6 +151,18 @@ void TfrmDbRevert::start()
     inform(this, QStringLiteral("成功恢复数据,单击确定后请重新运行软件！"));
     m_progress->setVisible(false);
     environment::endProgram(0);
+}
+
+QString TfrmDbRevert::backupDescription(const QString &path, bool automaticCopy) const
+{
+    if (automaticCopy) {
+        static const QRegularExpression day(QStringLiteral(R"(auto/([0-9-]+)/)"));
+        return QStringLiteral("服务器 %1 的自动备份").arg(day.match(path).captured(1));
+    }
+    const QFileInfo file(path);
+    return QStringLiteral("备份文件“%1”（%2，%3）")
+        .arg(file.fileName(), datetext::dateTime(file.lastModified()),
+             QLocale::c().formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat));
 }
 
 void TfrmDbRevert::failed(const QString &why)

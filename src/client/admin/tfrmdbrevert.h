@@ -25,6 +25,8 @@ private:
     void fillAutomaticCopies();
     void takeAutomaticCopy(int index);
     bool automaticCopyChosen() const;
+    // The backup as the confirmation names it: file, date and size.
+    QString backupDescription(const QString &path, bool automaticCopy) const;
 
     QComboBox *m_copies = nullptr;
     void failed(const QString &why);

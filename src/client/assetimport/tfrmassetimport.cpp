@@ -293,7 +293,7 @@ void TfrmAssetImport::undoLast()
         inform(this, QStringLiteral("没有可以撤销的导入！"));
         return;
     }
-    if (!askYesNo(this, QStringLiteral("确定撤销 %1 在 %2 的导入（新增 %3 条，更新 %4 条）吗？")
+    if (!askYesNoDestructive(this, QStringLiteral("确定撤销 %1 在 %2 的导入（新增 %3 条，更新 %4 条）吗？")
                             .arg(last.user, last.date)
                             .arg(last.added)
                             .arg(last.updated)))

@@ -385,7 +385,7 @@ void TfrmJXC_Tongxindangan::deleteContact()
         return;
     const QString question = QStringLiteral("确实要删除当前") + m_panel->category()->text() + QStringLiteral("档案信息吗?");
     if (prompt().message(this, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
-                         Prompt::Icon::Question)
+                         Prompt::Icon::Question, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     // Whatever happened, the list shows what is stored now.

@@ -381,7 +381,11 @@ ResultSet DepreciationLedger::forecast(int from, int to)
 
 QString DepreciationLedger::monthSql(int month, const Filter &filter)
 {
-    QString sql = QStringLiteral("select * from T_ZC_ZJ_MONTH where N_PERIOD = ") + quotedPeriod(month);
+    // 期初: what was accumulated before the month, in the first run month
+    // the months before the system came.
+    QString sql = QStringLiteral("select T_ZC_ZJ_MONTH.*, F_ZJ_A_MONEY - F_ZJ_MONEY as F_ZJ_QC_MONEY "
+                                 "from T_ZC_ZJ_MONTH where N_PERIOD = ")
+                  + quotedPeriod(month);
     const auto condition = [&sql](const char *column, const QString &value) {
         if (!value.trimmed().isEmpty())
             sql += QStringLiteral(" and ") + QLatin1String(column) + QStringLiteral(" = ") + sqlQuoted(value.trimmed());
@@ -401,8 +405,11 @@ QString DepreciationLedger::groupedSql(int month)
 
 QString DepreciationLedger::ledgerSql(const QString &assetKey)
 {
-    return QStringLiteral("select * from T_ZC_ZJ_MONTH where N_ZC_ID = ") + sqlQuoted(assetKey)
-           + QStringLiteral(" order by N_PERIOD");
+    // The month's 原值 is what its net value was taken from: a later price
+    // change shows in the month it first counted.
+    return QStringLiteral("select T_ZC_ZJ_MONTH.*, F_ZJ_A_MONEY + F_ZJ_Y_MONEY as F_PRICE, "
+                          "F_ZJ_A_MONEY - F_ZJ_MONEY as F_ZJ_QC_MONEY from T_ZC_ZJ_MONTH where N_ZC_ID = ")
+           + sqlQuoted(assetKey) + QStringLiteral(" order by N_PERIOD");
 }
 
 ResultSet DepreciationLedger::withSubtotals(const ResultSet &grouped)

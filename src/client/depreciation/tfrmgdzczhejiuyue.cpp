@@ -55,6 +55,7 @@ QList<GridColumn> monthColumns(bool workEditable)
         {QStringLiteral("N_BUMEN"), QStringLiteral("部门"), 100},
         {QStringLiteral("N_ZJ_TYPE"), QStringLiteral("折旧方式"), 100},
         work,
+        amountColumn(QStringLiteral("F_ZJ_QC_MONEY"), QStringLiteral("期初累计折旧")),
         amountColumn(QStringLiteral("F_ZJ_MONEY"), QStringLiteral("本月折旧额")),
         amountColumn(QStringLiteral("F_ZJ_A_MONEY"), QStringLiteral("累计折旧")),
         amountColumn(QStringLiteral("F_ZJ_Y_MONEY"), QStringLiteral("净值")),
@@ -80,6 +81,8 @@ QList<GridColumn> ledgerColumns()
         {QStringLiteral("N_BUMEN"), QStringLiteral("部门"), 100},
         {QStringLiteral("N_ZJ_TYPE"), QStringLiteral("折旧方式"), 100},
         {QStringLiteral("F_WORK"), QStringLiteral("本月工作量"), 80, true, QStringLiteral("0.##")},
+        amountColumn(QStringLiteral("F_PRICE"), QStringLiteral("原值"), false),
+        amountColumn(QStringLiteral("F_ZJ_QC_MONEY"), QStringLiteral("期初累计折旧"), false),
         amountColumn(QStringLiteral("F_ZJ_MONEY"), QStringLiteral("本月折旧额")),
         amountColumn(QStringLiteral("F_ZJ_A_MONEY"), QStringLiteral("累计折旧"), false),
         amountColumn(QStringLiteral("F_ZJ_Y_MONEY"), QStringLiteral("净值"), false),
@@ -442,11 +445,11 @@ void TfrmGDZCZheJiuYue::runMonth()
     }
     const int open = m_book.openMonth();
     if (open >= 0 && open != month && m_book.lastClosed() < 0) {
-        if (!askYesNo(this, QStringLiteral("已计提%1的折旧，改为计提%2将删除%1的计提数据，是否继续？")
+        if (!askYesNoDestructive(this, QStringLiteral("已计提%1的折旧，改为计提%2将删除%1的计提数据，是否继续？")
                                 .arg(DepreciationLedger::periodText(open), period)))
             return;
     } else if (m_runVersion >= 0) {
-        if (!askYesNo(this, period + QStringLiteral("已计提，重新计提将替换本月的计提数据，是否继续？")))
+        if (!askYesNoDestructive(this, period + QStringLiteral("已计提，重新计提将替换本月的计提数据，是否继续？")))
             return;
     }
     int count = 0;
@@ -472,7 +475,7 @@ void TfrmGDZCZheJiuYue::closeMonth()
         inform(this, QStringLiteral("本月工作量已修改但尚未计提，请先计提后再结账！"));
         return;
     }
-    if (!askYesNo(this, QStringLiteral("确定要结账%1吗？结账后该月折旧不能再修改。").arg(period)))
+    if (!askYesNoDestructive(this, QStringLiteral("确定要结账%1吗？结账后该月折旧不能再修改。").arg(period)))
         return;
     if (!attempt([&] { m_book.close(month, m_runVersion); }, QStringLiteral("结账失败!")))
         return;
@@ -494,7 +497,7 @@ void TfrmGDZCZheJiuYue::reopenMonth()
     const int laterRuns = m_book.runsAfter(closed);
     if (laterRuns > 0)
         question += QStringLiteral("以后月份的计提数据将被删除。");
-    if (!askYesNo(this, question))
+    if (!askYesNoDestructive(this, question))
         return;
     if (!attempt([&] { m_book.reopen(closed, laterRuns); }, QStringLiteral("反结账失败!")))
         return;

@@ -29,7 +29,8 @@ qint64 ClientLogSite::execute(const QString &sql)
 
 bool ClientLogSite::question(QWidget *parent, const QString &text)
 {
-    return askYesNo(parent, text);
+    // The viewer asks only before deleting log rows.
+    return askYesNoDestructive(parent, text);
 }
 
 void ClientLogSite::information(QWidget *parent, const QString &text)

@@ -1,5 +1,6 @@
 #include "depreciation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -110,10 +111,15 @@ DepreciationSchedule buildSchedule(DepreciationMethod method, double price, doub
         builder.add(1, depreciable / life * workDone);
         break;
     case DepreciationMethod::DoubleDeclining: {
+        // The rate falls on the net book value, salvage aside, as the
+        // accounting standard has it; a year never takes the net value
+        // below the salvage value.
         const double rate = 2 / life;
         int period = 0;
-        while (period + 2 < life)
-            builder.add(++period, (depreciable - builder.accumulated()) * rate);
+        while (period + 2 < life) {
+            const double net = price - builder.accumulated();
+            builder.add(++period, std::clamp(net * rate, 0.0, std::max(0.0, net - salvage)));
+        }
         // The last periods share what is left above the salvage value, so
         // the schedule ends at the salvage value for every life, one year
         // included.

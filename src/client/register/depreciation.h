@@ -32,6 +32,8 @@ std::string depreciationMethodName(DepreciationMethod method);
 DepreciationMethod depreciationMethodFromName(const std::string &name);
 
 // price P, salvage value S, life L (years, or the total workload for units
-// of work) and the work done W (units of work only).
+// of work) and the work done W (units of work only). Double declining
+// balance applies 2/L to the net book value P - A (salvage ignored) and
+// spreads the net value less S evenly over the last two years.
 DepreciationSchedule buildSchedule(DepreciationMethod method, double price, double salvage, double life,
                                    double workDone);

@@ -54,6 +54,7 @@ private:
     int yearsInUse() const;
     void openSchedule();
     void showPosted();
+    void showPostedBeside();
     void rebuild();
     void refresh();
 

@@ -3,6 +3,7 @@ add_library(assetregistertabs STATIC
     ${CMAKE_CURRENT_LIST_DIR}/accessorytab.cpp ${CMAKE_CURRENT_LIST_DIR}/accessorytab.h
     ${CMAKE_CURRENT_LIST_DIR}/depreciation.cpp ${CMAKE_CURRENT_LIST_DIR}/depreciation.h
     ${CMAKE_CURRENT_LIST_DIR}/depreciationtab.cpp ${CMAKE_CURRENT_LIST_DIR}/depreciationtab.h
+    ${CMAKE_CURRENT_LIST_DIR}/depreciationtaken.cpp ${CMAKE_CURRENT_LIST_DIR}/depreciationtaken.h
     ${CMAKE_CURRENT_LIST_DIR}/picturetab.cpp ${CMAKE_CURRENT_LIST_DIR}/picturetab.h
     ${CMAKE_CURRENT_LIST_DIR}/tfrmgdzcdengjifushu.cpp ${CMAKE_CURRENT_LIST_DIR}/tfrmgdzcdengjifushu.h
 )

@@ -9,9 +9,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "amount.h"
 #include "amountedit.h"
 #include "clientdataset.h"
 #include "datebox.h"
+#include "depreciationtaken.h"
 #include "disposalsql.h"
 #include "docnumber.h"
 #include "environment.h"
@@ -73,6 +75,15 @@ void TfrmGdZc_clear_Apply::buildFields()
     for (QPlainTextEdit *memo : {Memo1, Memo2})
         memo->setMaximumHeight(70);
 
+    // Where the depreciation figure comes from: the posted months or the schedule.
+    LabelZJBasis = new QLabel(panel);
+    LabelZJBasis->setObjectName(QStringLiteral("LabelZJBasis"));
+    auto *depreciationBox = new QWidget(panel);
+    auto *depreciationLayout = new QHBoxLayout(depreciationBox);
+    depreciationLayout->setContentsMargins(0, 0, 0, 0);
+    depreciationLayout->addWidget(Edit8, 1);
+    depreciationLayout->addWidget(LabelZJBasis);
+
     auto *numberBox = new QWidget(panel);
     auto *numberLayout = new QHBoxLayout(numberBox);
     numberLayout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +96,7 @@ void TfrmGdZc_clear_Apply::buildFields()
         {QStringLiteral("类别名称："), Edit2},            {QStringLiteral("子 类 名："), Edit3},
         {QStringLiteral("小 类 名："), Edit4},            {QStringLiteral("申请日期："), DBDateTimeEditEh1},
         {QStringLiteral("成　　本："), Edit7},            {QStringLiteral("*报废方式："), ComboBox1},
-        {QStringLiteral("已提折旧："), Edit8},            {QStringLiteral("*经 手 人："), Edit5},
+        {QStringLiteral("已提折旧："), depreciationBox},            {QStringLiteral("*经 手 人："), Edit5},
         {QStringLiteral("评估价值："), Edit9},
     };
     auto *grid = new QGridLayout;
@@ -145,6 +156,34 @@ void TfrmGdZc_clear_Apply::takeAsset(const QVariantMap &asset)
 {
     AssetRequestDocument::takeAsset(asset);
     Edit7->setText(asset.value(QStringLiteral("F_PRICE")).toString());
+    if (currentAsset().isEmpty()) {
+        Edit8->clear();
+        LabelZJBasis->clear();
+        return;
+    }
+    // What is posted, not a figure the user has to look up elsewhere.
+    ClientDataSet comm(&dataModule().SocketConnection1, loginValues().CurProvider);
+    const DepreciationTaken taken = depreciationTaken(comm, currentAsset());
+    Edit8->setText(amount::fieldText(taken.amount));
+    LabelZJBasis->setText(taken.basis);
+}
+
+void TfrmGdZc_clear_Apply::ShowRecord()
+{
+    AssetRequestDocument::ShowRecord();
+    LabelZJBasis->clear();
+    if (currentAsset().isEmpty())
+        return;
+    // The stored request beside what is posted by now, for the approver.
+    ClientDataSet comm(&dataModule().SocketConnection1, loginValues().CurProvider);
+    const DepreciationTaken taken = depreciationTaken(comm, currentAsset());
+    LabelZJBasis->setText(taken.basis + QStringLiteral("：") + amount::display(taken.amount));
+}
+
+void TfrmGdZc_clear_Apply::ClearRecord()
+{
+    AssetRequestDocument::ClearRecord();
+    LabelZJBasis->clear();
 }
 
 lifecycle::Assignments TfrmGdZc_clear_Apply::requestValues() const

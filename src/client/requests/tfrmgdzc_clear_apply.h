@@ -7,6 +7,7 @@ class DateBox;
 class PickerEdit;
 class PrintMenu;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -31,6 +32,7 @@ public:
     AmountEdit *Edit7;                // 成本
     QComboBox *ComboBox1;             // 报废方式
     AmountEdit *Edit8;                // 已提折旧
+    QLabel *LabelZJBasis = nullptr;   // where 已提折旧 comes from
     PickerEdit *Edit5;                // 经手人
     AmountEdit *Edit9;                // 评估价值
     QPlainTextEdit *Memo1;            // 报废原因
@@ -41,6 +43,8 @@ protected:
     QString browseSql() const override;
     int helpTopic() const override { return 1111; }
     void takeAsset(const QVariantMap &asset) override;
+    void ShowRecord() override;
+    void ClearRecord() override;
     lifecycle::Assignments requestValues() const override;
 
     void ToolBtnNewClick() override;

@@ -435,7 +435,7 @@ void TFrmGDZCPanDian::modifyClick()
 
 void TFrmGDZCPanDian::deleteClick()
 {
-    if (!askYesNo(this, QStringLiteral("确定删除该固定盘点单吗！")))
+    if (!askYesNoDestructive(this, QStringLiteral("确定删除该固定盘点单吗！")))
         return;
     loginValues().LogRemark = QStringLiteral("删除资产盘点,单号为") + EditBH->text();
     writeStockTake(QStringLiteral("delete"));

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "amount.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "datagrid.h"
@@ -148,6 +149,7 @@ private slots:
     void sevenClosedMonths_data();
     void sevenClosedMonths();
     void closedMonthsStayAfterPriceChange();
+    void openingAccumulatedAndPriceColumns();
     void runAgainReplaces();
     void assetsMissingFromTheLastMonth();
     void twoWorkstationsRunOneMonthAtOnce();
@@ -208,7 +210,7 @@ void TestDepreciationRun::sevenClosedMonths_data()
     QTest::newRow("straight line, July") << "ZJ1" << "2026-07" << "200.00|1200.00|11145.67";
     QTest::newRow("sum of years, January") << "ZJ2" << "2026-01" << "333.33|333.33|12166.67";
     QTest::newRow("sum of years, July") << "ZJ2" << "2026-07" << "333.33|2333.31|10166.69";
-    QTest::newRow("double declining, January") << "ZJ3" << "2026-01" << "30.00|30.00|970.00";
+    QTest::newRow("double declining, January") << "ZJ3" << "2026-01" << "33.33|33.33|966.67";
     QTest::newRow("disposed in June: June still") << "ZJ4" << "2026-06" << "200.00|1000.00|11345.67";
     QTest::newRow("disposed in June: July not") << "ZJ4" << "2026-07" << "";
     QTest::newRow("no depreciation") << "ZJ5" << "2026-03" << "";
@@ -355,6 +357,48 @@ void TestDepreciationRun::twoWorkstationsRunOneMonthAtOnce()
     qDeleteAll(stations);
 }
 
+// The month list says what was accumulated before the month (in the first
+// run month: before the system), the ledger the price each month used.
+void TestDepreciationRun::openingAccumulatedAndPriceColumns()
+{
+    clearAll();
+    insertAssets({{QStringLiteral("Q1"), QStringLiteral("平均年限法"), 1200, 0, 5, QStringLiteral("2025-06-15")}});
+    DepreciationLedger book(dataModule().ADOQryComm);
+    for (const char *period : {"2026-01", "2026-02"}) {
+        book.run(month(period), {}, -1);
+        book.close(month(period), book.runVersion(month(period)));
+    }
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set F_PRICE = 1500 where N_ID = 'Q1'"));
+    book.run(month("2026-03"), {}, -1);
+
+    ClientDataSet &comm = dataModule().ADOQryComm;
+    const auto money = [&comm](int row, const char *field) {
+        return amount::displayText(comm.valueAt(row, comm.fieldIndex(QLatin1String(field))));
+    };
+    // Seven months of 20.00 by January, six of them before the first run.
+    OpenSql(comm, DepreciationLedger::monthSql(month("2026-01")));
+    QCOMPARE(money(0, "F_ZJ_QC_MONEY"), QStringLiteral("120.00"));
+    QCOMPARE(money(0, "F_ZJ_MONEY"), QStringLiteral("20.00"));
+    QCOMPARE(money(0, "F_ZJ_A_MONEY"), QStringLiteral("140.00"));
+
+    OpenSql(comm, DepreciationLedger::ledgerSql(QStringLiteral("Q1")));
+    QCOMPARE(comm.recordCount(), 3);
+    QCOMPARE(money(0, "F_PRICE"), QStringLiteral("1,200.00"));
+    QCOMPARE(money(1, "F_PRICE"), QStringLiteral("1,200.00"));
+    QCOMPARE(money(1, "F_ZJ_QC_MONEY"), QStringLiteral("140.00"));
+    QCOMPARE(money(2, "F_PRICE"), QStringLiteral("1,500.00")); // the month after the change
+    QCOMPARE(money(2, "F_ZJ_QC_MONEY"), QStringLiteral("160.00"));
+
+    TfrmGDZCZheJiuYue screen;
+    screen.start();
+    screen.showLedger(QStringLiteral("Q1"));
+    QStringList captions;
+    for (const GridColumn &column : screen.GridLedger->visibleColumns())
+        captions << column.caption;
+    QVERIFY2(captions.contains(QStringLiteral("原值")) && captions.contains(QStringLiteral("期初累计折旧")),
+             qPrintable(captions.join(u',')));
+}
+
 void TestDepreciationRun::screenRunsClosesAndReopens()
 {
     clearAll();
@@ -369,7 +413,7 @@ void TestDepreciationRun::screenRunsClosesAndReopens()
     QCOMPARE(prompt.lastText(), QStringLiteral("2026-11折旧计提完成，共2项资产。"));
     QCOMPARE(screen.LabelState->text(), QStringLiteral("已计提，未结账"));
     QCOMPARE(screen.monthRows().recordCount(), 2);
-    QCOMPARE(screen.GridMonth->footerText(6), QStringLiteral("100.00"));
+    QCOMPARE(screen.GridMonth->footerText(7), QStringLiteral("100.00"));
 
     // Work typed into the grid counts on the next run, after asking.
     QVERIFY(screen.monthRows().locate(QStringLiteral("N_ZC_ID"), QStringLiteral("S2")));
@@ -380,6 +424,12 @@ void TestDepreciationRun::screenRunsClosesAndReopens()
              QStringLiteral("2026-11已计提，重新计提将替换本月的计提数据，是否继续？"));
     QCOMPARE(posted(QStringLiteral("S2"), QStringLiteral("2026-11")), QStringLiteral("300.00|300.00|800.00"));
 
+    // A stray Enter closes nothing: 否 is the default.
+    prompt.pressEnter = true;
+    screen.ToolBtnClose->click();
+    prompt.pressEnter = false;
+    QCOMPARE(prompt.messages.last().defaultButton, QMessageBox::No);
+    QCOMPARE(screen.LabelState->text(), QStringLiteral("已计提，未结账"));
     prompt.answers = {QMessageBox::Yes};
     screen.ToolBtnClose->click();
     QCOMPARE(prompt.messages.at(prompt.messages.size() - 2).text,
@@ -391,9 +441,11 @@ void TestDepreciationRun::screenRunsClosesAndReopens()
     screen.ToolBtnRun->click();
     QCOMPARE(prompt.lastText(), QStringLiteral("2026-11已结账，不能再计提！"));
 
-    prompt.answers = {QMessageBox::No};
+    prompt.pressEnter = true;
     screen.ToolBtnReopen->click();
+    prompt.pressEnter = false;
     QCOMPARE(prompt.lastText(), QStringLiteral("确定要反结账2026-11吗？"));
+    QCOMPARE(prompt.messages.last().defaultButton, QMessageBox::No);
     QCOMPARE(screen.LabelState->text(), QStringLiteral("已结账"));
     prompt.answers = {QMessageBox::Yes};
     screen.ToolBtnReopen->click();
@@ -528,6 +580,17 @@ void TestDepreciationRun::cardShowsWhatIsPosted()
     QCOMPARE(shown("EditPostedMonths"), QStringLiteral("3"));
     QCOMPARE(shown("EditPostedAccumulated"), QStringLiteral("300.00"));
     QCOMPARE(shown("EditNetValue"), QStringLiteral("900.00"));
+    // Beside the schedule's year what was posted in it: after a price
+    // change the schedule is new, the posted months are not.
+    ExecSql(dataModule().ADOQryComm,
+            QStringLiteral("insert into T_ZC_ZHEJIOU (N_ZJ_ID, N_ZC_ID_FK, N_ZJ_TYPE, N_ZJ_DANWEI, F_ZJ_MONEY, "
+                           "F_ZJ_A_MONEY, F_ZJ_Y_MONEY) values ('ZC1', 'C1', ' ', '1', 1500, 1500, 0)"));
+    figures.start = QDate(2026, 1, 1);
+    tab.showAsset(figures);
+    QCOMPARE(tab.schedule().recordCount(), 1);
+    QCOMPARE(amount::displayText(tab.schedule().value(QStringLiteral("F_ZJ_MONEY"))), QStringLiteral("1,500.00"));
+    QCOMPARE(amount::displayText(tab.schedule().value(QStringLiteral("F_ZJ_POSTED"))), QStringLiteral("300.00"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK = 'C1'"));
     figures.key = QStringLiteral("C2");
     figures.price = 2400;
     tab.showAsset(figures);

@@ -104,13 +104,13 @@ void TestMonthlyDepreciation::monthAmount_data()
                                                      << "2027-01" << "266.67";
     QTest::newRow("sum of years, year 2's last month") << years << 12500.0 << 500.0 << 5.0 << "2025-12-10" << ""
                                                        << "2027-12" << "266.63";
-    // The card's double declining balance of 1000/100/5: 360, 216, 129.6, 97.2, 97.2.
+    // The card's double declining balance of 1000/100/5: 400, 240, 144, 58, 58.
     QTest::newRow("double declining, year 1") << declining << 1000.0 << 100.0 << 5.0 << "2026-03-31" << ""
-                                              << "2026-04" << "30.00";
+                                              << "2026-04" << "33.33";
     QTest::newRow("double declining, year 3") << declining << 1000.0 << 100.0 << 5.0 << "2026-03-31" << ""
-                                              << "2028-06" << "10.80";
+                                              << "2028-06" << "12.00";
     QTest::newRow("double declining, year 5") << declining << 1000.0 << 100.0 << 5.0 << "2026-03-31" << ""
-                                              << "2031-01" << "8.10";
+                                              << "2031-01" << "4.83";
     QTest::newRow("no depreciation") << QStringLiteral("不计提折旧") << 1000.0 << 0.0 << 5.0 << "2026-01-01" << ""
                                      << "2026-05" << "";
     QTest::newRow("no start date") << straight << 1000.0 << 0.0 << 5.0 << "" << "" << "2026-05" << "";
