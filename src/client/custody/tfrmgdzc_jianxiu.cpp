@@ -151,7 +151,8 @@ void TfrmGdZc_JianXiu::ClearRecord()
     forgetRequest();
     m_storedRequest.clear();
     resetStateList();
-    ComboBoxState->setCurrentText(assetstate::Unused);
+    // A repaired asset usually goes back into use.
+    ComboBoxState->setCurrentText(assetstate::InUse);
     // The three dates start empty.
     for (DateBox *date : {DateTimePickerPG, DateTimePickerFS, DateTimePickerWX})
         date->clearValue();

@@ -130,6 +130,7 @@ void TfrmGDZCJieChu::buildFields()
     f.bind(QStringLiteral("N_JC_ADD"), EditAdd);
     f.bind(QStringLiteral("D_JC_DATE"), DateTimePickerJieC);
     f.bind(QStringLiteral("D_GH_DATE"), DateTimePickerGH);
+    DateTimePickerJieC->setRangeEnd(DateTimePickerGH, QStringLiteral("预还日期不能早于借出日期！"));
     f.bind(QStringLiteral("N_REMARK"), MemoBeiZhu);
     for (QToolButton *button : {BtnZCBH, EditJingShou->button(), EditShenHe->button(), EditJieGei->button()})
         f.addControl(button);

@@ -148,9 +148,12 @@ BarcodeSymbol::Kind TfrmAssetLabels::kind() const
 
 bool TfrmAssetLabels::offerNumbersAsBarcodes()
 {
+    // A disposed or deleted asset's card is history: nothing is written into it.
+    const QStringList closed = {assetstate::Disposed, assetstate::Deleted};
     QList<int> missing;
     for (int i = 0; i < m_assets.size(); ++i) {
-        if (m_assets[i].value(QStringLiteral("N_TX_NUM")).toString().trimmed().isEmpty())
+        if (m_assets[i].value(QStringLiteral("N_TX_NUM")).toString().trimmed().isEmpty()
+            && !closed.contains(m_assets[i].value(QStringLiteral("N_STATE")).toString()))
             missing.append(i);
     }
     if (missing.isEmpty())
@@ -164,7 +167,8 @@ bool TfrmAssetLabels::offerNumbersAsBarcodes()
         // Only while it still has none: another workstation may have given one.
         ExecSql(comm, QStringLiteral("update T_ENTERPRISE set N_TX_NUM = N_M_ID, ") + lifecycle::versionStep()
                           + QStringLiteral(" where N_ID = '") + key
-                          + QStringLiteral("' and (N_TX_NUM is null or N_TX_NUM = '')"));
+                          + QStringLiteral("' and (N_TX_NUM is null or N_TX_NUM = '') and (N_STATE is null or N_STATE not in (")
+                          + sqlQuoted(assetstate::Disposed) + u',' + sqlQuoted(assetstate::Deleted) + QStringLiteral("))"));
         OpenSql(comm, QStringLiteral("select N_TX_NUM from T_ENTERPRISE where N_ID = '") + key + u'\'');
         asset.insert(QStringLiteral("N_TX_NUM"), comm.text(QStringLiteral("N_TX_NUM")));
         m_saved = true;

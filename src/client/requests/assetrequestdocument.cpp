@@ -14,6 +14,14 @@
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 
+namespace {
+
+// The asset's state before a request held it; requests stored before it was
+// kept give nothing, and their asset goes back to 未使用.
+const QString PriorStateColumn = QStringLiteral("N_ZC_STATE_Old");
+
+} // namespace
+
 AssetRequestDocument::AssetRequestDocument(const ApprovalTable &table, const AssetRequestTransitions &transitions,
                                            int approvalRight, const QString &noStateText, QWidget *parent)
     : RequestDocument(table, approvalRight, noStateText, parent),
@@ -56,6 +64,7 @@ void AssetRequestDocument::ShowRecord()
         return;
     m_key = row.text(approvalTable().keyColumn);
     m_storedAsset = row.text(QStringLiteral("N_ZC_ID"));
+    m_storedAssetState = row.text(PriorStateColumn);
     m_currentAsset = m_storedAsset;
     setStatusText(1, QStringLiteral("制单人:") + row.text(QStringLiteral("N_REG_NAME")));
     setStatusText(2, QStringLiteral("制单日期:") + row.text(QStringLiteral("D_REG_DATE")));
@@ -66,6 +75,7 @@ void AssetRequestDocument::ClearRecord()
     RequestDocument::ClearRecord();
     m_key.clear();
     m_storedAsset.clear();
+    m_storedAssetState.clear();
     m_currentAsset.clear();
     setStatusText(1, QStringLiteral("制单人:"));
     setStatusText(2, QStringLiteral("制单日期:"));
@@ -150,6 +160,22 @@ void AssetRequestDocument::applyToRequest(const lifecycle::Transition &transitio
                             lifecycle::DocumentChangedMessage);
 }
 
+QString AssetRequestDocument::assetStateBeforeHold(const QString &asset)
+{
+    ClientDataSet state(&dataModule().SocketConnection1, loginValues().CurProvider);
+    OpenSql(state, QStringLiteral("select N_STATE from T_ENTERPRISE where N_ID = ") + sqlQuoted(asset));
+    return state.text(QStringLiteral("N_STATE"));
+}
+
+void AssetRequestDocument::releaseStoredAsset()
+{
+    lifecycle::Transition release = m_transitions.release;
+    // Only an available state is given back; the hold's guard saw one.
+    if (assetstate::Available.contains(m_storedAssetState))
+        release.becomes = {{QStringLiteral("N_STATE"), m_storedAssetState}};
+    lifecycle::apply(dataModule().ADOQryComm, release, m_storedAsset);
+}
+
 void AssetRequestDocument::WriteRecord(const QString &action)
 {
     using namespace lifecycle;
@@ -158,7 +184,7 @@ void AssetRequestDocument::WriteRecord(const QString &action)
     if (action == u"delete") {
         expectOneRow(comm, table.deletePendingSql(m_key) + QStringLiteral(" and N_ZC_ID = '") + sqlEscape(m_storedAsset) + u'\'',
                      DocumentChangedMessage);
-        apply(comm, m_transitions.release, m_storedAsset);
+        releaseStoredAsset();
         return;
     }
     const LoginValues &login = loginValues();
@@ -167,7 +193,10 @@ void AssetRequestDocument::WriteRecord(const QString &action)
                                     {QStringLiteral("N_REG_ID_FK"), login.CurUserCode},
                                     {QStringLiteral("N_REG_NAME"), login.CurUserName}};
     if (action == u"insert") {
-        Assignments row = {{table.keyColumn, m_key}, {QStringLiteral("N_ZC_ID"), m_currentAsset}, {table.stateColumn, newState()}};
+        Assignments row = {{table.keyColumn, m_key},
+                           {QStringLiteral("N_ZC_ID"), m_currentAsset},
+                           {table.stateColumn, newState()},
+                           {PriorStateColumn, assetStateBeforeHold(m_currentAsset)}};
         row += requestValues();
         if (ticked())
             row += approvalValuesOnInsert() + Assignments{{QStringLiteral("N_SH_DATE"), today}};
@@ -182,9 +211,12 @@ void AssetRequestDocument::WriteRecord(const QString &action)
     // A verdict leaves what the request asks as stored: its fields are not the approver's.
     if (!inApproval())
         written = Assignments{{QStringLiteral("N_ZC_ID"), m_currentAsset}} + requestValues() + written;
+    const bool moved = m_currentAsset != m_storedAsset;
+    if (moved)
+        written += Assignments{{PriorStateColumn, assetStateBeforeHold(m_currentAsset)}};
     applyToRequest(updateTransition(), written);
-    if (m_currentAsset != m_storedAsset) {
-        apply(comm, m_transitions.release, m_storedAsset);
+    if (moved) {
+        releaseStoredAsset();
         apply(comm, m_transitions.holdAsset, m_currentAsset);
     }
     if (inApproval() && verdict() == requeststate::Approved)

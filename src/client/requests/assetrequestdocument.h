@@ -56,11 +56,16 @@ private:
     void assetFound(const QVariantMap &asset, QLineEdit *typed);
     // The statement on the request row, which must still name the stored asset.
     void applyToRequest(const lifecycle::Transition &transition, const lifecycle::Assignments &extra);
+    // The state an asset is in before the request holds it, kept with the request.
+    static QString assetStateBeforeHold(const QString &asset);
+    // Lets the stored asset go back to the state it had before the request.
+    void releaseStoredAsset();
 
     AssetRequestTransitions m_transitions;
     QString m_key;
     QString m_currentAsset;
     QString m_storedAsset;
+    QString m_storedAssetState; // what the stored asset was before the request held it
     QLineEdit *m_number;
     QToolButton *m_assetButton;
     QLineEdit *m_barcode;

@@ -536,10 +536,13 @@ void TestLending::lendingNeedsBothDates_data()
 {
     QTest::addColumn<bool>("lentDate");
     QTest::addColumn<bool>("plannedDate");
+    QTest::addColumn<int>("plannedAfter"); // days from the lending to the planned return
     QTest::addColumn<QString>("message");
-    QTest::newRow("no lending date") << false << true << "借出日期不能为空！";
-    QTest::newRow("no planned return") << true << false << "预还日期不能为空！";
-    QTest::newRow("both") << true << true << "";
+    QTest::newRow("no lending date") << false << true << 0 << "借出日期不能为空！";
+    QTest::newRow("no planned return") << true << false << 0 << "预还日期不能为空！";
+    QTest::newRow("both") << true << true << 0 << "";
+    QTest::newRow("planned return a week later") << true << true << 7 << "";
+    QTest::newRow("planned return before the lending") << true << true << -1 << "预还日期不能早于借出日期！";
 }
 
 // A lending without its dates would escape every date filter and never be late.
@@ -547,6 +550,7 @@ void TestLending::lendingNeedsBothDates()
 {
     QFETCH(bool, lentDate);
     QFETCH(bool, plannedDate);
+    QFETCH(int, plannedAfter);
     QFETCH(QString, message);
     addAsset(QStringLiteral("ZC1"), QStringLiteral("使用中/未借出"));
     TfrmGDZCJieChu screen;
@@ -554,6 +558,8 @@ void TestLending::lendingNeedsBothDates()
     m_pick = assetRow(QStringLiteral("ZC1"));
     screen.BtnZCBH->click();
     fillLending(screen);
+    screen.DateTimePickerJieC->setValue(QDate(2026, 12, 10));
+    screen.DateTimePickerGH->setValue(QDate(2026, 12, 10).addDays(plannedAfter));
     if (!lentDate)
         screen.DateTimePickerJieC->clearValue();
     if (!plannedDate)

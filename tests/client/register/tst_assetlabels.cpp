@@ -255,27 +255,32 @@ void TestAssetLabels::a4SheetHoldsTwentyFourLabels()
 void TestAssetLabels::assetWithoutBarcodeIsOfferedItsNumber_data()
 {
     QTest::addColumn<bool>("qr");
+    QTest::addColumn<QString>("state"); // K1's
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("said");
     QTest::addColumn<QString>("storedBarcode");
     QTest::addColumn<int>("labels");
     const QString question = QStringLiteral("有 1 项资产没有条形码，是否以各自的资产编号作为条形码并保存？");
-    QTest::newRow("yes") << false << int(QMessageBox::Yes) << QStringList{question} << "ZC-1" << 2;
-    QTest::newRow("no") << false << int(QMessageBox::No)
-                        << QStringList{question, QStringLiteral("以下资产没有可用的条形码，未打印标签：ZC-1")} << "" << 1;
-    QTest::newRow("QR needs none") << true << int(QMessageBox::Yes) << QStringList() << "" << 2;
+    const QString left = QStringLiteral("以下资产没有可用的条形码，未打印标签：ZC-1");
+    QTest::newRow("yes") << false << "使用中" << int(QMessageBox::Yes) << QStringList{question} << "ZC-1" << 2;
+    QTest::newRow("no") << false << "使用中" << int(QMessageBox::No) << QStringList{question, left} << "" << 1;
+    QTest::newRow("QR needs none") << true << "使用中" << int(QMessageBox::Yes) << QStringList() << "" << 2;
+    // A disposed asset's card is not written: it is neither offered nor changed.
+    QTest::newRow("disposed") << false << "清理完成" << int(QMessageBox::Yes) << QStringList{left} << "" << 1;
 }
 
 void TestAssetLabels::assetWithoutBarcodeIsOfferedItsNumber()
 {
     QFETCH(bool, qr);
+    QFETCH(QString, state);
     QFETCH(int, answer);
     QFETCH(QStringList, said);
     QFETCH(QString, storedBarcode);
     QFETCH(int, labels);
     startServer();
-    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_BUMEN) values "
-                                                    "('K1', 'ZC-1', '', '财务部'), ('K2', 'ZC-2', 'B2', '行政部')"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_BUMEN, N_STATE) values "
+                                                    "('K1', 'ZC-1', '', '财务部', '%1'), ('K2', 'ZC-2', 'B2', '行政部', '使用中')")
+                                         .arg(state));
     TfrmAssetLabels dialog({QStringLiteral("K1"), QStringLiteral("K2")});
     QCOMPARE(dialog.LabelCount->text(), QStringLiteral("共 2 项资产"));
     dialog.RadioQr->setChecked(qr);

@@ -14,6 +14,7 @@
 #include "changesql.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
+#include "datagrid.h"
 #include "datebox.h"
 #include "datetext.h"
 #include "disposalsql.h"
@@ -117,6 +118,8 @@ private slots:
     void changeEvents();
     void disposalEvents_data();
     void disposalEvents();
+    void releasedAssetGetsItsStateBack_data();
+    void releasedAssetGetsItsStateBack();
     void decidedRequestsAreFinal_data();
     void decidedRequestsAreFinal();
     void twoWorkstationsRace_data();
@@ -131,6 +134,9 @@ private slots:
     void disposalShowsItsOwnCostAndBarcode();
     void disposalTakesWhatIsPosted();
     void approvalListNamesEachColumnOnce();
+    void approvalFiltersShowTheirWholeCaptions_data();
+    void approvalFiltersShowTheirWholeCaptions();
+    void disposalApprovalSumsTheOriginalValue();
     void storedDateIsFoundByTheQuery_data();
     void storedDateIsFoundByTheQuery();
     void newRequestStartsWithTheShownDate_data();
@@ -360,6 +366,74 @@ void TestAssetRequests::disposalEvents_data()
 void TestAssetRequests::disposalEvents()
 {
     runEvent<TfrmGdZc_clear_Apply, TfrmGdZc_clear_ShenHe>(disposalsql::table(), QStringLiteral("清理中"));
+}
+
+void TestAssetRequests::releasedAssetGetsItsStateBack_data()
+{
+    QTest::addColumn<QString>("document"); // change or disposal
+    QTest::addColumn<QString>("event");    // move or delete
+    QTest::addColumn<QString>("before");   // ZC1's state before its request
+    for (const char *document : {"change", "disposal"}) {
+        for (const char *event : {"move", "delete"}) {
+            for (const char *before : {"使用中", "未使用"}) {
+                QTest::addRow("%s, %s, %s before", document, event, before)
+                    << QString::fromLatin1(document) << QString::fromLatin1(event) << QString::fromUtf8(before);
+            }
+        }
+    }
+}
+
+// A request that lets its asset go (deleted, or moved to another asset)
+// gives it back the state it had before the request held it.
+void TestAssetRequests::releasedAssetGetsItsStateBack()
+{
+    QFETCH(QString, document);
+    if (document == u"change")
+        runRelease<TfrmGDZCBianGengDJi>(QStringLiteral("变更中"));
+    else
+        runRelease<TfrmGdZc_clear_Apply>(QStringLiteral("清理中"));
+}
+
+template<typename Screen>
+void TestAssetRequests::runRelease(const QString &heldState)
+{
+    QFETCH(QString, event);
+    QFETCH(QString, before);
+    addAsset(QStringLiteral("ZC1"), before, QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("使用中"), QStringLiteral("TX2"));
+    auto picked = std::make_shared<QString>(QStringLiteral("ZC1"));
+    pickers::add(pickers::AvailableAsset, [picked](QWidget *) {
+        ClientDataSet &query = dataModule().ADOQryComm2;
+        OpenSql(query, QStringLiteral("select * from T_ENTERPRISE where N_ID = '%1'").arg(*picked));
+        return std::optional<QVariantMap>(query.rowMap());
+    });
+    const auto state = [this](const char *asset) {
+        return row(QStringLiteral("select N_STATE from T_ENTERPRISE where N_ID = '%1'").arg(QLatin1String(asset))).value(0).toString();
+    };
+    Screen screen;
+    screen.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    fillRequired(screen);
+    pickButton(screen)->click();
+    screen.ToolBtnSave->click();
+    QCOMPARE(state("ZC1"), heldState);
+
+    if (event == u"move") {
+        screen.ToolBtnMod->click();
+        *picked = QStringLiteral("ZC2");
+        pickButton(screen)->click();
+        screen.ToolBtnSave->click();
+        QCOMPARE(state("ZC2"), heldState);
+        QCOMPARE(state("ZC1"), before);
+        // Deleted from there, the second asset gets its own state back.
+        screen.ToolBtnDel->click();
+        QCOMPARE(state("ZC2"), QStringLiteral("使用中"));
+    } else {
+        screen.ToolBtnDel->click();
+        QCOMPARE(state("ZC1"), before);
+    }
+    QStringList shown = m_fixture->prompt.texts();
+    shown.removeAll(QStringLiteral("确实要删除整张单子吗？"));
+    QCOMPARE(shown, QStringList());
 }
 
 void TestAssetRequests::decidedRequestsAreFinal_data()
@@ -729,6 +803,58 @@ void TestAssetRequests::approvalListNamesEachColumnOnce()
     approval.LabeledEditOldBM->setText(QStringLiteral("O'Neil"));
     approval.ToolBtnQry->click();
     QCOMPARE(approval.ADOQryTotal->recordCount(), 0);
+}
+
+void TestAssetRequests::approvalFiltersShowTheirWholeCaptions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("purchase") << "purchase";
+    QTest::newRow("change") << "change";
+    QTest::newRow("disposal") << "disposal";
+}
+
+// The approval window has no margin of its own: its filter captions keep
+// one, and each shows its whole text.
+void TestAssetRequests::approvalFiltersShowTheirWholeCaptions()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<TfrmPattern_GDZC_ShenHe> approval;
+    if (kind == u"purchase")
+        approval = std::make_unique<TFrmGDZCShenGouShenHe>();
+    else if (kind == u"change")
+        approval = std::make_unique<TFrmGDZCBianGengShenHe>();
+    else
+        approval = std::make_unique<TfrmGdZc_clear_ShenHe>();
+    approval->start();
+    approval->show();
+    QVERIFY(QTest::qWaitForWindowExposed(approval.get()));
+    const QList<QLabel *> captions = approval->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(!captions.isEmpty());
+    for (const QLabel *caption : captions) {
+        QVERIFY2(caption->x() > 0, qPrintable(caption->text()));
+        QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
+    }
+}
+
+void TestAssetRequests::disposalApprovalSumsTheOriginalValue()
+{
+    addAsset(QStringLiteral("ZC1"), QStringLiteral("清理中"), QStringLiteral("TX1"));
+    addAsset(QStringLiteral("ZC2"), QStringLiteral("清理中"), QStringLiteral("TX2"));
+    exec(QStringLiteral("insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, N_BF_TYPE, N_JS_REN, D_BF_DATE, F_Y_PRICE) values "
+                        "('R1', 'ZC1', '审核中', '报废', '王五', '2026-12-05', 500), "
+                        "('R2', 'ZC2', '审核中', '报废', '王五', '2026-12-06', 1234.5)"));
+    TfrmGdZc_clear_ShenHe approval;
+    approval.start();
+    const QList<GridColumn> &columns = approval.DBGridTotal->columns();
+    const auto index = [&columns](const char *field) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].field == QLatin1String(field))
+                return i;
+        }
+        return -1;
+    };
+    QCOMPARE(approval.DBGridTotal->footerText(index("N_M_ID")), QStringLiteral("2"));
+    QCOMPARE(approval.DBGridTotal->footerText(index("F_Y_PRICE")), QStringLiteral("1,734.50"));
 }
 
 void TestAssetRequests::previewShowsTheWholeBrowseSet_data()

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +63,9 @@ TfrmPattern_GDZC_ShenHe::TfrmPattern_GDZC_ShenHe(const ApprovalTable &table, con
     DBGridTotal->setDataSet(ADOQryTotal);
 
     auto *filters = new QHBoxLayout;
+    // The window has no margins of its own: the first caption needs one.
+    filters->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                                style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
     filters->addLayout(m_filters);
     filters->addStretch();
     auto *layout = new QVBoxLayout(this);

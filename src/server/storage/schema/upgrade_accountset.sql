@@ -110,3 +110,9 @@ CREATE TABLE IF NOT EXISTS T_ZC_DR (
 
 -- A scan looks for its asset among the stock-take's scans.
 CREATE INDEX IF NOT EXISTS T_ZC_PD_SCAN_ASSET ON T_ZC_PD_SCAN (N_PD_ID_FK, N_ZC_ID);
+
+-- A change or disposal request keeps the state its asset had before the
+-- request held it, so deleting the request or moving it to another asset
+-- gives the asset that state back.
+ALTER TABLE T_ZC_ZYSQ ADD COLUMN N_ZC_STATE_Old TEXT COLLATE NOCASE;
+ALTER TABLE T_ZC_BFSQ ADD COLUMN N_ZC_STATE_Old TEXT COLLATE NOCASE;

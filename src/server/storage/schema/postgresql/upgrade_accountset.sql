@@ -114,3 +114,19 @@ CREATE TABLE IF NOT EXISTS T_ZC_DR (
 
 -- A scan looks for its asset among the stock-take's scans.
 CREATE INDEX IF NOT EXISTS T_ZC_PD_SCAN_ASSET ON T_ZC_PD_SCAN (N_PD_ID_FK, N_ZC_ID);
+
+-- A change or disposal request keeps the state its asset had before the
+-- request held it, so deleting the request or moving it to another asset
+-- gives the asset that state back.
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['t_zc_zysq', 't_zc_bfsq'] LOOP
+        IF to_regclass(t) IS NOT NULL AND NOT EXISTS (
+                SELECT 1 FROM pg_attribute
+                WHERE attrelid = to_regclass(t) AND attname = 'n_zc_state_old' AND NOT attisdropped) THEN
+            EXECUTE format('ALTER TABLE %I ADD COLUMN n_zc_state_old citext', t);
+        END IF;
+    END LOOP;
+END $$;
