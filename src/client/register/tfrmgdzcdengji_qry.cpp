@@ -35,7 +35,7 @@ QList<GridColumn> columns()
         col("N_ADD", "部门地址"), col("N_BAOGUANYUN", "保管员"),
         col("F_PRICE", "购买价格").withFormat(QStringLiteral("#,##0.00")).withFooter(GridFooter::Sum),
         col("F_JCHAN", "预净残").withFormat(QStringLiteral("0.00")), col("N_ZJ_TYPE", "折旧方式"),
-        col("I_SY_YEAR", "使用月限"), col("I_SY_MONTH", "已用月份"),
+        col("I_SY_YEAR", "使用年限"), col("I_SY_MONTH", "已用年数"),
         col("D_S_QIYONG", "启用日期").withFormat(QStringLiteral("YYYY-MM-DD")), col("I_BAOX_MONTH", "保修期"),
         col("N_GYS_NAME", "供应商", 120), col("N_TX_NUM", "条形码"), col("N_PM_NUM", "设备PM编号"),
         col("N_MY_Z1", "自定义1"), col("N_MY_Z2", "自定义2"), col("N_MY_Z3", "自定义3"), col("N_MY_Z4", "自定义4"),
@@ -93,7 +93,7 @@ QString TfrmGDZCDengJi_Qry::querySql() const
     return QStringLiteral("select T_ENTERPRISE.*,T_ZC_GONGYINGS.N_GYS_NAME from T_ENTERPRISE  left join T_ZC_GONGYINGS on  "
                           "T_ZC_GONGYINGS.N_GYS_ID = T_ENTERPRISE.N_TONGYSHANG where N_M_ID is not null ")
            + dateConditions(QStringLiteral("D_S_QIYONG"))
-           + likeCondition(QStringLiteral("N_BUMEN"), EditBuMen->text().trimmed())
+           + departmentCondition(EditBuMen->text().trimmed())
            + likeCondition(QStringLiteral("N_GYS_NAME"), EditGYS->text().trimmed())
            + likeCondition(QStringLiteral("N_BAOGUANYUN"), EditBaoGuanYuan->text().trimmed())
            + likeCondition(QStringLiteral("N_LB_ID"), ComboBoxLB->currentText().trimmed())
@@ -102,6 +102,21 @@ QString TfrmGDZCDengJi_Qry::querySql() const
            + likeCondition(QStringLiteral("N_TX_NUM"), EditTiaoXingMa->text().trimmed())
            // Registration order (keys carry the date), whatever the engine's own order.
            + QStringLiteral(" order by T_ENTERPRISE.N_ID");
+}
+
+// The department as typed (part of a name), or a department with all the
+// departments below it.
+QString TfrmGDZCDengJi_Qry::departmentCondition(const QString &department)
+{
+    const QString typed = likeCondition(QStringLiteral("N_BUMEN"), department);
+    const QStringList below = department.isEmpty() ? QStringList() : subDepartmentNames(department);
+    if (below.isEmpty())
+        return typed;
+    QStringList names;
+    for (const QString &name : below)
+        names << sqlQuoted(name);
+    return QStringLiteral(" and (") + typed.mid(QStringLiteral(" and ").size()) + QStringLiteral(" or N_BUMEN in (")
+           + names.join(u',') + QStringLiteral(")) ");
 }
 
 void TfrmGDZCDengJi_Qry::ToolBtnQryClick()

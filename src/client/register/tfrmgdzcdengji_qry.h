@@ -33,4 +33,7 @@ protected:
     int helpTopic() const override { return 1119; }
     Tfrmpattern_GDZC_Add *createDocumentScreen() override;
     QString documentKeyColumn() const override { return QStringLiteral("N_ID"); }
+
+private:
+    static QString departmentCondition(const QString &department);
 };

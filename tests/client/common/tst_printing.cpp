@@ -804,6 +804,12 @@ void TestPrinting::editorFormRewritesTheLayout()
         return -1;
     };
     QVERIFY(rowOf(QStringLiteral("N_TX_NUM")) >= 0);
+    // What the system keeps for itself is not offered.
+    for (const char *internal : {"I_VERSION", "N_REG_ID_FK", "N_ZC_STATE_Old"})
+        QVERIFY2(rowOf(QString::fromLatin1(internal)) < 0, internal);
+    // A document's field has a width too: that of its value cell.
+    QVERIFY(!table->isColumnHidden(3));
+    table->item(rowOf(QStringLiteral("N_CZ_REN")), 3)->setData(Qt::EditRole, 40);
     table->item(rowOf(QStringLiteral("N_TX_NUM")), 0)->setCheckState(Qt::Unchecked); // 条形码 not printed
     table->item(rowOf(QStringLiteral("N_M_ID")), 1)->setText(QStringLiteral("资产号"));  // another caption
     table->setCurrentCell(rowOf(QStringLiteral("N_M_ID")), 1);
@@ -837,6 +843,11 @@ void TestPrinting::editorFormRewritesTheLayout()
     QCOMPARE(saved->signatures, (QStringList{QStringLiteral("调出部门签字"), QStringLiteral("调入部门签字")}));
     QCOMPARE(saved->footerLines, QStringList{QStringLiteral("第二联 交财务")});
     QCOMPARE(saved->repeatSection, QStringLiteral("rows")); // still every request a page
+    const auto person = std::find_if(saved->fields.cbegin(), saved->fields.cend(),
+                                     [](const PrintForm::Field &field) { return field.name == u"N_CZ_REN"; });
+    QVERIFY(person != saved->fields.cend());
+    QCOMPARE(person->width, 40);
+    QVERIFY(readFile(path).contains(QStringLiteral("<td width=\"40%\">{{N_CZ_REN}}")));
 
     // An expert adds to the HTML; that is saved as typed, and the form
     // then says the HTML is hand-written.

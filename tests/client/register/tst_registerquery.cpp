@@ -160,6 +160,9 @@ void TestRegisterQuery::queryFiltersAndFooter_data()
     QTest::newRow("quote in a filter") << true << "O'" << "" << QStringList({"ZC2"}) << "2,000.50";
     QTest::newRow("bar code") << true << "" << "X'1" << QStringList({"ZC4"}) << "600.00";
     QTest::newRow("nothing found") << true << "无此部门" << "" << QStringList() << "0.00";
+    // Cards keep their department by name; a department finds those below it too.
+    QTest::newRow("a department and those below") << true << "行政中心" << "" << QStringList({"ZC1", "ZC3", "ZC4"}) << "1,700.00";
+    QTest::newRow("a department in the middle") << true << "财务部" << "" << QStringList({"ZC1", "ZC3"}) << "1,100.00";
 }
 
 void TestRegisterQuery::queryFiltersAndFooter()
@@ -176,6 +179,9 @@ void TestRegisterQuery::queryFiltersAndFooter()
              QStringLiteral("2026-11-30"));
     addAsset(QStringLiteral("ZC4"), QStringLiteral("A4"), QStringLiteral("已删除"), QStringLiteral("未借出"), QStringLiteral("仓库"), 600);
     ExecSql(dataModule().ADOQryComm, QStringLiteral("update T_ENTERPRISE set N_TX_NUM = 'X''1' where N_ID = 'ZC4'"));
+    ExecSql(dataModule().ADOQryComm, QStringLiteral("insert into JCGL_BMWH (BMCODE, BMMC, PARENTCODE) values "
+                                                    "('BM00000001', '行政中心', 'BM'), ('BM00000002', '财务部', 'BM00000001'), "
+                                                    "('BM00000003', '总务科', 'BM00000002'), ('BM00000004', '仓库', 'BM00000001')"));
 
     TfrmGDZCDengJi_Qry query;
     query.start();

@@ -393,14 +393,28 @@ void TestFramework::closingAsksOnlyInEdit()
     QVERIFY(screen.close());
     QVERIFY(m_fixture->prompt.messages.isEmpty());
 
+    // A new document nobody typed into closes without a question.
+    ItemScreen untouched;
+    untouched.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
+    untouched.show();
+    QVERIFY(untouched.close());
+    QVERIFY(m_fixture->prompt.messages.isEmpty());
+
     ItemScreen editing;
     editing.start(Tfrmpattern_GDZC_Add::Opening::NewDocument);
     editing.show();
+    editing.name->setText(QStringLiteral("乙"));
     m_fixture->prompt.answers = {QMessageBox::No};
     QVERIFY(!editing.close());
     QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("当前单据信息未保存，确定要关闭吗?")});
     QVERIFY(editing.isVisible());
     QVERIFY(editing.close());
+
+    // Nor does a document opened for 修改 and left as it was.
+    screen.show();
+    screen.ToolBtnMod->click();
+    QVERIFY(screen.close());
+    QCOMPARE(m_fixture->prompt.messages.size(), 2);
 }
 
 void TestFramework::queryDateConditions_data()

@@ -159,8 +159,9 @@ QString fieldsTable(const QList<PrintForm::Field> &fields, int pairs)
         }
         if (used == 0)
             html += QStringLiteral("<tr>");
+        const int width = field.width > 0 ? field.width : first ? valueWidth : 0;
         html += (first ? LabelCell.arg(labelWidth) : QStringLiteral("<td bgcolor=\"#f2f2f2\">")) + escaped(field.caption)
-                + QStringLiteral("</td>") + (first ? QStringLiteral("<td width=\"%1%\">").arg(valueWidth) : QStringLiteral("<td>"))
+                + QStringLiteral("</td>") + (width > 0 ? QStringLiteral("<td width=\"%1%\">").arg(width) : QStringLiteral("<td>"))
                 + placeholder(field.name) + QStringLiteral("</td>");
         if (++used == pairs)
             closeRow();

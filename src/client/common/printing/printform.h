@@ -19,7 +19,7 @@ struct PrintForm
     {
         QString name;          // column name, "N_M_ID"
         QString caption;       // "资产编号"
-        int width = 0;         // a list's column: percent of the width; 0 shares the rest
+        int width = 0;         // percent of the width (a list's column, a document field's value cell); 0: as it falls
         bool wholeRow = false; // a document's field on a row of its own (long texts)
 
         bool operator==(const Field &) const = default;

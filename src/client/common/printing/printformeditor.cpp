@@ -21,6 +21,9 @@ enum Column { Printed, Caption, Name, Width, WholeRow, ColumnCount };
 
 const QStringList NotFields = {QStringLiteral("ROW_NO"), QStringLiteral("NOT_FIRST"), QStringLiteral("printDate"),
                                QStringLiteral("userName"), QStringLiteral("accountSet"), QStringLiteral("title")};
+// Columns the system keeps for itself: nothing a clerk prints.
+const QStringList InternalColumns = {QStringLiteral("I_VERSION"), QStringLiteral("N_REG_ID_FK"),
+                                     QStringLiteral("N_ZC_STATE_Old")};
 
 // The text fields of a record, or of a list's first row.
 QStringList fieldNames(const QVariant &value)
@@ -30,7 +33,8 @@ QStringList fieldNames(const QVariant &value)
         record = value.toList().value(0).toMap();
     QStringList names;
     for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QString && !NotFields.contains(it.key()))
+        if (it.value().typeId() == QMetaType::QString && !NotFields.contains(it.key())
+            && !InternalColumns.contains(it.key(), Qt::CaseInsensitive))
             names.append(it.key());
     }
     return names;
@@ -222,7 +226,7 @@ void PrintFormEditor::showPart(int part)
 {
     m_shownPart = part;
     const bool list = part > 0;
-    m_table->setColumnHidden(Width, !list);
+    // A document's field: the width of its value cell; a list's: of its column.
     m_table->setColumnHidden(WholeRow, list);
     fillTable(rowsOf(part));
 }

@@ -122,6 +122,11 @@ QString FieldBindings::text(const QString &column) const
     return bound ? controlText(bound) : QString();
 }
 
+QString FieldBindings::textOf(const QWidget *control)
+{
+    return controlText(control);
+}
+
 void FieldBindings::setText(const QString &column, const QString &text) const
 {
     if (QWidget *bound = control(column))

@@ -32,6 +32,8 @@ public:
     static bool isEmpty(const QWidget *control);
 
     QString text(const QString &column) const;
+    // What an input control shows as text; empty for any other widget.
+    static QString textOf(const QWidget *control);
     void setText(const QString &column, const QString &text) const;
     QWidget *control(const QString &column) const;
 

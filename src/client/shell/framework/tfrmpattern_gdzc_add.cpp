@@ -65,9 +65,15 @@ Tfrmpattern_GDZC_Add::Tfrmpattern_GDZC_Add(QWidget *parent)
     connect(ToolBtnPrior, &QToolButton::clicked, this, [this] { ToolBtnPriorClick(); });
     connect(ToolBtnNext, &QToolButton::clicked, this, [this] { ToolBtnNextClick(); });
     connect(ToolBtnLast, &QToolButton::clicked, this, [this] { ToolBtnLastClick(); });
-    connect(ToolBtnNew, &QToolButton::clicked, this, [this] { ToolBtnNewClick(); });
+    connect(ToolBtnNew, &QToolButton::clicked, this, [this] {
+        ToolBtnNewClick();
+        rememberInput();
+    });
     connect(ToolBtnIn, &QToolButton::clicked, this, [this] { ToolBtnInClick(); });
-    connect(ToolBtnMod, &QToolButton::clicked, this, [this] { ToolBtnModClick(); });
+    connect(ToolBtnMod, &QToolButton::clicked, this, [this] {
+        ToolBtnModClick();
+        rememberInput();
+    });
     connect(ToolBtnDel, &QToolButton::clicked, this, [this] { ToolBtnDelClick(); });
     connect(ToolBtnSave, &QToolButton::clicked, this, [this] {
         // A date or bar code typed just before "保存" counts as if the field had been left.
@@ -175,7 +181,10 @@ bool Tfrmpattern_GDZC_Add::startApproval(const QString &keyColumn, const QString
     }
     ShowRecord();
     EnterBrowseMode();
-    return beginApproval();
+    if (!beginApproval())
+        return false;
+    rememberInput();
+    return true;
 }
 
 void Tfrmpattern_GDZC_Add::SetBrowseButtons()
@@ -388,7 +397,7 @@ bool Tfrmpattern_GDZC_Add::saveAndShow(const QString &keyColumn, const QString &
 
 void Tfrmpattern_GDZC_Add::closeEvent(QCloseEvent *event)
 {
-    if (ToolBtnSave->isEnabled()
+    if (ToolBtnSave->isEnabled() && inputChanged()
         && prompt().message(this, QString(), QStringLiteral("当前单据信息未保存，确定要关闭吗?"),
                             QMessageBox::Yes | QMessageBox::No, Prompt::Icon::Question, QMessageBox::No)
                != QMessageBox::Yes) {

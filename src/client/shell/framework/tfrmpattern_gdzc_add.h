@@ -147,8 +147,15 @@ private:
     // telling the user `failure`.
     bool runWrite(const QString &action, const QString &logAction, const QString &failure);
     bool amountsAreValid();
+    // Every input of the screen as the edit state began, after the screen
+    // filled it in (bound or not: a supplier picked into the card counts):
+    // closing asks only when the user changed something since.
+    QStringList shownInput() const;
+    void rememberInput() { m_inputAtEdit = shownInput(); }
+    bool inputChanged() const { return shownInput() != m_inputAtEdit; }
 
     FieldBindings m_fields;
+    QStringList m_inputAtEdit;
     lifecycle::LoadedRow m_loaded;
     Opening m_opening = Opening::NewDocument;
     QString m_verdict;
