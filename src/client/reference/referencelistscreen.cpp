@@ -1,6 +1,7 @@
 #include "referencelistscreen.h"
 
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -62,6 +63,17 @@ void ReferenceListScreen::reject()
                != QMessageBox::Yes)
         return;
     QDialog::reject();
+}
+
+void ReferenceListScreen::keyPressEvent(QKeyEvent *event)
+{
+    // The screen has no default button for Enter to press; a field passes
+    // the key on here (a memo keeps it for its new line).
+    if (m_editing && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        saveEntry();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ReferenceListScreen::start(const QList<GridColumn> &columns)

@@ -115,13 +115,16 @@ void AccessoryTab::reload(const QString &rowKey)
         m_items->locate(QStringLiteral("N_ID"), rowKey);
 }
 
-// True when the user saved the dialog; the flag is cleared after reading.
-bool AccessoryTab::askItem(AccessoryItem &item)
+// True when the user saved the dialog and `write` stored the item; the
+// flag is cleared after reading. A refused write keeps the dialog open with
+// what was typed.
+bool AccessoryTab::askItem(AccessoryItem &item, const std::function<bool(const AccessoryItem &)> &write)
 {
     LoginValues &login = loginValues();
     login.DialogOK = false;
     TFrmGDZCDengJiFuShu dialog(this);
     dialog.setItem(item);
+    dialog.setWriter(write);
     const bool saved = dialog.exec() == QDialog::Accepted && login.DialogOK;
     login.DialogOK = false;
     if (saved)
@@ -134,20 +137,23 @@ void AccessoryTab::addItem()
     if (m_assetKey.isEmpty())
         return;
     AccessoryItem item;
-    if (!askItem(item))
-        return;
-    const LoginValues &login = loginValues();
-    const QString key = NextDocNo(QStringLiteral("T_ZC_FS"), DocNoMode::Counter);
-    const QString date = ServerDate(QStringLiteral("Date"));
-    ExecSql(dataModule().ADOQryComm,
-            QStringLiteral("insert into T_ZC_FS(N_ID, N_F_ID, N_NAME, N_GUIGE, N_DANWEI, N_NUM, N_REG_REMARK, "
-                           "N_REG_NAME, N_REG_ID_FK, D_REG_DATE) values('")
-                + key + QStringLiteral("','") + sqlEscape(m_assetKey) + QStringLiteral("','") + sqlEscape(item.name)
-                + QStringLiteral("','") + sqlEscape(item.specification) + QStringLiteral("','") + sqlEscape(item.unit)
-                + QStringLiteral("','") + sqlEscape(item.quantity) + QStringLiteral("','") + sqlEscape(item.remark)
-                + QStringLiteral("','") + sqlEscape(login.CurUserName) + QStringLiteral("','")
-                + sqlEscape(login.CurUserCode) + QStringLiteral("','") + date + QStringLiteral("')"));
-    reload(key);
+    QString key;
+    const auto insert = [this, &key](const AccessoryItem &typed) {
+        const LoginValues &login = loginValues();
+        key = NextDocNo(QStringLiteral("T_ZC_FS"), DocNoMode::Counter);
+        const QString date = ServerDate(QStringLiteral("Date"));
+        ExecSql(dataModule().ADOQryComm,
+                QStringLiteral("insert into T_ZC_FS(N_ID, N_F_ID, N_NAME, N_GUIGE, N_DANWEI, N_NUM, N_REG_REMARK, "
+                               "N_REG_NAME, N_REG_ID_FK, D_REG_DATE) values('")
+                    + key + QStringLiteral("','") + sqlEscape(m_assetKey) + QStringLiteral("','") + sqlEscape(typed.name)
+                    + QStringLiteral("','") + sqlEscape(typed.specification) + QStringLiteral("','") + sqlEscape(typed.unit)
+                    + QStringLiteral("','") + sqlEscape(typed.quantity) + QStringLiteral("','") + sqlEscape(typed.remark)
+                    + QStringLiteral("','") + sqlEscape(login.CurUserName) + QStringLiteral("','")
+                    + sqlEscape(login.CurUserCode) + QStringLiteral("','") + date + QStringLiteral("')"));
+        return true;
+    };
+    if (askItem(item, insert))
+        reload(key);
 }
 
 void AccessoryTab::modifyItem()
@@ -155,24 +161,30 @@ void AccessoryTab::modifyItem()
     if (m_assetKey.isEmpty() || m_items->isEmpty())
         return;
     const QString rowKey = m_items->text(QStringLiteral("N_ID"));
-    const lifecycle::LoadedRow shown = shownItem();
+    // The item as shown; after a refusal, as read again (when it still exists).
+    lifecycle::LoadedRow shown = shownItem();
     AccessoryItem item{m_items->text(QStringLiteral("N_NAME")), m_items->text(QStringLiteral("N_GUIGE")),
                        m_items->text(QStringLiteral("N_DANWEI")), m_items->text(QStringLiteral("N_NUM")),
                        m_items->text(QStringLiteral("N_REG_REMARK"))};
-    if (!askItem(item))
-        return;
-    const LoginValues &login = loginValues();
-    const QString date = ServerDate(QStringLiteral("Date"));
-    writeShown(QStringLiteral("update T_ZC_FS set N_F_ID = '") + sqlEscape(m_assetKey) + QStringLiteral("',N_NAME = '")
-                + sqlEscape(item.name) + QStringLiteral("',N_GUIGE = '") + sqlEscape(item.specification)
-                + QStringLiteral("',N_DANWEI = '") + sqlEscape(item.unit) + QStringLiteral("',N_NUM = '")
-                + sqlEscape(item.quantity) + QStringLiteral("',N_REG_REMARK = '") + sqlEscape(item.remark)
+    const auto update = [this, &rowKey, &shown](const AccessoryItem &typed) {
+        const LoginValues &login = loginValues();
+        const QString date = ServerDate(QStringLiteral("Date"));
+        const bool written = writeShown(
+            QStringLiteral("update T_ZC_FS set N_F_ID = '") + sqlEscape(m_assetKey) + QStringLiteral("',N_NAME = '")
+                + sqlEscape(typed.name) + QStringLiteral("',N_GUIGE = '") + sqlEscape(typed.specification)
+                + QStringLiteral("',N_DANWEI = '") + sqlEscape(typed.unit) + QStringLiteral("',N_NUM = '")
+                + sqlEscape(typed.quantity) + QStringLiteral("',N_REG_REMARK = '") + sqlEscape(typed.remark)
                 + QStringLiteral("',N_REG_NAME =  '") + sqlEscape(login.CurUserName)
                 + QStringLiteral("',N_REG_ID_FK = '") + sqlEscape(login.CurUserCode)
                 + QStringLiteral("',D_REG_DATE =  '") + date + QStringLiteral("', ") + lifecycle::versionStep()
                 + QStringLiteral(" where N_ID = '") + sqlEscape(rowKey) + QStringLiteral("' "),
-               shown);
-    reload(rowKey);
+            shown);
+        if (!written && m_items->text(QStringLiteral("N_ID")) == rowKey)
+            shown = shownItem();
+        return written;
+    };
+    if (askItem(item, update))
+        reload(rowKey);
 }
 
 lifecycle::LoadedRow AccessoryTab::shownItem() const
@@ -183,7 +195,8 @@ lifecycle::LoadedRow AccessoryTab::shownItem() const
 bool AccessoryTab::writeShown(const QString &sql, const lifecycle::LoadedRow &shown)
 {
     try {
-        lifecycle::expectOneRow(dataModule().ADOQryComm, sql + lifecycle::versionCondition(shown), shown.message);
+        lifecycle::expectLoadedRow(dataModule().ADOQryComm, sql + lifecycle::versionCondition(shown), shown.table,
+                                   shown.keyColumn, shown.key, shown.message);
         return true;
     } catch (const lifecycle::StaleState &stale) {
         inform(this, QString::fromStdString(stale.what()));

@@ -205,7 +205,8 @@ void DepreciationTab::clear()
 }
 
 // Labels, the first title and the used field follow the method; the years
-// used are not the user's to type, the work done is.
+// used are not the user's to type, the work done is: the card's stored
+// work done when it is kept by this method, else left for the user.
 void DepreciationTab::applyMethod()
 {
     const bool workload = isWorkload();
@@ -220,7 +221,7 @@ void DepreciationTab::applyMethod()
         palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
     m_used->setPalette(palette);
     if (workload)
-        m_used->clear();
+        m_used->setText(m_figures.method == WorkloadMethod ? m_figures.used : QString());
     else
         m_used->setText(QString::number(yearsInUse()));
 }
@@ -304,13 +305,14 @@ void DepreciationTab::rebuild()
     try {
         Transaction transaction;
         // Built from the card as shown: refused when another workstation changed it since.
-        lifecycle::expectOneRow(comm,
-                                QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '") + sqlEscape(method)
-                                    + QStringLiteral("', F_JCHAN = ") + salvage + QStringLiteral(", I_SY_YEAR = '")
-                                    + sqlEscape(life) + QStringLiteral("', I_SY_MONTH = '") + sqlEscape(used)
-                                    + QStringLiteral("', ") + lifecycle::versionStep() + QStringLiteral(" where N_ID = '")
-                                    + key + QStringLiteral("' ") + lifecycle::versionCondition({{}, {}, {}, m_figures.version}),
-                                lifecycle::RecordChangedMessage);
+        lifecycle::expectLoadedRow(comm,
+                                   QStringLiteral("update T_ENTERPRISE set N_ZJ_TYPE = '") + sqlEscape(method)
+                                       + QStringLiteral("', F_JCHAN = ") + salvage + QStringLiteral(", I_SY_YEAR = '")
+                                       + sqlEscape(life) + QStringLiteral("', I_SY_MONTH = '") + sqlEscape(used)
+                                       + QStringLiteral("', ") + lifecycle::versionStep() + QStringLiteral(" where N_ID = '")
+                                       + key + QStringLiteral("' ") + lifecycle::versionCondition({{}, {}, {}, m_figures.version}),
+                                   QStringLiteral("T_ENTERPRISE"), QStringLiteral("N_ID"), m_figures.key,
+                                   lifecycle::RecordChangedMessage);
         ExecSql(comm, QStringLiteral("delete from T_ZC_ZHEJIOU where N_ZC_ID_FK = '") + key + u'\'');
         for (std::size_t i = 0; i < built.rows.size(); ++i) {
             const DepreciationRow &row = built.rows[i];
@@ -327,7 +329,22 @@ void DepreciationTab::rebuild()
         throw;
     } catch (const lifecycle::StaleState &stale) {
         inform(this, QString::fromStdString(stale.what()));
+        // The card is read again; what was typed here stays, so a second
+        // "保存" builds it over the card as now stored.
+        const QString shownKey = m_figures.key;
+        const QString typedUsed = m_used->text();
+        const QString typedSalvage = m_salvage->text();
         emit cardChanged();
+        if (m_figures.key == shownKey) {
+            {
+                const QSignalBlocker typing(m_method);
+                m_method->setCurrentText(method);
+            }
+            m_salvage->setText(typedSalvage);
+            m_life->setText(life);
+            applyMethod();
+            m_used->setText(typedUsed);
+        }
         return;
     } catch (const std::exception &) {
         inform(this, QStringLiteral("折旧保存失败，原有数据没有改变!"));

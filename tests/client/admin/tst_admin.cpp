@@ -44,6 +44,8 @@ private slots:
     void rename();
     void deleteCases_data();
     void deleteCases();
+    void raceAccountSetChangedElsewhere_data();
+    void raceAccountSetChangedElsewhere();
     void initialisation_data();
     void initialisation();
     void initialisationRefusedWhileSetInUseElsewhere();
@@ -279,6 +281,59 @@ void TestAdmin::deleteCases()
         QCOMPARE(m_fixture.server.hasDatabase(number.toInt()), hadFile);
         QCOMPARE(logRows(u"删除帐套：帐套"_s + number), logged);
     }
+}
+
+void TestAdmin::raceAccountSetChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // what another workstation's 帐套设置 wrote
+    QTest::addColumn<bool>("deleting");     // this one then deletes, else renames
+    QTest::addColumn<QString>("message");
+    const QString renamed = u"update ZT set ZTMC = '仓库帐' where ZTBH = 2"_s;
+    const QString deleted = u"delete from ZT where ZTBH = 2"_s;
+    QTest::newRow("rename after a rename") << renamed << false << u"该资料已被其他用户修改，请刷新后重试！"_s;
+    QTest::newRow("rename after a delete") << deleted << false << u"该资料已被其他用户删除！"_s;
+    QTest::newRow("delete after a rename") << renamed << true << u"该资料已被其他用户修改，请刷新后重试！"_s;
+    QTest::newRow("delete after a delete") << deleted << true << u"该资料已被其他用户删除！"_s;
+}
+
+// Two workstations list the same account set; what the other stored
+// meanwhile stays, the file too, and this one logs nothing.
+void TestAdmin::raceAccountSetChangedElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, deleting);
+    QFETCH(QString, message);
+    addAccountSetRow(2);
+    TfrmSet_zt screen;
+    QVERIFY(screen.grid()->dataSet()->locate(u"ZTBH"_s, 2));
+    if (!deleting) {
+        screen.modifyAccountSet();
+        screen.nameEdit()->setText(u"办公帐"_s);
+    }
+    master(elsewhere);
+    const QStringList stored = masterNumbers();
+
+    if (deleting)
+        screen.deleteAccountSet();
+    else
+        screen.saveAccountSet();
+    QCOMPARE(m_fixture.prompt.lastText(), message);
+    QCOMPARE(masterNumbers(), stored);
+    QVERIFY(m_fixture.server.hasDatabase(2));
+    QCOMPARE(logRows(u"修改帐套：办公帐"_s) + logRows(u"删除帐套：帐套2"_s), 0);
+    if (stored.contains(u"2"_s)) {
+        const ResultSet row = m_master->open(u"DataSetProviderSetZT"_s, u"select ZTMC from ZT where ZTBH = 2"_s);
+        QCOMPARE(row.rows.value(0).value(0).toString(), u"仓库帐"_s);
+    }
+    if (!deleting) {
+        // The typed name stays until "取消" reads the list again.
+        QVERIFY(screen.editing());
+        QCOMPARE(screen.nameEdit()->text(), u"办公帐"_s);
+        screen.cancelEdit();
+        QVERIFY(!screen.editing());
+    }
+    if (!stored.contains(u"2"_s))
+        QVERIFY(removeFile(u"2"_s));
 }
 
 void TestAdmin::initialisation_data()

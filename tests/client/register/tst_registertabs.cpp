@@ -82,6 +82,7 @@ private slots:
     void noDepreciationEmptiesTheSchedule();
     void amountOfTheCurrentYear();
     void labelsAndKeysFollowTheMethod();
+    void workloadCardSavesItsStoredWork();
 
     void addModifyDeleteItems();
     void raceItemChangedElsewhere_data();
@@ -553,7 +554,7 @@ void TestRegisterTabs::labelsAndKeysFollowTheMethod()
     QCOMPARE(usedLabel->text(), QStringLiteral("已工作量："));
     QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("序数"));
     QVERIFY(!used->isReadOnly());
-    QCOMPARE(used->text(), QString()); // left for the user
+    QCOMPARE(used->text(), QStringLiteral("250")); // the card's stored work done
     QCOMPARE(child<QLineEdit>(&tab, "EditSYYear")->text(), QStringLiteral("1000"));
 
     method->setCurrentText(QStringLiteral("平均年限法"));
@@ -566,6 +567,7 @@ void TestRegisterTabs::labelsAndKeysFollowTheMethod()
     method->setCurrentText(QStringLiteral("工作量法"));
     QCOMPARE(lifeLabel->text(), QStringLiteral("工作量："));
     QVERIFY(!used->isReadOnly());
+    QCOMPARE(used->text(), QStringLiteral("250"));
 
     // Keys: digits and one point for the salvage value, digits for the others.
     QLineEdit *salvage = child<QLineEdit>(&tab, "EditJCHAN");
@@ -581,6 +583,28 @@ void TestRegisterTabs::labelsAndKeysFollowTheMethod()
     QCOMPARE(life->text(), QStringLiteral("12"));
 
     QCOMPARE(saved.count(), 0); // showing and switching write nothing
+}
+
+// A card kept by 工作量法 shows its stored work done, so "保存" rebuilds
+// its schedule without the user typing it again.
+void TestRegisterTabs::workloadCardSavesItsStoredWork()
+{
+    insertAsset(AssetKey, 5000, QStringLiteral("工作量法"), QStringLiteral("1000"), QStringLiteral("1000"),
+                QStringLiteral("250"));
+    DepreciationTab tab;
+    QSignalSpy saved(&tab, &DepreciationTab::parametersSaved);
+    tab.showAsset(figures(AssetKey));
+    child<QPushButton>(&tab, "BtnSave")->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(parameters(AssetKey).value(3), QStringLiteral("250"));
+    QVERIFY(!storedSchedule(AssetKey).isEmpty());
+
+    // Another card without work done leaves the field empty.
+    insertAsset(OtherKey, 5000, QStringLiteral("平均年限法"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"));
+    tab.showAsset(figures(OtherKey));
+    child<QComboBox>(&tab, "ComboBoxZJType")->setCurrentText(QStringLiteral("工作量法"));
+    QCOMPARE(child<QLineEdit>(&tab, "EditSYMonth")->text(), QString());
 }
 
 // ---- accessory items ---------------------------------------------------
@@ -679,16 +703,23 @@ void TestRegisterTabs::addModifyDeleteItems()
 
 void TestRegisterTabs::raceItemChangedElsewhere_data()
 {
-    QTest::addColumn<bool>("deleting"); // the late workstation deletes, else modifies
-    QTest::newRow("modify after a modify") << false;
-    QTest::newRow("delete after a modify") << true;
+    QTest::addColumn<bool>("firstDeletes"); // the first workstation deletes the item, else modifies it
+    QTest::addColumn<bool>("deleting");     // the late workstation deletes, else modifies
+    QTest::addColumn<QString>("message");
+    const QString changed = QStringLiteral("该资料已被其他用户修改，请刷新后重试！");
+    const QString deleted = QStringLiteral("该资料已被其他用户删除！");
+    QTest::newRow("modify after a modify") << false << false << changed;
+    QTest::newRow("delete after a modify") << false << true << changed;
+    QTest::newRow("modify after a delete") << true << false << deleted;
 }
 
 // Two workstations show one card's items; the one that read them before
 // the other changed an item changes nothing and shows the item as stored.
 void TestRegisterTabs::raceItemChangedElsewhere()
 {
+    QFETCH(bool, firstDeletes);
     QFETCH(bool, deleting);
+    QFETCH(QString, message);
     insertAsset(AssetKey, 1000, QStringLiteral("不计提折旧"), QStringLiteral("0"), QStringLiteral("0"),
                 QStringLiteral("0"));
     ExecSql(dataModule().ADOQryComm2, QStringLiteral("insert into T_ZC_FS (N_ID, N_F_ID, N_NAME, N_NUM) values "
@@ -697,28 +728,45 @@ void TestRegisterTabs::raceItemChangedElsewhere()
     late.showAsset(AssetKey);
     AccessoryTab first;
     first.showAsset(AssetKey);
-    onDialog(&first, [](TFrmGDZCDengJiFuShu *dialog) {
-        dialog->LabeledEditNum->setText(QStringLiteral("2"));
-        dialog->BtnSave->click();
-    });
-    child<QToolButton>(&first, "ToolBtnModify")->click();
-    QVERIFY(m_fixture->prompt.messages.isEmpty());
+    if (firstDeletes) {
+        child<QToolButton>(&first, "ToolBtnDelete")->click();
+    } else {
+        onDialog(&first, [](TFrmGDZCDengJiFuShu *dialog) {
+            dialog->LabeledEditNum->setText(QStringLiteral("2"));
+            dialog->BtnSave->click();
+        });
+        child<QToolButton>(&first, "ToolBtnModify")->click();
+    }
+    QVERIFY(m_fixture->prompt.messages.size() == (firstDeletes ? 1 : 0)); // the delete's question
 
+    bool keptOpen = false;
+    QString kept;
     if (deleting) {
         child<QToolButton>(&late, "ToolBtnDelete")->click();
     } else {
-        onDialog(&late, [](TFrmGDZCDengJiFuShu *dialog) {
+        // The refused dialog stays open with what was typed.
+        onDialog(&late, [&keptOpen, &kept](TFrmGDZCDengJiFuShu *dialog) {
             dialog->LabeledEditName->setText(QStringLiteral("显示器"));
             dialog->BtnSave->click();
+            keptOpen = dialog->isVisible();
+            kept = dialog->LabeledEditName->text();
+            dialog->BtnCancel->click();
         });
         child<QToolButton>(&late, "ToolBtnModify")->click();
+        QVERIFY(keptOpen);
+        QCOMPARE(kept, QStringLiteral("显示器"));
     }
-    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("该资料已被其他用户修改，请刷新后重试！"));
+    QCOMPARE(m_fixture->prompt.lastText(), message);
     ClientDataSet &q = dataModule().ADOQryComm2;
     OpenSql(q, QStringLiteral("select N_NAME, N_NUM from T_ZC_FS"));
-    QCOMPARE(q.recordCount(), 1);
-    QCOMPARE(q.text(QStringLiteral("N_NAME")) + u'/' + q.text(QStringLiteral("N_NUM")), QStringLiteral("主机/2"));
-    QCOMPARE(late.items().text(QStringLiteral("N_NUM")), QStringLiteral("2"));
+    if (firstDeletes) {
+        QCOMPARE(q.recordCount(), 0);
+        QCOMPARE(late.items().recordCount(), 0);
+    } else {
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.text(QStringLiteral("N_NAME")) + u'/' + q.text(QStringLiteral("N_NUM")), QStringLiteral("主机/2"));
+        QCOMPARE(late.items().text(QStringLiteral("N_NUM")), QStringLiteral("2"));
+    }
 }
 
 void TestRegisterTabs::cancelledDialogChangesNothing_data()

@@ -38,6 +38,7 @@
 #include "tfrmgdzcbiangengdji.h"
 #include "tfrmgdzcbiangengshenhe.h"
 #include "tfrmgdzcshengoudji.h"
+#include "tfrmgdzcshengoushenhe.h"
 #include "tfrmselect_asset.h"
 
 namespace {
@@ -160,6 +161,8 @@ private:
     void runEvent(const ApprovalTable &table, const QString &heldState);
     template<typename Screen>
     void runMoveRace(const ApprovalTable &table, const QString &heldState);
+    template<typename Screen>
+    void runRelease(const QString &heldState);
     Outcome outcome(const ApprovalTable &table);
     QVariantList row(const QString &sql);
     void exec(const QString &sql);

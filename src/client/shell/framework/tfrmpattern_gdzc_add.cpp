@@ -395,6 +395,14 @@ bool Tfrmpattern_GDZC_Add::saveAndShow(const QString &keyColumn, const QString &
     return true;
 }
 
+QStringList Tfrmpattern_GDZC_Add::shownInput() const
+{
+    QStringList shown;
+    for (const QWidget *child : findChildren<QWidget *>())
+        shown << FieldBindings::textOf(child);
+    return shown;
+}
+
 void Tfrmpattern_GDZC_Add::closeEvent(QCloseEvent *event)
 {
     if (ToolBtnSave->isEnabled() && inputChanged()
