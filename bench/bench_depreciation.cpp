@@ -45,7 +45,7 @@ void fillAssets()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     ClientFixture fixture;
     if (!startAsAdmin(fixture))

@@ -71,6 +71,7 @@ SheetTable workbook(int rows)
 
 int main(int argc, char *argv[])
 {
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -7,10 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
-#include <QTextStream>
 #include <QToolButton>
 
 #include "assetrows.h"
+#include "clientbench.h"
 #include "clientdataset.h"
 #include "clientfixture.h"
 #include "datagrid.h"
@@ -20,11 +20,6 @@
 namespace {
 
 constexpr int DefaultAssets = 100000;
-
-void print(const QString &line)
-{
-    QTextStream(stdout) << line << Qt::endl;
-}
 
 int columnOf(const DataGrid &grid, const QString &field)
 {
@@ -75,7 +70,7 @@ int assetCount(const QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     const int assets = assetCount(app);
     ClientFixture fixture;

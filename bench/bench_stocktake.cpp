@@ -44,7 +44,7 @@ double millis(const QElapsedTimer &timer)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     QApplication app(argc, argv);
     ClientFixture fixture;
     if (!startAsAdmin(fixture))

@@ -4,6 +4,12 @@
 
 #include "clientfixture.h"
 
+void useOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 void print(const QString &line)
 {
     QTextStream(stdout) << line << Qt::endl;
