@@ -49,7 +49,7 @@ QString ExportGridToExcel(DataGrid &grid, const QString &title, QWidget *owner)
                                grid.visibleFooterValues()};
         path = exportfiles::newFilePath(excelSheetName(title), QStringLiteral(".xlsx"));
         QString error;
-        if (!writeXlsx(sheet, path, &error)) {
+        if (!writeTypedXlsx(sheet, path, &error)) {
             qWarning().noquote() << "assetclient: export not written:" << path << error;
             inform(owner, QStringLiteral("请安装Microsoft Excel后再使用该功能!"));
             return {};

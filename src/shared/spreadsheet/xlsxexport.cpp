@@ -209,7 +209,7 @@ bool writeXlsx(const SheetTable &table, const QString &path, QString *error)
     return close(std::move(workbook), path, error);
 }
 
-bool writeXlsx(const ValueSheet &table, const QString &path, QString *error)
+bool writeTypedXlsx(const ValueSheet &table, const QString &path, QString *error)
 {
     WorkbookPtr workbook;
     lxw_worksheet *sheet = nullptr;

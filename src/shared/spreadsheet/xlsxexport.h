@@ -17,7 +17,7 @@ bool writeXlsx(const SheetTable &table, const QString &path, QString *error);
 // Writes `sheet` to a new .xlsx so a spreadsheet program can add it up:
 // numbers as numeric cells ("#,##0.00", whole numbers as integers), dates
 // as date cells, text as text, the totals as the last row.
-bool writeXlsx(const ValueSheet &sheet, const QString &path, QString *error);
+bool writeTypedXlsx(const ValueSheet &sheet, const QString &path, QString *error);
 
 // One column of an empty import template; red marks a column the user must fill.
 struct SheetColumn {
