@@ -12,7 +12,8 @@ namespace {
 bool wantsConsole(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--check") == 0)
+        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--check") == 0
+            || std::strcmp(argv[i], "--verify-audit") == 0)
             return false;
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

@@ -1,6 +1,9 @@
 #include "methodtable.h"
 
+#include <QCborMap>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <functional>
 
@@ -35,6 +38,14 @@ public:
         if (!value.isInteger())
             wrongType(i, "整数");
         return value.toInteger();
+    }
+
+    QCborMap map(qsizetype i) const
+    {
+        const QCborValue value = m_args.at(i);
+        if (!value.isMap())
+            wrongType(i, "映射");
+        return value.toMap();
     }
 
     bool boolean(qsizetype i) const
@@ -120,8 +131,7 @@ const QHash<QString, Entry> &methods()
              return copy.isNull() ? QCborValue(nullptr) : QCborValue(copy);
          }}},
         {QStringLiteral("SetRecvert"), {2, [](TFWQ &f, const Arguments &a) {
-             f.SetRecvert(a.text(0), a.text(1));
-             return QCborValue(nullptr);
+             return QCborValue(f.SetRecvert(a.text(0), a.text(1)));
          }}},
         {QStringLiteral("BackUp_Open"), {1, [](TFWQ &f, const Arguments &a) { return f.BackUp_Open(a.text(0)); }}},
         {QStringLiteral("BackUp_Read"), {2, [](TFWQ &f, const Arguments &a) {
@@ -137,6 +147,10 @@ const QHash<QString, Entry> &methods()
         {QStringLiteral("Restore_Cancel"), {0, [](TFWQ &f, const Arguments &) { f.Restore_Cancel(); return QCborValue(nullptr); }}},
         {QStringLiteral("AutoBackups"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.AutoBackups()); }}},
         {QStringLiteral("AutoBackupFailure"), {0, [](TFWQ &f, const Arguments &) { return QCborValue(f.AutoBackupFailure()); }}},
+        {QStringLiteral("AuditTrail"), {1, [](TFWQ &f, const Arguments &a) {
+             return QCborValue::fromJsonValue(f.AuditTrail(a.map(0).toJsonObject()));
+         }}},
+        {QStringLiteral("VerifyAudit"), {0, [](TFWQ &f, const Arguments &) { return QCborValue::fromJsonValue(f.VerifyAudit()); }}},
     };
     return table;
 }

@@ -95,9 +95,10 @@ public:
     {
         if (m_frame.size() > m_maxBytes)
             throw MethodError(replyTooLargeText());
+        bool own = false;
         if (m_unsent + m_frame.size() > m_memory.bytes()
-            && !m_memory.resize(m_unsent + m_frame.size() + ReplyMemoryStep))
-            throw MethodError(ReplyBudget::exhaustedMessage());
+            && !m_memory.resize(m_unsent + m_frame.size() + ReplyMemoryStep, &own))
+            throw MethodError(own ? ReplyBudget::ownShareMessage() : ReplyBudget::exhaustedMessage());
     }
     void columns(const QList<Column> &columns) override
     {
@@ -143,8 +144,9 @@ QByteArray RequestHandler::bounded(QByteArray frame, const QCborValue &id)
     if (frame.size() - 4 > m_context.limits.maxReplyBytes)
         return failure(id, replyTooLargeText());
     // Large replies of methods (a backup copy) count like query results.
-    if (frame.size() > ReplyMemoryStep && !m_replyMemory.resize(qMax(m_replyMemory.bytes(), m_unsent + frame.size())))
-        return failure(id, ReplyBudget::exhaustedMessage());
+    bool own = false;
+    if (frame.size() > ReplyMemoryStep && !m_replyMemory.resize(qMax(m_replyMemory.bytes(), m_unsent + frame.size()), &own))
+        return failure(id, own ? ReplyBudget::ownShareMessage() : ReplyBudget::exhaustedMessage());
     return frame;
 }
 
@@ -171,6 +173,8 @@ QByteArray RequestHandler::handle(const QByteArray &payload, bool *close)
     const QCborValue id = request.value(key(wire::key::Id));
     if (!id.isInteger() || id.toInteger() < 0)
         return failure(QCborValue(), QStringLiteral("请求缺少 id（无符号整数）"));
+    // The connections of one user share that user's part of reply memory.
+    m_replyMemory.setOwner(m_fwq->userKey());
     try {
         return bounded(serve(request, id.toInteger()), id);
     } catch (const storage::DatabaseError &error) {

@@ -21,6 +21,7 @@ public:
     bool greeted() const { return bool(m_fwq); }
     // Rolls back what a silent client holds open; true when there was any.
     bool abandonIdleTransactions(const QString &why);
+    bool holdsTransaction() const { return m_fwq && m_fwq->inTransaction(); }
 
     // The framed reply to one request payload. *close is set when the
     // connection must end after the reply (a refused greeting).

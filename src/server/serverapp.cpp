@@ -11,13 +11,17 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <csignal>
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "auditverification.h"
 #include "backupscheduler.h"
 #include "certificatefingerprint.h"
 #include "database.h"
 #include "firststart.h"
+#include "lockwaits.h"
 #include "notificationchannel.h"
 #include "password.h"
 #include "remoteserver.h"
@@ -81,6 +85,9 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
     // Whatever the server creates (databases and their journals, uploads,
     // backup copies) is its account's alone.
     ::umask(S_IRWXG | S_IRWXO);
+    // A client that vanished while its reply was written must not end the
+    // server: the write fails and the session ends instead.
+    ::signal(SIGPIPE, SIG_IGN);
     // Reply buffers grow to hundreds of megabytes on session threads: from
     // 1 MiB on they are mapped on their own, so growing them moves no bytes
     // and freeing them gives the memory back, instead of leaving it in each
@@ -93,12 +100,19 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
         QTextStream(stderr) << error << Qt::endl;
         return app.arguments().contains(QStringLiteral("--help")) ? 0 : 2;
     }
+    if (options.verifyAudit) {
+        QTextStream out(stdout);
+        return AuditVerification::report(options, out);
+    }
     if (options.check) {
         QTextStream out(stdout);
         return SiteHealth::report(options, out, QDateTime::currentDateTime());
     }
 
     fitConnectionsToDescriptors(&options.limits);
+    // A waiting writer outlasts a silent holder's bound, so it gets the lock
+    // once the holder is rolled back.
+    storage::setLockWaitMs(std::max(15000, options.limits.lockHolderIdleMs + 5000));
     std::unique_ptr<ServerContext> opened;
     try {
         opened = std::make_unique<ServerContext>(options.root, options.limits, options.database);
@@ -141,6 +155,8 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
         const QStringList created = context.store->prepare(adminPassword);
         for (const QString &database : created)
             serverLog(QStringLiteral("created %1").arg(database));
+        // Once the database is there: the bound is tried on a session now.
+        context.store->setTempFileLimit(options.limits.tempFileLimitMb);
     } catch (const storage::DatabaseError &failure) {
         serverError(failure.message());
         return 1;

@@ -18,7 +18,9 @@ struct ServerContext
     // `databaseUrl` empty: the SQLite files under `root`.
     explicit ServerContext(const QString &root, const ServerLimits &serverLimits = {}, const QString &databaseUrl = {})
         : folder(root), store(storage::openStore(folder.root(), databaseUrl, serverLimits.databaseSessions)), limits(serverLimits),
-          statements(serverLimits.slowStatementMs), replies(serverLimits.replyMemoryBytes),
+          statements(serverLimits.slowStatementMs), replies(ReplyBudget::Limits{.total = serverLimits.replyMemoryBytes,
+                                                                     .perConnection = serverLimits.replyMemoryPerConnection,
+                                                                     .perUser = serverLimits.replyMemoryPerUser}),
           signIns(SignInThrottle::Limits{.failuresAllowed = serverLimits.signInFailuresAllowed,
                                          .waitSeconds = serverLimits.signInWaitSeconds,
                                          .checks = serverLimits.signInChecks,

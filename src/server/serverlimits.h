@@ -21,6 +21,10 @@ struct ServerLimits
     qint64 statementTimeoutMs = 10 * 60 * 1000;
     // All sessions' replies together, while built or waiting to be sent.
     qint64 replyMemoryBytes = 384LL * 1024 * 1024;
+    // What one connection's replies, and one user's on all connections, may
+    // hold of that; 0: three quarters of it.
+    qint64 replyMemoryPerConnection = 0;
+    qint64 replyMemoryPerUser = 0;
     // Requests are not read while this much of the replies is unsent.
     qint64 maxUnsentBytes = 64LL * 1024 * 1024;
     // An open transaction of a connection silent this long is rolled back.
@@ -47,6 +51,12 @@ struct ServerLimits
     // moment for one); 0: eight to a core, at least four. A site keeps it
     // under the cluster's max_connections.
     int databaseSessions = 0;
+    // Temporary files one statement may write on PostgreSQL (sorts, hashes,
+    // recursive queries spilled to disk), in MiB; 0: unbounded.
+    qint64 tempFileLimitMb = 2048;
+    // A transaction whose connection is silent this long while another
+    // session waits for a lock is rolled back.
+    int lockHolderIdleMs = 30 * 1000;
     // Largest file a workstation may upload for a restore.
     qint64 maxUploadBytes = 2LL * 1024 * 1024 * 1024;
 };

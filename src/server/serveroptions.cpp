@@ -66,6 +66,12 @@ QList<LimitOption> limitOptions()
         make("reply-memory", "Bytes all replies may hold together while built or unsent (default %1).", "BYTES",
              [](const QString &t, ServerLimits *l) { return parseCount(t, 1024 * 1024, Int64Max, 1, &l->replyMemoryBytes); },
              d.replyMemoryBytes),
+        make("reply-memory-per-connection", "Bytes of reply memory one connection may hold (default %1).", "BYTES",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1024 * 1024, Int64Max, 1, &l->replyMemoryPerConnection); },
+             QStringLiteral("three quarters of the reply memory")),
+        make("reply-memory-per-user", "Bytes of reply memory one user's connections may hold together (default %1).", "BYTES",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1024 * 1024, Int64Max, 1, &l->replyMemoryPerUser); },
+             QStringLiteral("three quarters of the reply memory")),
         make("statement-timeout", "Seconds a statement may run (default %1).", "SECONDS",
              [](const QString &t, ServerLimits *l) { return parseCount(t, 1, Int64Max, 1000, &l->statementTimeoutMs); },
              d.statementTimeoutMs / 1000),
@@ -75,6 +81,13 @@ QList<LimitOption> limitOptions()
         make("idle-transaction", "Seconds a silent connection may hold a transaction open (default %1).", "SECONDS",
              [](const QString &t, ServerLimits *l) { return parseCount(t, 1, IntMax, 1000, &l->idleTransactionMs); },
              d.idleTransactionMs / 1000),
+        make("lock-holder-idle", "Seconds a silent connection may hold a transaction while another waits for it (default %1).",
+             "SECONDS",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 1, 3600, 1000, &l->lockHolderIdleMs); },
+             d.lockHolderIdleMs / 1000),
+        make("temp-file-limit", "MiB of temporary files one statement may write on PostgreSQL; 0: unbounded (default %1).", "MIB",
+             [](const QString &t, ServerLimits *l) { return parseCount(t, 0, Int64Max / (1024 * 1024), 1, &l->tempFileLimitMb); },
+             d.tempFileLimitMb),
         make("database-sessions", "PostgreSQL sessions the connections share (default %1).", "N",
              [](const QString &t, ServerLimits *l) { return parseCount(t, 1, 10000, 1, &l->databaseSessions); },
              QStringLiteral("eight to a core")),
@@ -132,7 +145,8 @@ bool configArguments(const QString &path, const QList<QCommandLineOption> &known
     QList<ServerConfigFile::Entry> entries;
     if (!ServerConfigFile::read(path, &entries, error))
         return false;
-    static const QStringList notInFile{QStringLiteral("config"), QStringLiteral("check"), QStringLiteral("help")};
+    static const QStringList notInFile{QStringLiteral("config"), QStringLiteral("check"), QStringLiteral("verify-audit"),
+                                       QStringLiteral("help")};
     for (const ServerConfigFile::Entry &entry : entries) {
         const auto option = std::find_if(known.begin(), known.end(), [&](const QCommandLineOption &o) {
             return o.names().contains(entry.name);
@@ -204,6 +218,9 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("Print the site's health (account sets, backups, certificate) and exit; "
                                                   "non-zero when a backup is older than two days."));
+    const QCommandLineOption verifyAudit(QStringLiteral("verify-audit"),
+                                         QStringLiteral("Walk every account set's audit trail and exit; 1 when a record "
+                                                        "does not hold."));
     const QCommandLineOption backupTime(QStringLiteral("backup-time"),
                                         QStringLiteral("Time of day of the automatic copies in DataBack/auto, HH:MM or off (default 02:00)."),
                                         QStringLiteral("HH:MM"));
@@ -221,7 +238,7 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
     webSession.setFlags(QCommandLineOption::HiddenFromHelp);
     QList<QCommandLineOption> known{root, port, listen, notifyPort, headless, shutdownWait, maxPages, traceSql, certificate,
                                     privateKey, allowPlain, database, config, check, backupTime, backupDaily, backupWeekly};
-    known << webPort << webSession;
+    known << webPort << webSession << verifyAudit;
     const QList<LimitOption> limits = limitOptions();
     for (const LimitOption &limit : limits)
         known.append(limit.option);
@@ -291,6 +308,7 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
         return fail(QStringLiteral("Invalid --max-database-pages: %1").arg(parser.value(maxPages)));
     parsed.configFile = configFile;
     parsed.check = parser.isSet(check);
+    parsed.verifyAudit = parser.isSet(verifyAudit);
     if (parser.isSet(backupTime)) {
         const QString text = parser.value(backupTime);
         parsed.backups.time = text == u"off" ? QTime() : QTime::fromString(text, QStringLiteral("H:mm"));

@@ -36,6 +36,8 @@ struct ServerOptions
     QString configFile;
     // Print the site's health and end (--check).
     bool check = false;
+    // Walk every account set's audit trail and end (--verify-audit).
+    bool verifyAudit = false;
 
     // Parses the arguments; on a bad or unknown option returns false with a
     // message and the usage text in *error.

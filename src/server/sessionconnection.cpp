@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include "lockwaits.h"
 #include "requesthandler.h"
 #include "servercontext.h"
 #include "serverlog.h"
@@ -28,6 +29,8 @@ constexpr qsizetype WriteChunk = 256 * 1024;
 constexpr qint64 SocketHolds = 4 * 1024 * 1024;
 // How soon a reply waiting for room in the socket tries again.
 constexpr int SendRetryMs = 1;
+// How often a silent transaction looks whether others wait for it.
+constexpr int LockWaitersLookMs = 250;
 // How often a running statement looks whether its client is still there.
 constexpr qint64 ProbeIntervalMs = 100;
 
@@ -54,6 +57,8 @@ void SessionConnection::start()
     m_greetingTimer = singleShotTimer(this, limits.greetingTimeoutMs);
     m_frameTimer = singleShotTimer(this, limits.frameTimeoutMs);
     m_idleTimer = singleShotTimer(this, limits.idleTransactionMs);
+    m_lockIdleTimer = singleShotTimer(this, limits.lockHolderIdleMs);
+    connect(m_lockIdleTimer, &QTimer::timeout, this, &SessionConnection::giveWayToWaiters);
     m_sendTimer = singleShotTimer(this, SendRetryMs);
     connect(m_sendTimer, &QTimer::timeout, this, &SessionConnection::replyTaken);
     // The greeting's time includes the handshake and waiting for the first byte.
@@ -105,10 +110,13 @@ void SessionConnection::open(TransportDetector::Transport transport)
     m_handler = std::make_unique<RequestHandler>(
         m_context, SessionInfo{m_id, [this] { return stopReason(); }, m_socket->peerAddress().toString()});
 
-    connect(m_socket, &QSslSocket::readyRead, this, &SessionConnection::readRequests);
+    // Queued: the TLS backend tells these from inside its own processing,
+    // and a reply written from there re-enters it; a client gone meanwhile
+    // would free the TLS state under the outer call.
+    connect(m_socket, &QSslSocket::readyRead, this, &SessionConnection::readRequests, Qt::QueuedConnection);
     // Replies go on, and requests held back for them, once the client reads.
-    connect(m_socket, &QSslSocket::bytesWritten, this, &SessionConnection::replyTaken);
-    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SessionConnection::replyTaken);
+    connect(m_socket, &QSslSocket::bytesWritten, this, &SessionConnection::replyTaken, Qt::QueuedConnection);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SessionConnection::replyTaken, Qt::QueuedConnection);
     connect(m_socket, &QSslSocket::disconnected, this, &SessionConnection::end);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::SslHandshakeFailedError)
@@ -143,7 +151,7 @@ void SessionConnection::stop()
 void SessionConnection::handOverAllReplies()
 {
     // The connection is closing: the socket sends what it holds first.
-    while (!m_pending.isEmpty()) {
+    while (!m_pending.isEmpty() && isOpen()) {
         const QByteArray head = m_pending.dequeue();
         m_socket->write(head.constData() + m_pendingOffset, head.size() - m_pendingOffset);
         m_pendingOffset = 0;
@@ -189,14 +197,18 @@ void SessionConnection::readAvailable()
     const QByteArray received = m_socket->readAll();
     if (!received.isEmpty()) {
         m_reader.append(received);
-        m_idleTimer->start();
+        noteActivity();
     }
     for (;;) {
         if (!handleFrames())
             return;
         // Write now rather than on the next turn of the event loop: the
-        // client is waiting for exactly this.
-        m_socket->flush();
+        // client is waiting for exactly this. Flushing can find the client
+        // gone and end the connection.
+        if (isOpen())
+            m_socket->flush();
+        if (!isOpen())
+            return;
         // Writing here is not told through bytesWritten again: when it made
         // room, the waiting requests go on now.
         if (!m_holding || unsentBytes() > m_context.limits.maxUnsentBytes)
@@ -222,6 +234,16 @@ bool SessionConnection::handleFrames()
 {
     QByteArray payload;
     for (;;) {
+        // Writing a reply can end the connection (the socket found the
+        // client gone): the handler is gone with it.
+        if (m_ended)
+            return false;
+        // Requests still queued from a client that left are not served:
+        // each would start a statement nobody waits for.
+        if (m_clientGone) {
+            closeFor(QStringLiteral("client gone, its queued requests dropped"));
+            return false;
+        }
         const bool hold = unsentBytes() > m_context.limits.maxUnsentBytes;
         holdRequests(hold);
         if (hold)
@@ -233,9 +255,12 @@ bool SessionConnection::handleFrames()
             // The stream cannot be resynchronised after a refused length.
             const quint32 limit = m_handler->greeted() ? wire::MaxRequestSize : m_context.limits.maxGreetingFrame;
             handOverAllReplies();
-            m_socket->write(RequestHandler::frameError(QStringLiteral("请求超过 %1 字节的长度限制").arg(limit)));
-            m_socket->flush();
-            m_socket->disconnectFromHost();
+            if (isOpen()) {
+                m_socket->write(RequestHandler::frameError(QStringLiteral("请求超过 %1 字节的长度限制").arg(limit)));
+                m_socket->flush();
+            }
+            if (isOpen())
+                m_socket->disconnectFromHost();
             end();
             return false;
         }
@@ -243,26 +268,37 @@ bool SessionConnection::handleFrames()
             m_frameTimer->stop();
             bool close = false;
             const bool wasGreeted = m_handler->greeted();
-            writeReply(m_handler->handle(payload, &close));
+            QByteArray reply = m_handler->handle(payload, &close);
+            const bool justGreeted = !wasGreeted && m_handler->greeted();
+            writeReply(std::move(reply));
+            if (m_ended)
+                return false;
             if (close) {
                 handOverAllReplies();
-                m_socket->flush();
-                m_socket->disconnectFromHost();
+                if (isOpen())
+                    m_socket->flush();
+                if (isOpen())
+                    m_socket->disconnectFromHost();
                 end();
                 return false;
             }
-            if (!wasGreeted && m_handler->greeted()) {
+            if (justGreeted) {
                 m_greetingTimer->stop();
                 m_reader.setMaxFrameSize(wire::MaxRequestSize);
             }
             // Silence is counted from the last reply too: a client waiting
             // for a long statement is not idle.
-            m_idleTimer->start();
+            noteActivity();
             break;
         }
         }
     }
     return true;
+}
+
+bool SessionConnection::isOpen() const
+{
+    return !m_ended && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 qint64 SessionConnection::unsentBytes() const
@@ -284,6 +320,10 @@ void SessionConnection::sendPending()
     // never held twice (the reply and the socket's copy), and under TLS the
     // client decrypts while the server encrypts.
     while (!m_pending.isEmpty() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < SocketHolds) {
+        // A flush that finds the client gone ends the connection and frees
+        // the socket's TLS state: nothing more may be written to it.
+        if (!isOpen())
+            return;
         const QByteArray &head = m_pending.head();
         const qsizetype piece = qMin<qsizetype>(WriteChunk, head.size() - m_pendingOffset);
         m_socket->write(head.constData() + m_pendingOffset, piece);
@@ -293,7 +333,8 @@ void SessionConnection::sendPending()
             m_pending.dequeue();
             m_pendingOffset = 0;
         }
-        m_socket->flush();
+        if (isOpen())
+            m_socket->flush();
     }
     // The socket does not tell bytesWritten again from inside its own
     // handler: look again shortly rather than wait for a signal that may
@@ -314,6 +355,27 @@ void SessionConnection::closeFor(const QString &why)
     else
         ::close(int(m_descriptor)); // not taken over yet
     end();
+}
+
+void SessionConnection::noteActivity()
+{
+    m_idleTimer->start();
+    m_lockIdleTimer->start(m_context.limits.lockHolderIdleMs);
+}
+
+void SessionConnection::giveWayToWaiters()
+{
+    if (m_ended || !m_handler || !m_handler->holdsTransaction())
+        return;
+    if (storage::lockWaiters() == 0) {
+        // Nobody waits yet: look again soon while the transaction stays open.
+        m_lockIdleTimer->start(LockWaitersLookMs);
+        return;
+    }
+    const int seconds = m_context.limits.lockHolderIdleMs / 1000;
+    const QString why = QStringLiteral("连接空闲超过 %1 秒而其他用户在等待，事务已回滚，请重新操作").arg(seconds);
+    if (m_handler->abandonIdleTransactions(why))
+        serverLog(QStringLiteral("connection %1: transaction idle for %2 s while others waited, rolled back").arg(m_id).arg(seconds));
 }
 
 void SessionConnection::rollBackIdleTransaction()

@@ -50,10 +50,17 @@ private:
     // Before closing: every waiting reply into the socket at once.
     void handOverAllReplies();
     qint64 unsentBytes() const;
+    // Whether the socket may still be written (a write that found the
+    // client gone frees its TLS state).
+    bool isOpen() const;
     void closeFor(const QString &why);
     // Logs when a connection's requests start to wait for its replies.
     void holdRequests(bool hold);
     void rollBackIdleTransaction();
+    // Rolls back the transaction of a silent client that others wait for.
+    void giveWayToWaiters();
+    // A request or reply: the client is not silent.
+    void noteActivity();
     // Polled while a statement runs: has the client gone?
     QString stopReason();
     void end();
@@ -72,6 +79,7 @@ private:
     QTimer *m_greetingTimer = nullptr;
     QTimer *m_frameTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
+    QTimer *m_lockIdleTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
     QElapsedTimer m_sinceProbe;
     bool m_clientGone = false;

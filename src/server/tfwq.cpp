@@ -1,6 +1,8 @@
 #include "tfwq.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,15 @@ using storage::DatabaseError;
 
 namespace {
 
+QString fileHash(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (file.open(QIODevice::ReadOnly))
+        hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 QString unquoteIdentifier(const QString &name)
 {
     if (name.size() >= 2 && ((name.front() == u'[' && name.back() == u']') || (name.front() == u'"' && name.back() == u'"')))
@@ -27,6 +38,7 @@ QString unquoteIdentifier(const QString &name)
 }
 
 // Rights numbers of the screens whose methods the server guards.
+constexpr int OperationLogRight = 43;  // 系统操作日志
 constexpr int AccountSetsRight = 44;   // 帐套设置
 constexpr int BackupRight = 45;        // 数据备份
 constexpr int RestoreRight = 46;       // 数据恢复
@@ -153,6 +165,7 @@ TFWQ::OpenFile TFWQ::connectDatabase(int database)
     };
     policy.anonymous = !m_user && database != storage::Store::Log;
     policy.hidePasswords = true;
+    policy.hideAuditTrail = true;
     policy.protectUsers = !(m_user && m_user->managesUsers);
     policy.mayWrite = [this, database](const QString &table, storage::WriteKind kind, const QString &column) {
         if (table.compare(u"YH", Qt::CaseInsensitive) == 0)
@@ -160,9 +173,28 @@ TFWQ::OpenFile TFWQ::connectDatabase(int database)
         return m_user && currentRights().mayWrite(database, table, kind, column);
     };
     file.connection->setPolicy(policy);
+    file.connection->setAuditActor(auditActor());
     if (m_context.limits.maxDatabasePages > 0)
         file.connection->limitPageCount(m_context.limits.maxDatabasePages);
     return file;
+}
+
+storage::AuditActor TFWQ::auditActor() const
+{
+    return {m_user ? m_user->name : QString(), m_computer, m_session.peerAddress};
+}
+
+void TFWQ::applyAuditActor()
+{
+    for (OpenFile *file : {&m_accountSet, &m_master}) {
+        if (*file)
+            file->connection->setAuditActor(auditActor());
+    }
+}
+
+bool TFWQ::inTransaction() const
+{
+    return (m_accountSet && m_accountSet.connection->inTransaction()) || (m_master && m_master.connection->inTransaction());
 }
 
 bool TFWQ::abandonTransactions(const QString &why)
@@ -200,6 +232,33 @@ int TFWQ::accountSetNumber(const QString &text, bool allowMaster) const
     return *number;
 }
 
+int TFWQ::ownAccountSet(const QString &text, bool allowMaster)
+{
+    const int number = accountSetNumber(text, allowMaster);
+    if (number == storage::Store::Master) {
+        requireRight(AccountSetsRight);
+        return number;
+    }
+    requireSignedIn(QStringLiteral("帐套 %1").arg(number));
+    // Rights are per set: another set is reached by signing in to it.
+    if (number != m_user->accountSet)
+        throw MethodError(QStringLiteral("只能备份或恢复已登录的帐套（%1），请登录帐套 %2 后再操作")
+                              .arg(m_user->accountSet)
+                              .arg(number));
+    return number;
+}
+
+QString TFWQ::withinSite(const QString &message) const
+{
+    QString told = message;
+    const QString root = QDir::cleanPath(m_context.folder.root());
+    told.replace(root + u'/', QString());
+    const QString real = QFileInfo(root).canonicalFilePath();
+    if (!real.isEmpty())
+        told.replace(real + u'/', QString());
+    return told;
+}
+
 TFWQ::OpenFile TFWQ::serverDatabase(int database)
 {
     OpenFile file;
@@ -208,6 +267,8 @@ TFWQ::OpenFile TFWQ::serverDatabase(int database)
     file.database = database;
     // A file from an older server may still hold what a client made there.
     file.connection->dropTriggersAndViews();
+    // What the server changes for a user is that user's change.
+    file.connection->setAuditActor(auditActor());
     return file;
 }
 
@@ -337,7 +398,13 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
     m_user->managesUsers = readRights().holds(UsersRight);
     m_user->name = m_rights.userName();
     SetZT(id);
+    applyAuditActor();
     return true;
+}
+
+QString TFWQ::userKey() const
+{
+    return m_user ? QString::number(m_user->accountSet) + u'/' + QString::number(m_user->code) : QString();
 }
 
 qint64 TFWQ::SignedInUser() const
@@ -351,9 +418,24 @@ bool TFWQ::ChangePassword(const QString &oldPassword, const QString &newPassword
     requireSignedIn(QStringLiteral("ChangePassword"));
     OpenFile users = serverDatabase(m_user->accountSet);
     const ResultSet result = users.connection->query(
-        QStringLiteral("select YHMM from YH where YHCODE = %1").arg(m_user->code));
-    if (result.rows.isEmpty() || !checkPassword(oldPassword, result.rows.first().value(0).toString()))
+        QStringLiteral("select YHMM, YHMC from YH where YHCODE = %1").arg(m_user->code));
+    if (result.rows.isEmpty())
         return false;
+    // Checking the old password costs a key derivation, as a sign-in does,
+    // and a wrong one counts as a failed sign-in of this user.
+    const QString userKey = QString::number(m_user->accountSet) + u'/' + result.rows.first().value(1).toString().left(100).toCaseFolded();
+    const ServerContext &context = m_context;
+    SignInThrottle::Attempt attempt = m_context.signIns.begin(
+        m_session.peerAddress, userKey, [&context] { return context.stopping.load(std::memory_order_relaxed); });
+    if (!attempt.admitted())
+        throw MethodError(attempt.verdict() == SignInThrottle::Verdict::Busy
+                              ? QStringLiteral("服务器正忙，请稍后再试")
+                              : QStringLiteral("密码错误次数过多，请稍后再试"));
+    if (!checkPasswordEvenly(oldPassword, result.rows.first().value(0).toString(), m_context.limits.passwordRounds)) {
+        attempt.failed();
+        return false;
+    }
+    attempt.succeeded();
     users.connection->execute(QStringLiteral("update YH set YHMM = '%1' where YHCODE = %2")
                                   .arg(sqlEscape(encodePassword(newPassword, m_context.limits.passwordRounds)))
                                   .arg(m_user->code));
@@ -479,6 +561,7 @@ void TFWQ::GetClient(const QString &name, const QString &inOut)
             throw MethodError(QStringLiteral("一个连接最多登记 %1 个计算机名").arg(ClientList::MaxNamesPerConnection));
         // The log names it, also after the sign-off's own row.
         m_computer = name;
+        applyAuditActor();
     } else if (inOut == u"Out") {
         m_context.clients.checkOut(m_session.connection, name);
     } else {
@@ -763,7 +846,7 @@ QString TFWQ::makeBackupCopy(int number)
 QByteArray TFWQ::BackUp_Data(const QString &dataNum)
 {
     requireRight(BackupRight);
-    const QString target = makeBackupCopy(accountSetNumber(dataNum, true));
+    const QString target = makeBackupCopy(ownAccountSet(dataNum, true));
     if (target.isEmpty())
         return {};
     QFile copy(target);
@@ -778,7 +861,7 @@ QByteArray TFWQ::BackUp_Data(const QString &dataNum)
 QCborValue TFWQ::BackUp_Open(const QString &dataNum)
 {
     requireRight(BackupRight);
-    const QString target = makeBackupCopy(accountSetNumber(dataNum, true));
+    const QString target = makeBackupCopy(ownAccountSet(dataNum, true));
     if (target.isEmpty())
         return QCborValue(nullptr);
     return m_transfer.openDownload(target);
@@ -799,8 +882,10 @@ void TFWQ::Restore_Open(const QString &name)
     requireRight(RestoreRight);
     // A plain file name; the server's own backup copies are never replaced.
     static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral(R"([A-Za-z0-9_\-][A-Za-z0-9_.\-]{0,99})")));
-    static const QRegularExpression ownCopy(QRegularExpression::anchoredPattern(QStringLiteral(R"(tvk_jxc\d+\.mdb)")),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // Nor their journals, the log's or the automatic copies' records.
+    static const QRegularExpression ownCopy(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"((tvk_jxc\d+\.mdb|logfile\.mdb|auto)([.\-].*)?)")),
+        QRegularExpression::CaseInsensitiveOption);
     if (!plain.match(name).hasMatch() || ownCopy.match(name).hasMatch())
         throw MethodError(QStringLiteral("上传文件名无效: \"%1\"").arg(quoted(name)));
     if (!QDir().mkpath(m_context.folder.backupDir()))
@@ -857,27 +942,126 @@ QString TFWQ::restoreSource(const QString &filepart) const
     return real;
 }
 
-void TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
+QString TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
 {
     requireRight(RestoreRight);
-    const int number = accountSetNumber(dataNum, false);
+    refuseDuringTransaction("恢复", true);
+    const int number = ownAccountSet(dataNum, false);
+    // Who may sign in, and with what rights, is 用户及权限's to change.
+    const bool keepUsers = !readRights().holds(UsersRight);
     const QString source = restoreSource(filepart);
     // An upload is spent by its restore, whatever the outcome; a file an
     // operator put into DataBack stays.
     const auto spent = qScopeGuard([this, &source] { m_transfer.removeFinishedUpload(source); });
-    refuseDuringTransaction("恢复", true);
     QString why;
     if (!storage::isAccountSetFile(source, &why))
-        throw MethodError(QStringLiteral("恢复文件无效: %1").arg(why));
-    const Reopen reopen(*this, number);
-    storage::Store::Claim exclusive;
-    if (!m_context.store->tryExclusive(number, &exclusive))
-        throw MethodError(QStringLiteral("帐套 %1 正在使用，不能恢复").arg(dataNum));
-    try {
-        m_context.store->restore(source, number);
-    } catch (const DatabaseError &error) {
-        throw MethodError(QStringLiteral("恢复失败: %1").arg(error.message()));
+        throw MethodError(QStringLiteral("恢复文件无效: %1").arg(withinSite(why)));
+    {
+        const Reopen reopen(*this, number);
+        storage::Store::Claim exclusive;
+        if (!m_context.store->tryExclusive(number, &exclusive))
+            throw MethodError(QStringLiteral("帐套 %1 正在使用，不能恢复").arg(dataNum));
+        // The trail goes on: what happened after the backup stays recorded.
+        QStringList keep{QString::fromLatin1(storage::audit::table())};
+        if (keepUsers)
+            keep.append(QStringLiteral("YH"));
+        try {
+            m_context.store->restore(source, number, keep);
+        } catch (const DatabaseError &error) {
+            throw MethodError(QStringLiteral("恢复失败: %1").arg(withinSite(error.message())));
+        }
     }
+    recordRestore(number, filepart, source, keepUsers);
+    // Rights may differ now: every session reads its user's again.
+    m_context.usersChanged.fetch_add(1);
+    return keepUsers ? QStringLiteral("已保留帐套当前的用户、密码及权限")
+                     : QStringLiteral("已恢复备份中的用户、密码及权限");
+}
+
+void TFWQ::recordRestore(int number, const QString &filepart, const QString &source, bool keptUsers)
+{
+    QJsonObject event{{QStringLiteral("file"), QFileInfo(filepart).fileName()},
+                      {QStringLiteral("sha256"), fileHash(source)},
+                      {QStringLiteral("users"), keptUsers ? QStringLiteral("kept") : QStringLiteral("restored")}};
+    // The chain the backup brought, by its length and last link.
+    const storage::AuditCheck brought = storage::auditTrailOfFile(source);
+    event.insert(QStringLiteral("backupRecords"), brought.count);
+    event.insert(QStringLiteral("backupLast"), brought.last);
+    try {
+        OpenFile set = m_accountSet.is(number) ? OpenFile() : serverDatabase(number);
+        storage::Connection &connection = set ? *set.connection : *m_accountSet.connection;
+        connection.appendAuditEvent(QStringLiteral("restore"),
+                                    QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+    } catch (const DatabaseError &error) {
+        throw MethodError(QStringLiteral("已恢复，但无法写入审计记录: %1").arg(error.message()));
+    }
+}
+
+QJsonArray TFWQ::AuditTrail(const QJsonObject &filter)
+{
+    requireSignedIn(QStringLiteral("AuditTrail"));
+    storage::AuditFilter wanted;
+    wanted.from = filter.value(QStringLiteral("from")).toString();
+    wanted.to = filter.value(QStringLiteral("to")).toString();
+    wanted.user = filter.value(QStringLiteral("user")).toString();
+    wanted.computer = filter.value(QStringLiteral("computer")).toString();
+    wanted.table = filter.value(QStringLiteral("table")).toString();
+    wanted.key = filter.value(QStringLiteral("key")).toString();
+    wanted.limit = std::clamp(filter.value(QStringLiteral("limit")).toInt(10000), 1, 100000);
+    // One row's history is for whoever may see the row; the whole trail is
+    // the operation log's.
+    if (wanted.table.isEmpty() || wanted.key.isEmpty())
+        requireRight(OperationLogRight);
+    OpenFile set = serverDatabase(m_user->accountSet);
+    const QList<storage::AuditRecord> records = set.connection->auditRecords(wanted);
+    QJsonArray found;
+    QHash<qint64, QString> causes;
+    for (const storage::AuditRecord &record : records) {
+        if (!causes.contains(record.batch))
+            causes.insert(record.batch, causeOf(*set.connection, record.batch));
+        found.append(QJsonObject{{QStringLiteral("id"), record.id},
+                                 {QStringLiteral("at"), record.at},
+                                 {QStringLiteral("user"), record.user},
+                                 {QStringLiteral("computer"), record.computer},
+                                 {QStringLiteral("address"), record.address},
+                                 {QStringLiteral("table"), record.table},
+                                 {QStringLiteral("key"), record.key},
+                                 {QStringLiteral("kind"), record.kind},
+                                 {QStringLiteral("changes"), record.changes},
+                                 {QStringLiteral("cause"), causes.value(record.batch)},
+                                 {QStringLiteral("hash"), record.hash}});
+    }
+    return found;
+}
+
+QString TFWQ::causeOf(storage::Connection &connection, qint64 batch)
+{
+    // The document written in the same commit, when there is one.
+    static const QStringList documents = {
+        QStringLiteral("T_ZC_JC"),   QStringLiteral("T_ZC_ZYSQ"), QStringLiteral("T_ZC_BFSQ"), QStringLiteral("T_ZC_SQXL"),
+        QStringLiteral("T_ZC_BY"),   QStringLiteral("T_ZC_JX"),   QStringLiteral("T_ZC_PD"),   QStringLiteral("T_ZC_SG"),
+        QStringLiteral("T_ZC_DR"),   QStringLiteral("T_ZC_ZJ_RUN")};
+    storage::AuditFilter same;
+    same.batch = batch;
+    same.limit = 1000;
+    for (const storage::AuditRecord &record : connection.auditRecords(same)) {
+        if (documents.contains(record.table, Qt::CaseInsensitive))
+            return record.table.toUpper() + u'/' + record.key;
+    }
+    return {};
+}
+
+QJsonObject TFWQ::VerifyAudit()
+{
+    requireRight(OperationLogRight);
+    OpenFile set = serverDatabase(m_user->accountSet);
+    storage::AuditFilter all;
+    all.limit = 0;
+    const storage::AuditCheck check = storage::audit::check(set.connection->auditRecords(all));
+    return QJsonObject{{QStringLiteral("ok"), check.ok},
+                       {QStringLiteral("count"), check.count},
+                       {QStringLiteral("last"), check.last},
+                       {QStringLiteral("broken"), check.broken}};
 }
 
 int TFWQ::ZTInUse(const QString &id)

@@ -4,6 +4,8 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -59,6 +61,8 @@ public:
     // Whether the signed-in user holds right `position` as YH says now.
     bool holdsRight(int position);
     bool signedIn() const { return m_user.has_value(); }
+    // Who is signed in, as "set/code"; empty before sign-in.
+    QString userKey() const;
     // Throws unless signed in.
     void requireSignedIn(const QString &what) const;
     void Sting(const QString &str);
@@ -91,7 +95,9 @@ public:
                      const QString &paramName, int flag);
     // A null array when the account set has no file.
     QByteArray BackUp_Data(const QString &dataNum);
-    void SetRecvert(const QString &filepart, const QString &dataNum);
+    // Restores the signed-in account set; its users, passwords and rights
+    // stay as they are unless the restorer holds 用户及权限. Returns which.
+    QString SetRecvert(const QString &filepart, const QString &dataNum);
     // How many other connections hold account set `id` open (initialisation
     // refuses to empty a set someone else is working in).
     int ZTInUse(const QString &id);
@@ -120,6 +126,14 @@ public:
     QCborArray AutoBackups();
     QString AutoBackupFailure();
 
+    // The audit trail of the signed-in set, oldest first: one row's history
+    // (table and key given) for any signed-in user, the rest with 系统操作日志.
+    QJsonArray AuditTrail(const QJsonObject &filter);
+    // Walks the set's whole chain: ok, count, last hash, the first broken id.
+    QJsonObject VerifyAudit();
+
+    // Whether a transaction of this session is open (it may hold locks).
+    bool inTransaction() const;
     // Rolls back the transactions of a silent client; true when there were any.
     bool abandonTransactions(const QString &why);
 
@@ -167,6 +181,19 @@ private:
     // Brings an account set (or the master) up to the current tables.
     void upgrade(OpenFile &file);
     int accountSetNumber(const QString &text, bool allowMaster) const;
+    // The set a backup or restore may act on: the one signed in to (the
+    // master with 帐套设置).
+    int ownAccountSet(const QString &text, bool allowMaster);
+    // A restore is an event of the set's trail: the file, its hash, the
+    // chain it brought, and whether the users were kept.
+    void recordRestore(int number, const QString &filepart, const QString &source, bool keptUsers);
+    // "TABLE/KEY" of the document written in the same commit, or empty.
+    static QString causeOf(storage::Connection &connection, qint64 batch);
+    // Who this session's changes are recorded as in the audit trail.
+    storage::AuditActor auditActor() const;
+    void applyAuditActor();
+    // A message naming files under the site folder by their relative path.
+    QString withinSite(const QString &message) const;
     void transaction(OpenFile &file, const QString &str, const char *what);
     // File methods must not drop work the caller has not committed.
     // `masterToo`: the master's transaction counts as well as the account set's.

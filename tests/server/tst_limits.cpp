@@ -27,7 +27,8 @@ bool servesNormalClient(const TestServer &server)
     try {
         auto client = server.connectToAccountSet();
         return client->open(Account, QStringLiteral("select count(*) from YH")).rows.value(0).value(0).toInt() == 1;
-    } catch (const RemoteError &) {
+    } catch (const RemoteError &e) {
+        fprintf(stderr, "YY %s\n", qPrintable(e.message()));
         return false;
     }
 }
@@ -43,6 +44,24 @@ qint64 residentBytes(qint64 pid, const QByteArray &field = "VmRSS:")
             return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return -1;
+}
+
+// Waits until the socket has handed everything to the system (a TLS socket
+// dropped earlier would never send it).
+void flushed(RawClient &client)
+{
+    QSslSocket &socket = client.socket();
+    while ((socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0) && socket.waitForBytesWritten(5000)) {
+    }
+}
+
+// 30 statements that never end, sent at once on a connection.
+QByteArray runaways(const QString &provider)
+{
+    QByteArray batch;
+    for (int id = 1; id <= 30; ++id)
+        batch += encodeFrame(RawClient::open(provider, Runaway, id).toCborValue().toCbor());
+    return batch;
 }
 
 QByteArray lengthOnly(quint32 length)
@@ -82,6 +101,10 @@ private:
     void idleTransaction(TestServer &server);
     void largeRepliesAtOnce(TestServer &server);
     void anonymousLargeValues(TestServer &server);
+    void pipelinedRunawaysThenGone(TestServer &server);
+    void anonymousPipelinedRunawaysThenGone(TestServer &server);
+    void silentLockHolder(TestServer &server);
+    void unreadRepliesOfOneUser(TestServer &server);
 };
 
 void TestLimits::limitCases_data()
@@ -103,6 +126,11 @@ void TestLimits::limitCases_data()
     QTest::newRow("idle transaction") << QStringList{"--idle-transaction", "1"} << 0 << &TestLimits::idleTransaction;
     QTest::newRow("large replies at once") << QStringList() << 0 << &TestLimits::largeRepliesAtOnce;
     QTest::newRow("anonymous large values") << QStringList() << 0 << &TestLimits::anonymousLargeValues;
+    QTest::newRow("pipelined runaways, client gone") << QStringList() << 0 << &TestLimits::pipelinedRunawaysThenGone;
+    QTest::newRow("pipelined runaways, anonymous") << QStringList() << 0 << &TestLimits::anonymousPipelinedRunawaysThenGone;
+    QTest::newRow("silent lock holder") << QStringList{"--lock-holder-idle", "1"} << 0 << &TestLimits::silentLockHolder;
+    QTest::newRow("unread replies of one user") << QStringList{"--reply-memory", "33554432"} << 0
+                                                << &TestLimits::unreadRepliesOfOneUser;
 }
 
 void TestLimits::limitCases()
@@ -375,6 +403,92 @@ void TestLimits::runawayStoppedByShutdown()
     QVERIFY(!server.output().contains(QStringLiteral("did not end")));
     QCOMPARE(server.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.process().exitCode(), 0);
+}
+
+void TestLimits::pipelinedRunawaysThenGone(TestServer &server)
+{
+    // Statements queue behind a running one; the client leaves meanwhile.
+    {
+        RawClient first(server.port());
+        RawClient second(server.port());
+        for (RawClient *client : {&first, &second}) {
+            client->hello();
+            QVERIFY(client->signIn());
+            client->sendBytes(runaways(QStringLiteral("DataSetProviderLogFile")));
+            flushed(*client);
+        }
+    }
+    QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
+    // What was queued behind is dropped, not run for nobody.
+    QVERIFY(servesNormalClient(server));
+}
+
+void TestLimits::anonymousPipelinedRunawaysThenGone(TestServer &server)
+{
+    {
+        RawClient first(server.port());
+        RawClient second(server.port());
+        for (RawClient *client : {&first, &second}) {
+            client->hello();
+            client->send(RawClient::call(QStringLiteral("SetZT"), {QStringLiteral("1")}));
+            QVERIFY(client->reply().value(QStringLiteral("ok")).toBool());
+            client->sendBytes(runaways(Account));
+            flushed(*client);
+        }
+        // Before sign-in only the account-set list is read, on either engine.
+        QVERIFY(errorOf(first.reply(30000)).contains(QStringLiteral("未登录的连接只能读取帐套列表")));
+    }
+    QVERIFY(servesNormalClient(server));
+}
+
+void TestLimits::silentLockHolder(TestServer &server)
+{
+    auto idle = server.connectToAccountSet();
+    idle->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    idle->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('idle', '1')"));
+
+    // Another writer waits for the lock only until the silent holder gives way.
+    auto writer = server.connectToAccountSet();
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('writer', '1')"));
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QVERIFY(server.waitForOutput(QStringLiteral("while others waited, rolled back")));
+
+    QVERIFY(remoteError([&] { idle->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('late', '1')")); })
+                .contains(QStringLiteral("事务已回滚，请重新操作")));
+    idle->call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+    QCOMPARE(writer->open(Account, QStringLiteral("select tableName from DH")).rows,
+             QList<QVariantList>({{QStringLiteral("writer")}}));
+}
+
+void TestLimits::unreadRepliesOfOneUser(TestServer &server)
+{
+    auto admin = server.connectToAccountSet();
+    admin->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, 'hoarder', '', '')"));
+    admin->call(QStringLiteral("SetUserPassword"), {QStringLiteral("2"), QStringLiteral("pw")});
+    // A user without rights asks for large results on two connections and
+    // reads none of them.
+    RawClient first(server.port());
+    RawClient second(server.port());
+    const QString large = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 8000) "
+                                         "select zeroblob(1000) from c");
+    for (RawClient *client : {&first, &second}) {
+        client->hello();
+        client->send(RawClient::call(QStringLiteral("SignIn"), {QStringLiteral("1"), QStringLiteral("hoarder"), QStringLiteral("pw")}));
+        QVERIFY(client->reply().value(QStringLiteral("result")).toBool());
+        QByteArray batch;
+        for (int id = 1; id <= 30; ++id)
+            batch += encodeFrame(RawClient::open(QStringLiteral("DataSetProviderLogFile"), large, id).toCborValue().toCbor());
+        client->sendBytes(batch);
+        flushed(*client);
+    }
+    // Another user's small queries meanwhile never fail for it.
+    for (int i = 0; i < 20; ++i) {
+        const QString error = remoteError([&] { admin->open(Account, QStringLiteral("select count(*) from T_ENTERPRISE")); });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    admin->exec(Account, QStringLiteral("delete from YH where YHCODE = 2"));
+    fprintf(stderr, "XX %d %s\n", int(server.process().state()), qPrintable(remoteError([&] { server.connectToAccountSet()->open(Account, QStringLiteral("select count(*) from YH")); })));
 }
 
 QTEST_GUILESS_MAIN(TestLimits)

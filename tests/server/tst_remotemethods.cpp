@@ -37,7 +37,7 @@ private slots:
     void badAccountSetNumbersTouchNoFile();
     void createZtReplacesWithFreshCopy();
     void delZtRefusedWhileAnotherSessionUsesIt();
-    void backupOfMissingSetIsEmpty();
+    void backupOfAnotherSetIsRefused();
     void backupReturnsTheFileAndRestoreBringsItBack();
     void restoreRefusesBadSources_data();
     void restoreRefusesBadSources();
@@ -223,24 +223,27 @@ void TestRemoteMethods::delZtRefusedWhileAnotherSessionUsesIt()
 
     QVERIFY(!remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
     admin->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")});
-    QVERIFY(remoteError([&] { admin->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/tvk_jxc1.mdb"), QStringLiteral("4")}); })
+    auto restorer = m_server->connectToAccountSet(QStringLiteral("4"));
+    QVERIFY(remoteError([&] { restorer->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/tvk_jxc1.mdb"), QStringLiteral("4")}); })
                 .contains(QStringLiteral("正在使用")));
     QCOMPARE(count(*user, Account, QStringLiteral("select count(*) from YH")), 1);
 
-    user.reset(); // the user's session ends with its connection
+    user.reset(); // the sessions end with their connections
+    restorer.reset();
     QTRY_VERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
     QVERIFY(!m_server->hasDatabase(4));
     // Deleting what is already gone is what was asked for.
     QVERIFY(remoteError([&] { admin->call(QStringLiteral("DelZT"), {QStringLiteral("4")}); }).isEmpty());
 }
 
-void TestRemoteMethods::backupOfMissingSetIsEmpty()
+void TestRemoteMethods::backupOfAnotherSetIsRefused()
 {
     auto client = m_server->connectToAccountSet();
     QVERIFY(!QFileInfo::exists(m_server->root() + QStringLiteral("/DataBack")));
-    const QCborValue copy = client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("7")});
-    QVERIFY(copy.isNull());
-    QVERIFY(QFileInfo(m_server->root() + QStringLiteral("/DataBack")).isDir());
+    // Only the set signed in to is backed up: another, missing or not, is refused.
+    QVERIFY(remoteError([&] { client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("7")}); })
+                .contains(QStringLiteral("只能备份或恢复已登录的帐套")));
+    QVERIFY(!QFileInfo::exists(m_server->dataFile(QStringLiteral("tvk_jxc7.mdb"))));
 }
 
 void TestRemoteMethods::backupReturnsTheFileAndRestoreBringsItBack()
@@ -426,7 +429,9 @@ void TestRemoteMethods::fileMethodsKeepTheCallersTransaction()
     QFETCH(bool, allowedInMasterTransaction);
     auto client = m_server->connectToAccountSet();
     client->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
-    client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("2")});
+    m_server->connectToAccountSet(QStringLiteral("2"))->call(QStringLiteral("BackUp_Data"), {QStringLiteral("2")});
+    // That session lets set 2 go once its connection has ended.
+    QTRY_COMPARE(client->call(QStringLiteral("ZTInUse"), {QStringLiteral("2")}).toInteger(), 0);
 
     client->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('pending', '1')"));

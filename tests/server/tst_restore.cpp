@@ -70,8 +70,17 @@ private slots:
     void uploadsAreCapped();
     void backupRestoresAndItsUploadGoes();
     void unfinishedUploadsGoAtStart();
+    void restoreKeepsUsersUnlessTheRestorerManagesThem_data();
+    void restoreKeepsUsersUnlessTheRestorerManagesThem();
+    void onlyTheSignedInSetIsBackedUpOrRestored();
+    void restoredFileBringsNoSchemaOfItsOwn();
+    void uploadNamesOfTheServersOwnFilesAreRefused_data();
+    void uploadNamesOfTheServersOwnFilesAreRefused();
 
 private:
+    // User 'clerk' (password "pw") holding 数据备份 and 数据恢复, and
+    // 用户及权限 when `managesUsers`, signed in to set 1.
+    std::unique_ptr<RemoteClient> clerk(RemoteClient &admin, bool managesUsers);
     // A backup of account set 1 holding a DH row 'kept'.
     QByteArray keptBackup(RemoteClient &client);
     // What DataBack/ holds, by name.
@@ -91,6 +100,20 @@ void TestRestore::init()
 void TestRestore::cleanup()
 {
     m_server.reset();
+}
+
+std::unique_ptr<RemoteClient> TestRestore::clerk(RemoteClient &admin, bool managesUsers)
+{
+    QString rights(110, u'0');
+    rights[44] = rights[45] = u'1';
+    if (managesUsers)
+        rights[46] = u'1';
+    admin.exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (2, 'clerk', '%1', '')").arg(rights));
+    admin.call(QStringLiteral("SetUserPassword"), {QStringLiteral("2"), QStringLiteral("pw")});
+    auto client = m_server->connect();
+    if (!client->call(QStringLiteral("SignIn"), {QStringLiteral("1"), QStringLiteral("clerk"), QStringLiteral("pw")}).toBool())
+        return {};
+    return client;
 }
 
 QByteArray TestRestore::keptBackup(RemoteClient &client)
@@ -223,6 +246,94 @@ void TestRestore::unfinishedUploadsGoAtStart()
     QVERIFY(m_server->start());
     QCOMPARE(backFolder(), QStringList({QStringLiteral("by-hand.bak"), QStringLiteral("tvk_jxc1.mdb")}));
     verifySetKept();
+}
+
+void TestRestore::restoreKeepsUsersUnlessTheRestorerManagesThem_data()
+{
+    QTest::addColumn<bool>("managesUsers");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("backup and restore rights only") << false << QStringLiteral("已保留帐套当前的用户、密码及权限");
+    QTest::newRow("with 用户及权限") << true << QStringLiteral("已恢复备份中的用户、密码及权限");
+}
+
+void TestRestore::restoreKeepsUsersUnlessTheRestorerManagesThem()
+{
+    QFETCH(bool, managesUsers);
+    QFETCH(QString, told);
+    auto admin = m_server->connectToAccountSet();
+    auto restorer = clerk(*admin, managesUsers);
+    QVERIFY(restorer);
+    // His own copy, changed: every right his, admin's password his, and a
+    // planted user with every right.
+    const QByteArray forged = changed(keptBackup(*restorer),
+                                      QStringLiteral("update YH set YHQX = '%1';"
+                                                     "update YH set YHMM = (select YHMM from YH where YHMC = 'clerk') where YHMC = 'admin';"
+                                                     "insert into YH (YHCODE, YHMC, YHQX, BZ, YHMM)"
+                                                     " select 9, 'planted', YHQX, '', YHMM from YH where YHMC = 'clerk'")
+                                          .arg(QString(110, u'1')));
+    // A restore needs the set to itself.
+    admin.reset();
+    QTRY_COMPARE(restorer->call(QStringLiteral("ZTInUse"), {QStringLiteral("1")}).toInteger(), 0);
+    QCOMPARE(restorer->call(QStringLiteral("SetRecvert"), {upload(*restorer, forged), QStringLiteral("1")}).toString(), told);
+
+    const auto signsIn = [this](const QString &user, const QString &password) {
+        return m_server->connect()->call(QStringLiteral("SignIn"), {QStringLiteral("1"), user, password}).toBool();
+    };
+    QCOMPARE(signsIn(QStringLiteral("planted"), QStringLiteral("pw")), managesUsers);
+    QCOMPARE(signsIn(QStringLiteral("admin"), QStringLiteral("pw")), managesUsers);
+    QCOMPARE(signsIn(QStringLiteral("admin"), QStringLiteral("407259")), !managesUsers);
+    // The books came back either way.
+    QCOMPARE(restorer->open(Account, QStringLiteral("select count(*) from DH where tableName = 'kept'")).rows.value(0).value(0).toInt(), 1);
+    // Without 用户及权限 the restorer keeps only what he held.
+    const QString rights = restorer->open(Account, QStringLiteral("select YHQX from YH where YHMC = 'clerk'")).rows.value(0).value(0).toString();
+    QCOMPARE(rights == QString(110, u'1'), managesUsers);
+}
+
+void TestRestore::onlyTheSignedInSetIsBackedUpOrRestored()
+{
+    auto admin = m_server->connectToAccountSet();
+    admin->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    auto restorer = clerk(*admin, false);
+    QVERIFY(restorer);
+    const QString path = upload(*restorer, keptBackup(*restorer));
+    const QString otherSet = QStringLiteral("只能备份或恢复已登录的帐套");
+    QVERIFY(remoteError([&] { restorer->call(QStringLiteral("BackUp_Data"), {QStringLiteral("2")}); }).contains(otherSet));
+    QVERIFY(remoteError([&] { restorer->call(QStringLiteral("BackUp_Open"), {QStringLiteral("2")}); }).contains(otherSet));
+    QVERIFY(remoteError([&] { restorer->call(QStringLiteral("SetRecvert"), {path, QStringLiteral("2")}); }).contains(otherSet));
+    // The master (the list of sets) is 帐套设置's.
+    QCOMPARE(remoteError([&] { restorer->call(QStringLiteral("BackUp_Open"), {QStringLiteral("0")}); }),
+             QStringLiteral("您的权限不够，请与管理员联系！"));
+    // Signed in to the other set, the same user may.
+    auto second = m_server->connectToAccountSet(QStringLiteral("2"));
+    QVERIFY(!second->call(QStringLiteral("BackUp_Data"), {QStringLiteral("2")}).toByteArray().isEmpty());
+}
+
+void TestRestore::restoredFileBringsNoSchemaOfItsOwn()
+{
+    auto client = m_server->connectToAccountSet();
+    // An index of the file's own would make every later document number
+    // with the same counter fail.
+    const QByteArray forged = changed(keptBackup(*client), QStringLiteral("create unique index planted on DH(dh)"));
+    client->call(QStringLiteral("SetRecvert"), {upload(*client, forged), QStringLiteral("1")});
+    client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('other', '1')"));
+    QCOMPARE(client->open(Account, QStringLiteral("select count(*) from DH where dh = '1'")).rows.value(0).value(0).toInt(), 2);
+}
+
+void TestRestore::uploadNamesOfTheServersOwnFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a set's copy") << QStringLiteral("tvk_jxc1.mdb");
+    QTest::newRow("its journal") << QStringLiteral("tvk_jxc1.mdb-journal");
+    QTest::newRow("its WAL") << QStringLiteral("TVK_JXC2.MDB-wal");
+    QTest::newRow("the log's") << QStringLiteral("LogFile.mdb");
+    QTest::newRow("the automatic copies' failure") << QStringLiteral("auto-failed.txt");
+}
+
+void TestRestore::uploadNamesOfTheServersOwnFilesAreRefused()
+{
+    QFETCH(QString, name);
+    auto client = m_server->connectToAccountSet();
+    QVERIFY(remoteError([&] { client->call(QStringLiteral("Restore_Open"), {name}); }).contains(QStringLiteral("上传文件名无效")));
 }
 
 QTEST_GUILESS_MAIN(TestRestore)

@@ -50,6 +50,18 @@ void TestStatementGuard::verdicts_data()
     QTest::newRow("function in from") << "select * from generate_series(1, 10)" << refused << "generate_series()";
     QTest::newRow("select into") << "select * into COPYOFDH from DH" << refused << "SELECT INTO";
     QTest::newRow("column of another schema") << "select set1_g1.yh.yhmm from YH" << refused << "set1_g1.yh.yhmm";
+    // A silent client holding row locks would hold every writer back.
+    QTest::newRow("for update") << "select * from T_ENTERPRISE for update" << refused << "FOR UPDATE/SHARE";
+    QTest::newRow("for share in a subquery") << "select * from T where a in (select b from D for share)" << refused
+                                             << "FOR UPDATE/SHARE";
+    QTest::newRow("advisory lock") << "select pg_advisory_lock(1)" << refused << "pg_advisory_lock()";
+    // Internal names and other sets' tables are not for clients to see.
+    QTest::newRow("current_user") << "select current_user" << refused << "CURRENT_USER/CURRENT_SCHEMA";
+    QTest::newRow("current_schema") << "select 1 from ZT where current_schema = 'x'" << refused
+                                    << "CURRENT_USER/CURRENT_SCHEMA";
+    QTest::newRow("regclass probe") << "select 'set2_g4.yh'::regclass" << refused << "::regclass";
+    QTest::newRow("oid cast") << "select cast(1 as oid)" << refused << "::oid";
+    QTest::newRow("current_date stays") << "select * from T where d = current_date" << allowed << "";
 }
 
 void TestStatementGuard::verdicts()

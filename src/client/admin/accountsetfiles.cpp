@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QDateTime>
 
+#include "certificatepins.h"
 #include "environment.h"
 #include "filetransfer.h"
+#include "loginvalues.h"
+#include "serverini.h"
+#include "sessionsignin.h"
 #include "remoteclient.h"
 #include "remoteerror.h"
 
@@ -42,6 +46,25 @@ AccountSetFiles::AccountSetFiles(RemoteClient &connection)
 {
 }
 
+AccountSetFiles::~AccountSetFiles() = default;
+
+RemoteClient &AccountSetFiles::signedInTo(const QString &number)
+{
+    if (number == loginValues().CurZtNo)
+        return m_connection;
+    if (m_other && m_otherSet == number)
+        return *m_other;
+    auto other = std::make_unique<RemoteClient>(m_connection.replyTimeout());
+    connectToSiteServer(*other, serverHost(), serverPort());
+    Credentials credentials = currentCredentials();
+    credentials.accountSet = number;
+    if (!signIn(*other, credentials))
+        throw RemoteError(QStringLiteral("不能以当前用户登录帐套 %1（该帐套没有此用户或密码不同）").arg(number));
+    m_other = std::move(other);
+    m_otherSet = number;
+    return *m_other;
+}
+
 QCborValue AccountSetFiles::callFileMethod(const QString &method, const QCborArray &args)
 {
     FileMethodScope scope(m_connection);
@@ -60,25 +83,27 @@ void AccountSetFiles::remove(const QString &number)
 
 void AccountSetFiles::backUp(const QString &number, const QString &localFile)
 {
-    FileMethodScope scope(m_connection);
+    RemoteClient &connection = signedInTo(number);
+    FileMethodScope scope(connection);
     try {
-        if (!FileTransfer(m_connection).download(number, localFile))
+        if (!FileTransfer(connection).download(number, localFile))
             throw RemoteError(QStringLiteral("帐套 %1 没有数据文件").arg(number));
     } catch (const FileTransferError &error) {
         throw RemoteError(error.message());
     }
 }
 
-void AccountSetFiles::restore(const QString &localFile, const QString &number)
+QString AccountSetFiles::restore(const QString &localFile, const QString &number)
 {
-    FileMethodScope scope(m_connection);
+    RemoteClient &connection = signedInTo(number);
+    FileMethodScope scope(connection);
     // A name of this workstation and moment, so two restores never share an upload.
     const QString name = QStringLiteral("restore-%1-%2.bak")
                              .arg(environment::computerName(),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
     try {
-        const QString serverPath = FileTransfer(m_connection).upload(localFile, name);
-        m_connection.call(QStringLiteral("SetRecvert"), {serverPath, number});
+        const QString serverPath = FileTransfer(connection).upload(localFile, name);
+        return connection.call(QStringLiteral("SetRecvert"), {serverPath, number}).toString();
     } catch (const FileTransferError &error) {
         throw RemoteError(error.message());
     }
@@ -93,7 +118,9 @@ QStringList AccountSetFiles::automaticCopies()
     return paths;
 }
 
-void AccountSetFiles::restoreAutomaticCopy(const QString &serverPath, const QString &number)
+QString AccountSetFiles::restoreAutomaticCopy(const QString &serverPath, const QString &number)
 {
-    callFileMethod(QStringLiteral("SetRecvert"), {serverPath, number});
+    RemoteClient &connection = signedInTo(number);
+    FileMethodScope scope(connection);
+    return connection.call(QStringLiteral("SetRecvert"), {serverPath, number}).toString();
 }

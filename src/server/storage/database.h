@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "audittrail.h"
 #include "resultset.h"
 #include "rowsink.h"
 
@@ -77,6 +78,8 @@ struct StatementPolicy
     // The session's user may not manage users: on PostgreSQL its role
     // cannot write table YH either (the write rights refuse it on both).
     bool protectUsers = false;
+    // The audit trail is neither read nor written by client statements.
+    bool hideAuditTrail = false;
     // Asked for every table a client statement writes, and for an update
     // once for each column it changes (`column` empty for inserts and
     // deletes); false refuses the statement with noWriteRightMessage().
@@ -136,6 +139,21 @@ public:
     // Caps the file at `pages` pages: the engine's own "disk full".
     virtual void limitPageCount(qint64 pages) = 0;
 
+    // The audit trail of an account set (nothing on other databases): who
+    // the connection's changes are recorded as, the records, and events.
+    virtual void setAuditActor(const AuditActor &actor) { Q_UNUSED(actor); }
+    virtual QList<AuditRecord> auditRecords(const AuditFilter &filter)
+    {
+        Q_UNUSED(filter);
+        return {};
+    }
+    // Appends an event record, in a transaction of its own unless one is open.
+    virtual void appendAuditEvent(const QString &kind, const QString &changes)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(changes);
+    }
+
     ResultSet query(const QString &sql);
 };
 
@@ -145,6 +163,12 @@ std::unique_ptr<Connection> openDatabase(const QString &path, OpenMode mode);
 // into `target`, which is created or overwritten. The copy is a
 // self-contained file.
 void copyDatabase(const QString &source, const QString &target);
+// Replaces `target` by a new database made by `schemaScript` holding the
+// rows of `source`'s tables of the same names (the columns both have): no
+// constraint, index, default or trigger of the source comes along.
+// The tables `keep` names take their rows from `target` as it was.
+void copyRowsIntoSchema(const QString &source, const QString &target, const QString &schemaScript,
+                        const QStringList &keep = {});
 
 // True when `path` is a readable database holding every table named.
 bool isDatabaseWithTables(const QString &path, const QStringList &tables, QString *why);

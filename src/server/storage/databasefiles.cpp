@@ -7,9 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "sqliteconnection.h"
+#include "sqltext.h"
 
 namespace storage {
 
@@ -119,11 +121,72 @@ void copyDatabase(const QString &source, const QString &target)
     }
 }
 
+void copyRowsIntoSchema(const QString &source, const QString &target, const QString &schemaScript,
+                        const QStringList &keep)
+{
+    if (!QFileInfo(source).isFile())
+        throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(QFileInfo(source).fileName()));
+    const QString part = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        {
+            RawDatabase to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // Nothing in the source's schema may run code here.
+            sqlite3_db_config(to.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(to.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            to.exec(schemaScript.toUtf8().constData());
+            to.exec(("attach database " + sqlQuoted(source) + " as restored").toUtf8().constData());
+            if (!keep.isEmpty())
+                to.exec(("attach database " + sqlQuoted(target) + " as kept").toUtf8().constData());
+            to.exec("begin");
+            const QStringList sourceTables = to.column("select name from restored.sqlite_master where type = 'table'");
+            const QStringList keptTables =
+                keep.isEmpty() ? QStringList() : to.column("select name from kept.sqlite_master where type = 'table'");
+            for (const QString &table : to.column("select name from main.sqlite_master where type = 'table' "
+                                                  "and name not like 'sqlite\\_%' escape '\\'")) {
+                const bool kept = keep.contains(table, Qt::CaseInsensitive);
+                const QString from = kept ? QStringLiteral("kept") : QStringLiteral("restored");
+                const QStringList &fromTables = kept ? keptTables : sourceTables;
+                const auto found = std::find_if(fromTables.begin(), fromTables.end(), [&table](const QString &name) {
+                    return name.compare(table, Qt::CaseInsensitive) == 0;
+                });
+                if (found == fromTables.end())
+                    continue; // an older file: the table keeps what the schema put there
+                const QStringList theirs = to.column(("select lower(name) from pragma_table_info(" + sqlQuoted(*found)
+                                                      + ", " + sqlQuoted(from) + ")").toUtf8().constData());
+                QStringList shared;
+                for (const QString &column : to.column(("select name from pragma_table_info(" + sqlQuoted(table)
+                                                        + ", 'main')").toUtf8().constData())) {
+                    if (theirs.contains(column.toLower()))
+                        shared.append(sqlIdentifier(column));
+                }
+                to.exec(("delete from main." + sqlIdentifier(table)).toUtf8().constData());
+                if (shared.isEmpty())
+                    continue;
+                const QString columns = shared.join(u", ");
+                to.exec(("insert into main." + sqlIdentifier(table) + " (" + columns + ") select " + columns + " from "
+                         + from + u'.' + sqlIdentifier(*found))
+                            .toUtf8()
+                            .constData());
+            }
+            to.exec("commit");
+            to.exec("detach database restored");
+            if (!keep.isEmpty())
+                to.exec("detach database kept");
+            to.exec("pragma journal_mode = delete");
+            to.column("pragma quick_check");
+        }
+        replaceDatabaseFile(part, target);
+    } catch (...) {
+        removeDatabaseFiles(part);
+        throw;
+    }
+}
+
 bool isDatabaseWithTables(const QString &path, const QStringList &tables, QString *why)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
-        *why = QStringLiteral("文件不存在或不可读: %1").arg(path);
+        *why = QStringLiteral("文件不存在或不可读: %1").arg(info.fileName());
         return false;
     }
     try {

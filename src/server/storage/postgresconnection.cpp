@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "jetdialect.h"
+#include "lockwaits.h"
 #include "pictureselect.h"
 #include "postgresguard.h"
 #include "schema.h"
@@ -25,6 +26,8 @@ namespace {
 
 // How often a running statement looks at its policy.
 constexpr int PollMs = 100;
+// A write running longer than this counts as waiting for a lock.
+constexpr qint64 LockSuspectMs = 200;
 // How long a statement's answer is looked for before sleeping on it.
 constexpr qint64 SpinNs = 30000;
 
@@ -251,6 +254,20 @@ void PostgresConnection::release()
 
 QByteArray PostgresConnection::settings() const
 {
+    return policySettings() + "; " + actorSettings();
+}
+
+QByteArray PostgresConnection::actorSettings() const
+{
+    // Who the audit trail records: set by the server only, since client
+    // statements can neither SET nor call set_config.
+    const auto literal = [](const QString &text) { return '\'' + text.toUtf8().replace('\'', "''") + '\''; };
+    return "SET asset.user = " + literal(m_actor.user) + "; SET asset.computer = " + literal(m_actor.computer)
+           + "; SET asset.address = " + literal(m_actor.address);
+}
+
+QByteArray PostgresConnection::policySettings() const
+{
     if (!m_hasPolicy)
         return "RESET ROLE; SET search_path = " + m_searchPath;
     const QByteArray role = m_policy.anonymous      ? "asset_anonymous"
@@ -425,6 +442,10 @@ bool PostgresConnection::waitForResult(bool first)
             return false;
         if (m_cancelled || !m_running.isValid())
             continue;
+        // A write outside a transaction that takes this long is most likely
+        // waiting for rows a silent transaction locked.
+        if (m_runningWrite && !m_lockWait && !m_explicitTransaction && m_running.elapsed() > LockSuspectMs)
+            m_lockWait.emplace();
         QString reason;
         const qint64 limit = m_policy.timeLimitMs;
         if (m_hasPolicy && limit > 0 && m_running.elapsed() > limit)
@@ -469,7 +490,9 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
     m_stopReason.clear();
     m_cancelled = false;
     m_running.start();
+    m_runningWrite = !sink;
     const auto finished = qScopeGuard([this, &sql] {
+        m_lockWait.reset();
         const qint64 elapsed = m_running.elapsed();
         m_running.invalidate();
         if (m_policy.finished)
@@ -565,14 +588,15 @@ qint64 PostgresConnection::runParameterized(const PostgresLiterals &statement, c
     if (savepoint)
         runTrusted("ROLLBACK TO SAVEPOINT asset_statement");
     runTrusted("DEALLOCATE " + name);
-    m_backend->prepared.remove(m_backend->settings + '\n' + preparedKey(statement));
+    m_backend->prepared.remove(policySettings() + '\n' + preparedKey(statement));
     return runChecked(sql, sink, nullptr);
 }
 
 QByteArray PostgresConnection::preparedName(const PostgresLiterals &statement, bool savepoint)
 {
-    // The role and search path are part of what a statement means.
-    const QByteArray key = m_backend->settings + '\n' + preparedKey(statement);
+    // The role and search path are part of what a statement means (who
+    // makes it is not).
+    const QByteArray key = policySettings() + '\n' + preparedKey(statement);
     QHash<QByteArray, PostgresBackend::Prepared> &prepared = m_backend->prepared;
     const auto known = prepared.find(key);
     if (known != prepared.end()) {
@@ -754,6 +778,8 @@ qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
         }
         if (state == u"55P03")
             failWith(QStringLiteral("database is locked"));
+        if (state == u"53400" && error.contains(u"temp_file_limit"))
+            failWith(QStringLiteral("查询所需的临时文件超过服务器的限制，请缩小查询范围"));
         failWith(error);
     }
     if (sink) {
@@ -882,8 +908,9 @@ void PostgresConnection::beginTransaction()
     // Writers queue on the database's row, as SQLite's immediate
     // transactions do; readers never wait.
     try {
-        runTrusted("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '15s'; SELECT public.asset_lock_writer("
-                   + QByteArray::number(m_number) + ")");
+        const LockWait waiting;
+        runTrusted("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" + QByteArray::number(lockWaitMs())
+                   + "ms'; SELECT public.asset_lock_writer(" + QByteArray::number(m_number) + ")");
     } catch (const DatabaseError &) {
         if (isLost())
             failLost(QStringLiteral("数据库连接中断，请重新操作"));
@@ -975,10 +1002,12 @@ void PostgresConnection::applyRole()
 void PostgresConnection::checkAgainstPolicy(const PostgresGuard::Findings &found) const
 {
     if (m_hasPolicy && m_policy.anonymous) {
-        for (const QString &function : found.functions) {
-            if (!anonymousMayCall(function))
-                throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(anonymousRefusal()));
-        }
+        // As on SQLite: the account-set list, nothing that computes.
+        const bool computes = found.commonTableExpressions
+                              || std::any_of(found.functions.begin(), found.functions.end(),
+                                             [](const QString &function) { return !anonymousMayCall(function); });
+        if (computes)
+            throw DatabaseError(QStringLiteral("语句被服务器拒绝: 不允许 %1").arg(anonymousRefusal()));
     }
     if (!m_hasPolicy || !m_policy.mayWrite)
         return;
@@ -1003,6 +1032,74 @@ void PostgresConnection::setPolicy(const StatementPolicy &policy)
 void PostgresConnection::limitPageCount(qint64)
 {
     // PostgreSQL has no page cap per database; the disk is the limit.
+}
+
+void PostgresConnection::setAuditActor(const AuditActor &actor)
+{
+    m_actor = actor;
+}
+
+void PostgresConnection::asServer(const std::function<void()> &work)
+{
+    const Hold hold(*this);
+    m_backend->settings.clear();
+    runTrusted("RESET ROLE; SET search_path = " + m_searchPath);
+    const auto restore = qScopeGuard([this] { applyRole(); });
+    work();
+}
+
+QList<AuditRecord> PostgresConnection::auditRecords(const AuditFilter &filter)
+{
+    QByteArray sql = "SELECT id, batch, at, user_name, computer, address, table_name, row_key, kind, changes, previous, hash"
+                     " FROM " + quotedIdentifier(m_schema) + ".asset_audit WHERE true";
+    QList<QByteArray> parameters;
+    const auto where = [&](const char *condition, const QString &value) {
+        if (value.isEmpty())
+            return;
+        parameters.append(value.toUtf8());
+        sql += QByteArray(" AND ") + QByteArray(condition).replace("$$", QByteArray("$").append(QByteArray::number(parameters.size())));
+    };
+    where("at >= $$", filter.from);
+    where("at < $$ || ' 99'", filter.to);
+    where("user_name = $$", filter.user);
+    where("computer = $$", filter.computer);
+    where("lower(table_name) = lower($$)", filter.table);
+    where("lower(row_key) = lower($$)", filter.key);
+    if (filter.batch > 0)
+        sql += " AND batch = " + QByteArray::number(filter.batch);
+    sql += " ORDER BY id";
+    if (filter.limit > 0)
+        sql += " LIMIT " + QByteArray::number(filter.limit);
+    QList<AuditRecord> found;
+    asServer([&] {
+        if (rows("SELECT to_regclass($1)", {quotedIdentifier(m_schema) + ".asset_audit"}).value(0).value(0).isEmpty())
+            return;
+        for (const QStringList &row : rows(sql, parameters)) {
+            AuditRecord record;
+            record.id = row.value(0).toLongLong();
+            record.batch = row.value(1).toLongLong();
+            record.at = row.value(2);
+            record.user = row.value(3);
+            record.computer = row.value(4);
+            record.address = row.value(5);
+            record.table = row.value(6);
+            record.key = row.value(7);
+            record.kind = row.value(8);
+            record.changes = row.value(9);
+            record.previous = row.value(10);
+            record.hash = row.value(11);
+            found.append(record);
+        }
+    });
+    return found;
+}
+
+void PostgresConnection::appendAuditEvent(const QString &kind, const QString &changes)
+{
+    asServer([&] {
+        runTrusted(actorSettings());
+        rows("SELECT public.asset_audit_append($1, '', '', $2, $3)", {m_schema.toUtf8(), kind.toUtf8(), changes.toUtf8()});
+    });
 }
 
 } // namespace storage

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "database.h"
+#include "lockwaits.h"
 #include "postgresguard.h"
 #include "postgresliterals.h"
 #include "postgrespool.h"
@@ -54,6 +56,9 @@ public:
     void abandonTransaction(const QString &why) override;
     void setPolicy(const StatementPolicy &policy) override;
     void limitPageCount(qint64 pages) override;
+    void setAuditActor(const AuditActor &actor) override;
+    QList<AuditRecord> auditRecords(const AuditFilter &filter) override;
+    void appendAuditEvent(const QString &kind, const QString &changes) override;
 
     // The server's own statement text, as it is (several allowed). Only
     // while a session is held: in a transaction, or without a pool.
@@ -62,6 +67,9 @@ public:
     // the schema's own search path, in a savepoint of its own: a failure
     // undoes only what `work` did. The role and path come back after.
     void asOwner(const std::function<void()> &work);
+    // The server's own `work`, as the owner on the schema's own search path
+    // (in or out of a transaction); the role and path come back after.
+    void asServer(const std::function<void()> &work);
     // The server's own query: the rows' values as text (null as a null string).
     QList<QStringList> rows(const QByteArray &sql, const QList<QByteArray> &parameters = {});
     pg_conn *handle() const { return m_conn; }
@@ -81,6 +89,9 @@ private:
     void release();
     // The role and search path the session's statements run with.
     QByteArray settings() const;
+    // The role and search path alone (what a prepared statement depends on).
+    QByteArray policySettings() const;
+    QByteArray actorSettings() const;
     void applySettings();
     // Refuses what the session's policy does not allow of a checked statement.
     void checkAgainstPolicy(const PostgresGuard::Findings &found) const;
@@ -128,12 +139,18 @@ private:
     bool m_broken = false;
     int m_number = 0;
     QString m_schema;
+    // Who the audit trail's row triggers record (session settings).
+    AuditActor m_actor;
     QByteArray m_searchPath;
     StatementPolicy m_policy;
     bool m_hasPolicy = false;
     QElapsedTimer m_running;
     QString m_stopReason;
     bool m_cancelled = false;
+    // The running client statement writes; and whether it counts among the
+    // sessions waiting for a lock.
+    bool m_runningWrite = false;
+    std::optional<LockWait> m_lockWait;
     bool m_explicitTransaction = false;
     QString m_lost;
     // Columns of the schema's jetbool and jetdate domains, by (table oid, column number).

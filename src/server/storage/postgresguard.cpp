@@ -72,7 +72,26 @@ QStringList names(const QJsonArray &list)
     return found;
 }
 
-// The first thing in the tree a client may not do, else empty.
+// The session's role, schema or database name: internal, and a map of the
+// other account sets' schemas.
+bool revealsNames(const QString &op)
+{
+    static const QStringList revealing = {QStringLiteral("SVFOP_CURRENT_ROLE"), QStringLiteral("SVFOP_CURRENT_USER"),
+                                          QStringLiteral("SVFOP_USER"), QStringLiteral("SVFOP_SESSION_USER"),
+                                          QStringLiteral("SVFOP_CURRENT_CATALOG"), QStringLiteral("SVFOP_CURRENT_SCHEMA")};
+    return revealing.contains(op);
+}
+
+// Casts to the catalog's object types ('set2_g4.yh'::regclass) look names
+// up past the statement's own schema, and oids name catalog rows.
+bool isCatalogType(const QStringList &typeName)
+{
+    if (typeName.isEmpty())
+        return false;
+    const QString name = typeName.last().toLower();
+    return name.startsWith(u"reg") || name == u"oid";
+}
+
 // The columns an update's SET list names (set a = ..., set (a, b) = ...).
 QStringList targetColumns(const QJsonArray &targetList)
 {
@@ -132,6 +151,17 @@ QString refusalIn(const QJsonValue &node, PostgresGuard::Findings *found)
         noteWrite(key, value, found);
         if (key == u"intoClause")
             return QStringLiteral("SELECT INTO");
+        // A row lock held by a silent client would hold every writer back.
+        if (key == u"lockingClause")
+            return QStringLiteral("FOR UPDATE/SHARE");
+        if (key == u"withClause")
+            found->commonTableExpressions = true;
+        if (key == u"SQLValueFunction" && revealsNames(value.value(QStringLiteral("op")).toString()))
+            return QStringLiteral("CURRENT_USER/CURRENT_SCHEMA");
+        if (key == u"TypeCast" && isCatalogType(names(value.value(QStringLiteral("typeName")).toObject()
+                                                          .value(QStringLiteral("names")).toArray())))
+            return QStringLiteral("::") + names(value.value(QStringLiteral("typeName")).toObject()
+                                                    .value(QStringLiteral("names")).toArray()).last();
         if (key == u"FuncCall") {
             const QStringList called = names(value.value(QStringLiteral("funcname")).toArray());
             // SQL's own syntax (extract, substring ... from ...) names pg_catalog.

@@ -31,6 +31,8 @@ public:
     {
         QList<Write> writes;
         QStringList functions;
+        // A WITH clause (recursive ones read no table yet may run for ever).
+        bool commonTableExpressions = false;
     };
 
     // What was refused, in *what, when the verdict is Refused. Text that

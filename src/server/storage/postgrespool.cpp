@@ -59,11 +59,47 @@ std::unique_ptr<PostgresBackend> PostgresPool::take(bool forTransaction)
         }
     }
     try {
-        return open(m_conninfo);
+        std::unique_ptr<PostgresBackend> backend = open(m_conninfo);
+        applySetup(*backend);
+        return backend;
     } catch (...) {
         give(nullptr, forTransaction);
         throw;
     }
+}
+
+void PostgresPool::setSessionSetup(QByteArray sql)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_setup = std::move(sql);
+    m_setupRefusal.clear();
+}
+
+QString PostgresPool::setupRefusal() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_setupRefusal;
+}
+
+void PostgresPool::applySetup(PostgresBackend &backend)
+{
+    QByteArray setup;
+    {
+        const QMutexLocker lock(&m_mutex);
+        setup = m_setup;
+    }
+    if (setup.isEmpty())
+        return;
+    PGresult *result = PQexec(backend.conn, setup.constData());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    if (ok)
+        return;
+    // Only a superuser, or a role granted SET on the parameter, may set it:
+    // the sessions go on without it and the server says so.
+    const QMutexLocker lock(&m_mutex);
+    m_setupRefusal = QString::fromUtf8(PQerrorMessage(backend.conn)).trimmed();
+    m_setup.clear();
 }
 
 void PostgresPool::give(std::unique_ptr<PostgresBackend> backend, bool forTransaction)

@@ -54,14 +54,22 @@ public:
     void give(std::unique_ptr<PostgresBackend> backend, bool forTransaction);
     // A new session to the server (encoding set), or throws.
     static std::unique_ptr<PostgresBackend> open(const QByteArray &conninfo);
+    // Settings every new session runs first (temp_file_limit); a refused
+    // one is kept out and told by setupRefusal().
+    void setSessionSetup(QByteArray sql);
+    QString setupRefusal() const;
 
 private:
     QByteArray m_conninfo;
     int m_limit;
-    QMutex m_mutex;
+    void applySetup(PostgresBackend &backend);
+
+    mutable QMutex m_mutex;
     QWaitCondition m_given;
     std::vector<std::unique_ptr<PostgresBackend>> m_idle;
     int m_statements = 0;
+    QByteArray m_setup;
+    QString m_setupRefusal;
 };
 
 } // namespace storage

@@ -148,6 +148,20 @@ void PostgresStore::setEventLog(std::function<void(const QString &line)> log)
     m_eventLog = std::move(log);
 }
 
+void PostgresStore::setTempFileLimit(qint64 megabytes)
+{
+    m_pool->setSessionSetup(megabytes > 0 ? "SET temp_file_limit = '" + QByteArray::number(megabytes) + "MB'" : QByteArray());
+    if (megabytes <= 0)
+        return;
+    // One session now, so an operator hears at start whether the bound holds.
+    m_pool->give(m_pool->take(false), false);
+    const QString refusal = m_pool->setupRefusal();
+    if (!refusal.isEmpty() && m_eventLog)
+        m_eventLog(QStringLiteral("warning: temporary files of statements are not bounded (%1); a superuser can allow it: "
+                                  "GRANT SET ON PARAMETER temp_file_limit TO the server's user")
+                       .arg(refusal));
+}
+
 std::unique_ptr<PostgresConnection> PostgresStore::connect(const QString &schema) const
 {
     return std::make_unique<PostgresConnection>(m_conninfo, 0, schema, m_eventLog);
@@ -363,7 +377,9 @@ void PostgresStore::replaceIn(PostgresConnection &c, int database,
     const QString schema = schemaBase(database) + QStringLiteral("_g") + generation;
     const QByteArray quoted = c.quotedIdentifier(schema);
     const QByteArray views = c.quotedIdentifier(schema + QStringLiteral("_c"));
-    c.runTrusted("CREATE SCHEMA " + quoted + "; SET LOCAL search_path = " + quoted + ", public");
+    // Rows the server copies in are not anybody's changes: the restore or the
+    // new set is one event of the trail.
+    c.runTrusted("CREATE SCHEMA " + quoted + "; SET LOCAL search_path = " + quoted + ", public; SET LOCAL asset.audit_off = 'on'");
     fill(c, schema);
     resetIdentities(c, schema);
     QString access = schema::script(database == Log ? QStringLiteral("postgresql/access_log.sql")
@@ -528,7 +544,7 @@ void PostgresStore::backUp(int database, const QString &file)
     }
 }
 
-void PostgresStore::restore(const QString &file, int target)
+void PostgresStore::restore(const QString &file, int target, const QStringList &keep)
 {
     SqliteFile in(file, SQLITE_OPEN_READONLY);
     const QStringList fileTables = in.tables();
@@ -614,7 +630,36 @@ void PostgresStore::restore(const QString &file, int target)
             if (rc != SQLITE_DONE)
                 throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(in.get())));
         }
+        keepRows(c, target, schema, keep);
     });
+}
+
+void PostgresStore::keepRows(PostgresConnection &c, int target, const QString &schema, const QStringList &keep)
+{
+    if (keep.isEmpty())
+        return;
+    const QList<QStringList> current = c.rows("select schema_name from public.asset_store where number = $1", {number(target)});
+    if (current.isEmpty())
+        return;
+    const QString old = current.first().value(0);
+    for (const QString &table : keep) {
+        const QString name = table.toLower();
+        QStringList oldColumns;
+        for (const QStringList &column : columnsOf(c, old, name))
+            oldColumns.append(column.value(0));
+        QStringList shared;
+        for (const QStringList &column : columnsOf(c, schema, name)) {
+            if (oldColumns.contains(column.value(0)))
+                shared.append(QString::fromUtf8(c.quotedIdentifier(column.value(0))));
+        }
+        const QByteArray into = c.quotedIdentifier(schema) + '.' + c.quotedIdentifier(name);
+        c.runTrusted("DELETE FROM " + into);
+        if (shared.isEmpty())
+            continue;
+        const QByteArray columns = shared.join(u", ").toUtf8();
+        c.runTrusted("INSERT INTO " + into + " (" + columns + ") SELECT " + columns + " FROM " + c.quotedIdentifier(old)
+                     + '.' + c.quotedIdentifier(name));
+    }
 }
 
 } // namespace storage

@@ -31,6 +31,7 @@ public:
     ~PostgresStore() override;
 
     void setEventLog(std::function<void(const QString &line)> log) override;
+    void setTempFileLimit(qint64 megabytes) override;
 
     QStringList prepare(const QString &encodedAdminPassword) override;
     QString describe(int database) const override;
@@ -44,7 +45,7 @@ public:
     bool remove(int number) override;
     std::unique_ptr<Change> removeWith(Connection &master, int number) override;
     void backUp(int database, const QString &file) override;
-    void restore(const QString &file, int number) override;
+    void restore(const QString &file, int number, const QStringList &keep = {}) override;
 
 private:
     std::unique_ptr<PostgresConnection> connect(const QString &schema = QStringLiteral("public")) const;
@@ -56,6 +57,9 @@ private:
     // The same inside the transaction open on `c`.
     void replaceIn(PostgresConnection &c, int database,
                    const std::function<void(PostgresConnection &, const QString &schema)> &fill);
+    // The rows of tables `keep` from the set's current generation into the
+    // new one being built in `schema`.
+    static void keepRows(PostgresConnection &c, int target, const QString &schema, const QStringList &keep);
     void release(int database);
     void endExclusive(int database);
     PostgresConnection &locks();

@@ -4,13 +4,17 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+// The audit trail takes each row change from the pre-update hook.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
 #include <optional>
 
 #include "jetdialect.h"
 #include "jetfunctions.h"
+#include "lockwaits.h"
 #include "pictureselect.h"
+#include "schema.h"
 #include "sqltext.h"
 #include "wire.h"
 
@@ -18,7 +22,6 @@ namespace storage {
 
 namespace {
 
-constexpr int BusyTimeoutMs = 15000;
 // Virtual machine steps between two looks at the statement's policy.
 constexpr int ProgressSteps = 10000;
 
@@ -103,9 +106,19 @@ public:
         connection.refuseWhileLost();
         connection.m_stopReason.clear();
         connection.m_running.start();
+        if (connection.m_audit)
+            connection.m_auditMark = connection.m_audit->mark();
     }
     ~StatementRun()
     {
+        // A statement given up half way (its reply over the limit) leaves
+        // none of its changes, so the trail keeps none either.
+        if (m_connection.m_audit && std::uncaught_exceptions() > m_exceptions) {
+            m_connection.m_audit->dropFrom(m_connection.m_auditMark);
+            if (sqlite3_get_autocommit(m_connection.m_db) != 0)
+                m_connection.m_audit->discard();
+        }
+        m_connection.m_lockWait.reset();
         const qint64 elapsed = m_connection.m_running.elapsed();
         m_connection.m_running.invalidate();
         m_connection.noteOutcome(false);
@@ -118,6 +131,68 @@ public:
 private:
     SqliteConnection &m_connection;
     const QString &m_sql;
+    const int m_exceptions = std::uncaught_exceptions();
+};
+
+namespace {
+
+// Only statements that change rows are wrapped: anything else (refused by the
+// authorizer as it runs) must fail as it would.
+bool changesRows(sqlite3_stmt *stmt)
+{
+    static const QRegularExpression dml(QStringLiteral(R"(^\s*(insert|update|delete|replace|with)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return dml.match(QString::fromUtf8(sqlite3_sql(stmt))).hasMatch();
+}
+
+} // namespace
+
+// A write outside "BeginTrans" is made in a transaction of its own when its
+// changes are audited, so their records commit with them or not at all.
+class AuditedWrite
+{
+public:
+    AuditedWrite(SqliteConnection &connection, sqlite3_stmt *stmt) : m_connection(connection)
+    {
+        if (!connection.m_audit || sqlite3_get_autocommit(connection.m_db) == 0 || sqlite3_stmt_readonly(stmt)
+            || !changesRows(stmt))
+            return;
+        connection.m_explicitBegin = true; // a client's wait for the lock
+        const auto waited = qScopeGuard([&connection] {
+            connection.m_explicitBegin = false;
+            connection.m_lockWait.reset();
+        });
+        connection.runTrusted("begin immediate");
+        m_own = true;
+    }
+    ~AuditedWrite()
+    {
+        if (!m_own)
+            return;
+        m_connection.m_audit->discard();
+        if (sqlite3_get_autocommit(m_connection.m_db) == 0) {
+            try {
+                m_connection.runTrusted("rollback");
+            } catch (const DatabaseError &) {
+            }
+        }
+    }
+    AuditedWrite(const AuditedWrite &) = delete;
+    AuditedWrite &operator=(const AuditedWrite &) = delete;
+
+    // The statement went through: its records, then the commit.
+    void done()
+    {
+        if (!m_own)
+            return;
+        m_connection.flushAudit();
+        m_connection.runTrusted("commit");
+        m_own = false;
+    }
+
+private:
+    SqliteConnection &m_connection;
+    bool m_own = false;
 };
 
 SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
@@ -139,7 +214,7 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
         throw DatabaseError(QStringLiteral("无法打开数据库 %1: %2").arg(QFileInfo(path).fileName(), why));
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &SqliteConnection::busy, this);
     try {
         // Fails here, not on first use, when the file is not a database.
         runTrusted("select count(*) from sqlite_master");
@@ -256,6 +331,9 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
         }
     }
     QString refusal = refusalOfAction(action, first, second);
+    if (refusal.isEmpty() && policy.hideAuditTrail && first && qstricmp(first, audit::table()) == 0
+        && (action == SQLITE_READ || writeKind(action)))
+        refusal = QStringLiteral("审计记录（只能通过服务器读取）");
     if (refusal.isEmpty() && policy.anonymous) {
         const bool reads = action == SQLITE_SELECT || (action == SQLITE_READ && qstricmp(first, "ZT") == 0)
                            || (action == SQLITE_FUNCTION && anonymousMayCall(QString::fromUtf8(second)));
@@ -281,6 +359,27 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
         }
     }
     return SQLITE_OK;
+}
+
+int SqliteConnection::busy(void *self, int count)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    if (count == 0) {
+        connection->m_busySince.start();
+        // Server-own statements wait too, but only clients' waits make a
+        // silent holder give way.
+        if (!connection->m_trusted || connection->m_explicitBegin)
+            connection->m_lockWait.emplace();
+    }
+    if (connection->m_busySince.elapsed() >= lockWaitMs())
+        return 0;
+    if (connection->m_running.isValid() && connection->m_policy.stopReason
+        && !connection->m_policy.stopReason().isEmpty())
+        return 0;
+    // Short naps first: most writers hold the lock for milliseconds.
+    static constexpr int naps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    sqlite3_sleep(count < int(std::size(naps)) ? naps[count] : 100);
+    return 1;
 }
 
 int SqliteConnection::progress(void *self)
@@ -315,6 +414,12 @@ void SqliteConnection::fail(int code)
         why = message(m_db);
     }
     noteOutcome(true);
+    if (m_audit) {
+        // The engine took the statement's changes back, or the whole transaction.
+        m_audit->dropFrom(m_auditMark);
+        if (sqlite3_get_autocommit(m_db) != 0)
+            m_audit->discard();
+    }
     if (!m_lost.isEmpty())
         why += QStringLiteral("；") + m_lost;
     throw DatabaseError(why);
@@ -378,6 +483,7 @@ void SqliteConnection::query(const QString &sql, RowSink &sink)
     Statement stmt;
     prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
     sqlite3_stmt *s = stmt.get();
+    AuditedWrite audited(*this, s);
     const int count = sqlite3_column_count(s);
     QList<bool> booleans(count);
     for (int i = 0; i < count; ++i)
@@ -427,6 +533,7 @@ void SqliteConnection::query(const QString &sql, RowSink &sink)
                         wireType(sqlite3_column_decltype(s, i), firstTypes[i])});
     }
     sink.columns(columns);
+    audited.done();
 }
 
 qint64 SqliteConnection::execute(const QString &sql)
@@ -434,12 +541,15 @@ qint64 SqliteConnection::execute(const QString &sql)
     const StatementRun run(*this, sql);
     Statement stmt;
     prepareClientStatement(m_db, sql, stmt, [this](int rc) { fail(rc); });
+    AuditedWrite audited(*this, stmt.get());
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         fail(rc);
-    return sqlite3_stmt_readonly(stmt.get()) ? 0 : sqlite3_changes64(m_db);
+    const qint64 changed = sqlite3_stmt_readonly(stmt.get()) ? 0 : sqlite3_changes64(m_db);
+    audited.done();
+    return changed;
 }
 
 qint64 SqliteConnection::executeWithBlob(const QString &sql, const QString &parameter,
@@ -454,10 +564,13 @@ qint64 SqliteConnection::executeWithBlob(const QString &sql, const QString &para
         throw DatabaseError(QStringLiteral("语句中没有参数 %1").arg(QString::fromUtf8(name)));
     sqlite3_bind_blob64(stmt.get(), index, value.constData(), sqlite3_uint64(value.size()),
                         SQLITE_TRANSIENT);
+    AuditedWrite audited(*this, stmt.get());
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         fail(rc);
-    return sqlite3_changes64(m_db);
+    const qint64 changed = sqlite3_changes64(m_db);
+    audited.done();
+    return changed;
 }
 
 bool SqliteConnection::setBlobOfFirstRow(const QString &select, const QString &column,
@@ -528,6 +641,11 @@ void SqliteConnection::beginTransaction()
     refuseWhileLost();
     // Immediate: the write lock is taken now, so two clients that both read
     // and then write can never wait on each other.
+    m_explicitBegin = true;
+    const auto waited = qScopeGuard([this] {
+        m_explicitBegin = false;
+        m_lockWait.reset();
+    });
     runTrusted("begin immediate");
     m_explicitTransaction = true;
 }
@@ -535,6 +653,9 @@ void SqliteConnection::beginTransaction()
 void SqliteConnection::commitTransaction()
 {
     refuseWhileLost();
+    // The records go in before the commit: both land or neither. A failure
+    // leaves the transaction open for the client to roll back.
+    flushAudit();
     try {
         runTrusted("commit");
     } catch (const DatabaseError &error) {
@@ -549,6 +670,8 @@ void SqliteConnection::commitTransaction()
 void SqliteConnection::rollbackTransaction()
 {
     m_explicitTransaction = false;
+    if (m_audit)
+        m_audit->discard();
     if (!m_lost.isEmpty()) {
         // The engine (or the server) already rolled back; the client now knows.
         m_lost.clear();
@@ -563,6 +686,8 @@ void SqliteConnection::abandonTransaction(const QString &why)
     if (sqlite3_get_autocommit(m_db) != 0)
         return;
     runTrusted("rollback");
+    if (m_audit)
+        m_audit->discard();
     m_explicitTransaction = false;
     m_lost = why;
 }
@@ -581,6 +706,80 @@ void SqliteConnection::limitPageCount(qint64 pages)
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteConnection::enableAudit()
+{
+    // An older file gains the trail's table before its first change.
+    bool present = false;
+    {
+        Statement stmt;
+        m_trusted = true;
+        const auto untrust = qScopeGuard([this] { m_trusted = false; });
+        if (sqlite3_prepare_v2(m_db, "select 1 from sqlite_master where type = 'table' and name = 'asset_audit'", -1,
+                               stmt.out(), nullptr)
+            == SQLITE_OK)
+            present = sqlite3_step(stmt.get()) == SQLITE_ROW;
+    }
+    if (!present)
+        schema::upgradeAccountSet(*this);
+    m_audit = std::make_unique<SqliteAudit>(m_db);
+    sqlite3_preupdate_hook(m_db, &SqliteConnection::preUpdate, this);
+}
+
+void SqliteConnection::preUpdate(void *self, sqlite3 *, int op, const char *database, const char *table, qint64, qint64)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    // The server's own scripts (upgrades) are not anybody's changes.
+    if (!connection->m_audit || connection->m_trusted || qstrcmp(database, "main") != 0)
+        return;
+    connection->m_audit->captured(op, table);
+}
+
+void SqliteConnection::flushAudit()
+{
+    if (!m_audit || !m_audit->hasPending())
+        return;
+    m_trusted = true;
+    const auto untrust = qScopeGuard([this] { m_trusted = false; });
+    m_audit->flush();
+}
+
+void SqliteConnection::setAuditActor(const AuditActor &actor)
+{
+    if (m_audit)
+        m_audit->setActor(actor);
+}
+
+QList<AuditRecord> SqliteConnection::auditRecords(const AuditFilter &filter)
+{
+    if (!m_audit)
+        return {};
+    m_trusted = true;
+    const auto untrust = qScopeGuard([this] { m_trusted = false; });
+    return m_audit->records(filter);
+}
+
+void SqliteConnection::appendAuditEvent(const QString &kind, const QString &changes)
+{
+    if (!m_audit)
+        return;
+    const bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (own)
+        runTrusted("begin immediate");
+    try {
+        {
+            m_trusted = true;
+            const auto untrust = qScopeGuard([this] { m_trusted = false; });
+            m_audit->appendEvent(kind, changes);
+        }
+        if (own)
+            runTrusted("commit");
+    } catch (...) {
+        if (own)
+            sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 } // namespace storage

@@ -2,7 +2,11 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 #include "database.h"
+#include "lockwaits.h"
+#include "sqliteaudit.h"
 
 struct sqlite3;
 
@@ -33,12 +37,24 @@ public:
     void setPolicy(const StatementPolicy &policy) override;
     void limitPageCount(qint64 pages) override;
 
+    void setAuditActor(const AuditActor &actor) override;
+    QList<AuditRecord> auditRecords(const AuditFilter &filter) override;
+    void appendAuditEvent(const QString &kind, const QString &changes) override;
+
     sqlite3 *handle() const { return m_db; }
+    // Records every committed change of this connection in the trail.
+    void enableAudit();
 
 private:
     static int authorize(void *self, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
     static int progress(void *self);
+    static int busy(void *self, int count);
+    static void preUpdate(void *self, sqlite3 *db, int op, const char *database, const char *table, qint64 key,
+                          qint64 newKey);
+    // Writes the pending audit records; trusted, inside the write transaction.
+    void flushAudit();
+    friend class AuditedWrite;
     void runTrusted(const char *sql);
     [[noreturn]] void fail(int code);
     // Ends a transaction statement: an engine that rolled back by itself
@@ -61,6 +77,13 @@ private:
     bool m_explicitTransaction = false;
     // Why statements are refused after the transaction was rolled back.
     QString m_lost;
+    // While a client's statement or "BeginTrans" waits for another's lock.
+    std::optional<LockWait> m_lockWait;
+    QElapsedTimer m_busySince;
+    bool m_explicitBegin = false;
+    std::unique_ptr<SqliteAudit> m_audit;
+    // Where the running statement's changes start in the pending ones.
+    qsizetype m_auditMark = 0;
 };
 
 } // namespace storage

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include "postgresstore.h"
 #include "schema.h"
+#include "sqliteconnection.h"
+#include "sqlitefile.h"
 
 namespace storage {
 
@@ -146,7 +150,11 @@ bool SqliteStore::exists(int database)
 
 std::unique_ptr<Connection> SqliteStore::open(int database)
 {
-    return openDatabase(file(database), OpenMode::Existing);
+    auto connection = std::make_unique<SqliteConnection>(file(database), OpenMode::Existing);
+    // Every change to an account set goes to its audit trail.
+    if (database != Master && database != Log)
+        connection->enableAudit();
+    return connection;
 }
 
 Store::Claim SqliteStore::useFile(const QString &path)
@@ -207,9 +215,13 @@ void SqliteStore::backUp(int database, const QString &target)
     copyDatabase(file(database), target);
 }
 
-void SqliteStore::restore(const QString &source, int number)
+void SqliteStore::restore(const QString &source, int number, const QStringList &keep)
 {
-    copyDatabase(source, file(number));
+    // As a new set is made, then filled: the file's own schema stays behind.
+    QString script = schema::script(QStringLiteral("accountset.sql")) + schema::script(QStringLiteral("upgrade_accountset.sql"));
+    if (SqliteFile(source, SQLITE_OPEN_READONLY).tables().contains(QStringLiteral("ZT"), Qt::CaseInsensitive))
+        script += schema::script(QStringLiteral("master.sql"));
+    copyRowsIntoSchema(source, file(number), script, keep);
 }
 
 std::unique_ptr<Store> openStore(const QString &root, const QString &databaseUrl, int databaseSessions)

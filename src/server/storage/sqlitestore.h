@@ -27,7 +27,7 @@ public:
     bool remove(int number) override;
     std::unique_ptr<Change> removeWith(Connection &master, int number) override;
     void backUp(int database, const QString &file) override;
-    void restore(const QString &file, int number) override;
+    void restore(const QString &file, int number, const QStringList &keep = {}) override;
 
 private:
     Claim useFile(const QString &path);

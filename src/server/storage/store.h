@@ -56,6 +56,9 @@ public:
     // Where the store tells the server's log what an operator should know
     // (a lost database connection and its return). Set before sessions start.
     virtual void setEventLog(std::function<void(const QString &line)>) {}
+    // Bounds the temporary files one client statement may write, where the
+    // engine writes them apart from the databases (PostgreSQL); 0: no bound.
+    virtual void setTempFileLimit(qint64 megabytes) { Q_UNUSED(megabytes); }
 
     // Creates what a new installation needs: the master, account set 1 as
     // its copy, and the log. Returns the names of what it created.
@@ -102,9 +105,10 @@ public:
     // self-contained SQLite file at `file`, replaced whole.
     virtual void backUp(int database, const QString &file) = 0;
     // Replaces account set `number` with the contents of the SQLite file
-    // `file` (already checked with isAccountSetFile). The caller holds the
-    // set exclusively.
-    virtual void restore(const QString &file, int number) = 0;
+    // `file` (already checked with isAccountSetFile), in the server's own
+    // schema; the tables `keep` names keep the set's current rows instead.
+    // The caller holds the set exclusively.
+    virtual void restore(const QString &file, int number, const QStringList &keep = {}) = 0;
 };
 
 // True when `file` is a sound SQLite file (integrity check) holding every

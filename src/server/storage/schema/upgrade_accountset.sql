@@ -116,3 +116,23 @@ CREATE INDEX IF NOT EXISTS T_ZC_PD_SCAN_ASSET ON T_ZC_PD_SCAN (N_PD_ID_FK, N_ZC_
 -- gives the asset that state back.
 ALTER TABLE T_ZC_ZYSQ ADD COLUMN N_ZC_STATE_Old TEXT COLLATE NOCASE;
 ALTER TABLE T_ZC_BFSQ ADD COLUMN N_ZC_STATE_Old TEXT COLLATE NOCASE;
+
+-- The audit trail: one record for each committed change (and each restore),
+-- written by the server below every client statement and read only through
+-- its methods. Each record's hash covers its content and the record before.
+CREATE TABLE IF NOT EXISTS asset_audit (
+    id         INTEGER PRIMARY KEY,
+    batch      INTEGER NOT NULL,
+    at         TEXT NOT NULL,
+    user_name  TEXT,
+    computer   TEXT,
+    address    TEXT,
+    table_name TEXT,
+    row_key    TEXT,
+    kind       TEXT NOT NULL,
+    changes    TEXT,
+    previous   TEXT NOT NULL,
+    hash       TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS asset_audit_row ON asset_audit (table_name, row_key);
+CREATE INDEX IF NOT EXISTS asset_audit_batch ON asset_audit (batch);

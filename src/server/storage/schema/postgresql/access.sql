@@ -21,6 +21,12 @@ DO $$ BEGIN
         EXECUTE $q$GRANT SELECT ON {{SCHEMA}}.zt TO asset_anonymous$q$;
     END IF;
 END $$;
+-- The audit trail is the server's alone.
+DO $$ BEGIN
+    IF to_regclass($q${{SCHEMA}}.asset_audit$q$) IS NOT NULL THEN
+        EXECUTE $q$REVOKE ALL ON {{SCHEMA}}.asset_audit FROM asset_client, asset_usermanager, asset_anonymous$q$;
+    END IF;
+END $$;
 -- Tables a later upgrade adds get the same rights.
 ALTER DEFAULT PRIVILEGES IN SCHEMA {{SCHEMA}} GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO asset_client, asset_usermanager;
 ALTER DEFAULT PRIVILEGES IN SCHEMA {{SCHEMA}} GRANT USAGE ON SEQUENCES TO asset_client, asset_usermanager;

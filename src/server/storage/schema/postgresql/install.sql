@@ -129,3 +129,83 @@ BEGIN
         RETURN NULL;
     END CASE;
 END $$;
+
+-- The audit trail of account sets: one record for every row change, chained
+-- by SHA-256 (the same fields and separators as the server's check), written
+-- by the server's own role into the set's asset_audit, which client roles
+-- can neither read nor write. Who and where come from the session settings
+-- only the server sets (client statements cannot call set_config).
+CREATE OR REPLACE FUNCTION public.asset_audit_append(trail_schema text, tbl text, row_key text, kind text,
+                                                     changes text) RETURNS void
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    trail text := quote_ident(trail_schema) || '.asset_audit';
+    last_id bigint;
+    last_hash text;
+    batch bigint := txid_current();
+    at text := to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS');
+    who text := coalesce(current_setting('asset.user', true), '');
+    computer text := coalesce(current_setting('asset.computer', true), '');
+    address text := coalesce(current_setting('asset.address', true), '');
+    content text;
+BEGIN
+    -- One writer of a chain at a time, until its transaction ends.
+    PERFORM pg_advisory_xact_lock(hashtext(trail));
+    EXECUTE 'SELECT id, hash FROM ' || trail || ' ORDER BY id DESC LIMIT 1' INTO last_id, last_hash;
+    last_id := coalesce(last_id, 0);
+    last_hash := coalesce(last_hash, repeat('0', 64));
+    content := concat_ws(chr(31), last_hash, batch::text, at, who, computer, address, coalesce(tbl, ''),
+                         coalesce(row_key, ''), kind, coalesce(changes, ''));
+    EXECUTE 'INSERT INTO ' || trail || ' (id, batch, at, user_name, computer, address, table_name, row_key, kind,'
+            ' changes, previous, hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)'
+        USING last_id + 1, batch, at, who, computer, address, coalesce(tbl, ''), coalesce(row_key, ''), kind,
+              coalesce(changes, ''), last_hash, encode(sha256(convert_to(content, 'UTF8')), 'hex');
+END $$;
+REVOKE ALL ON FUNCTION public.asset_audit_append(text, text, text, text, text) FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION public.asset_audit_record() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    before jsonb;
+    after jsonb;
+    changes jsonb := '{}';
+    k text;
+    v jsonb;
+    keys text[] := '{}';
+    c text;
+BEGIN
+    -- The server's own copies (a restore, a new set) are one event, not rows.
+    IF current_setting('asset.audit_off', true) = 'on' THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        before := to_jsonb(OLD);
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        after := to_jsonb(NEW);
+    END IF;
+    FOR k, v IN SELECT * FROM jsonb_each(coalesce(after, before)) LOOP
+        IF TG_OP = 'UPDATE' THEN
+            CONTINUE WHEN before -> k IS NOT DISTINCT FROM v;
+            changes := changes || jsonb_build_object(k, jsonb_build_array(before -> k, v));
+        ELSIF v <> 'null'::jsonb THEN
+            changes := changes || jsonb_build_object(k, v);
+        END IF;
+    END LOOP;
+    IF TG_OP = 'UPDATE' AND changes = '{}' THEN
+        RETURN NULL;
+    END IF;
+    -- Stored passwords and pictures appear as what they are, not their bytes.
+    FOR k, v IN SELECT * FROM jsonb_each(changes) LOOP
+        IF TG_TABLE_NAME = 'yh' AND k = 'yhmm' THEN
+            changes := changes || jsonb_build_object(k, CASE WHEN TG_OP = 'UPDATE' THEN '["***", "***"]'::jsonb ELSE '"***"'::jsonb END);
+        ELSIF jsonb_typeof(v) = 'string' AND left(v #>> '{}', 2) = '\x' AND length(v #>> '{}') > 66 THEN
+            changes := changes || jsonb_build_object(k, '<图片 ' || ((length(v #>> '{}') - 2) / 2)::text || ' 字节>');
+        END IF;
+    END LOOP;
+    FOREACH c IN ARRAY TG_ARGV LOOP
+        keys := keys || (coalesce(after, before) ->> c);
+    END LOOP;
+    PERFORM public.asset_audit_append(TG_TABLE_SCHEMA, TG_TABLE_NAME, array_to_string(keys, '/'), lower(TG_OP), changes::text);
+    RETURN NULL;
+END $$;

@@ -130,3 +130,42 @@ BEGIN
         END IF;
     END LOOP;
 END $$;
+
+-- The audit trail (see ../upgrade_accountset.sql): the table, closed to
+-- client roles, and a row trigger on every table of an account set.
+CREATE TABLE IF NOT EXISTS asset_audit (
+    id         bigint PRIMARY KEY,
+    batch      bigint NOT NULL,
+    at         text NOT NULL,
+    user_name  text,
+    computer   text,
+    address    text,
+    table_name text,
+    row_key    text,
+    kind       text NOT NULL,
+    changes    text,
+    previous   text NOT NULL,
+    hash       text NOT NULL
+);
+CREATE INDEX IF NOT EXISTS asset_audit_row ON asset_audit (table_name, row_key);
+CREATE INDEX IF NOT EXISTS asset_audit_batch ON asset_audit (batch);
+REVOKE ALL ON asset_audit FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
+DO $$
+DECLARE
+    t record;
+    keys text;
+BEGIN
+    IF current_schema() NOT LIKE 'set%' THEN
+        RETURN;
+    END IF;
+    FOR t IN SELECT c.oid, c.relname FROM pg_class c
+             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND c.relname <> 'asset_audit'
+               AND NOT EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit') LOOP
+        SELECT string_agg(quote_literal(a.attname), ', ' ORDER BY k.n) INTO keys
+            FROM pg_index i CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)
+            JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
+            WHERE i.indrelid = t.oid AND i.indisprimary;
+        EXECUTE format('CREATE TRIGGER asset_audit AFTER INSERT OR UPDATE OR DELETE ON %I FOR EACH ROW '
+                       'EXECUTE FUNCTION public.asset_audit_record(%s)', t.relname, coalesce(keys, ''));
+    END LOOP;
+END $$;

@@ -1,0 +1,44 @@
+#include "audittrail.h"
+
+#include <QCryptographicHash>
+
+namespace storage::audit {
+
+QString chainStart()
+{
+    return QString(64, u'0');
+}
+
+QString hashOf(const AuditRecord &record)
+{
+    // Fields apart by a separator no text of theirs holds.
+    const QChar unit(0x1f);
+    const QString content = record.previous + unit + QString::number(record.batch) + unit + record.at + unit + record.user
+                            + unit + record.computer + unit + record.address + unit + record.table + unit + record.key
+                            + unit + record.kind + unit + record.changes;
+    return QString::fromLatin1(QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+AuditCheck check(const QList<AuditRecord> &records)
+{
+    AuditCheck result;
+    QString previous = chainStart();
+    for (const AuditRecord &record : records) {
+        if (record.previous != previous || hashOf(record) != record.hash) {
+            result.ok = false;
+            result.broken = record.id;
+            return result;
+        }
+        previous = record.hash;
+        ++result.count;
+    }
+    result.last = previous;
+    return result;
+}
+
+QString blobText(qsizetype size)
+{
+    return QStringLiteral("<图片 %1 字节>").arg(size);
+}
+
+} // namespace storage::audit

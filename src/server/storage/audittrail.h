@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace storage {
+
+// Who makes the changes of a connection, as the server knows them (never
+// as a client says).
+struct AuditActor
+{
+    QString user;
+    QString computer;
+    QString address;
+};
+
+// One committed change to an account set, or an event of its trail (a
+// restore, a new chain). Each record's hash covers its content and the hash
+// of the record before it, so an edit anywhere breaks every later one.
+struct AuditRecord
+{
+    qint64 id = 0;
+    // Records of one commit share it.
+    qint64 batch = 0;
+    QString at;
+    QString user;
+    QString computer;
+    QString address;
+    QString table;
+    QString key;
+    // "insert", "update", "delete" or an event ("restore", "chain").
+    QString kind;
+    // JSON: for an update column -> [old, new]; for an insert or delete the
+    // row's columns; for an event what it names.
+    QString changes;
+    QString previous;
+    QString hash;
+};
+
+// What a reader asks of the trail; empty fields do not filter.
+struct AuditFilter
+{
+    QString from; // yyyy-MM-dd
+    QString to;
+    QString user;
+    QString computer;
+    QString table;
+    QString key;
+    qint64 batch = 0;
+    int limit = 10000;
+};
+
+// The result of walking a chain from its start.
+struct AuditCheck
+{
+    bool ok = true;
+    qint64 count = 0;
+    QString last;
+    // The first record whose hash does not hold, 0 when none.
+    qint64 broken = 0;
+};
+
+namespace audit {
+
+// The table of the trail in every account set; client statements can
+// neither read nor write it.
+inline const char *table() { return "asset_audit"; }
+// The hash before the first record of a chain.
+QString chainStart();
+// SHA-256 (hex) of the record's content and its `previous`.
+QString hashOf(const AuditRecord &record);
+// Walks `records` (in id order, a whole chain) and checks every link.
+AuditCheck check(const QList<AuditRecord> &records);
+// A blob as the trail shows it, not its bytes.
+QString blobText(qsizetype size);
+
+} // namespace audit
+
+// The chain an account-set file (a backup) carries, checked; an empty chain
+// when it has none.
+AuditCheck auditTrailOfFile(const QString &path);
+// Every record of that chain, oldest first.
+QList<AuditRecord> auditRecordsOfFile(const QString &path);
+
+} // namespace storage

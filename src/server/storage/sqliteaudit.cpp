@@ -1,0 +1,331 @@
+#include "sqliteaudit.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+
+#include "database.h"
+#include "datetext.h"
+#include "sqlitefile.h"
+
+namespace storage {
+
+// Owns one statement of the trail's own.
+class AuditStatement
+{
+public:
+    AuditStatement(sqlite3 *db, const char *sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("审计记录: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    ~AuditStatement() { sqlite3_finalize(m_stmt); }
+    AuditStatement(const AuditStatement &) = delete;
+    AuditStatement &operator=(const AuditStatement &) = delete;
+
+    void bind(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, qint64 number) { sqlite3_bind_int64(m_stmt, index, number); }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW)
+            sqlite3_reset(m_stmt); // ready for the next row of the same statement
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(QStringLiteral("审计记录: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        return false;
+    }
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    }
+    qint64 number(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+namespace {
+
+bool isPassword(const QString &table, const QString &column)
+{
+    return table.compare(u"YH", Qt::CaseInsensitive) == 0 && column.compare(u"YHMM", Qt::CaseInsensitive) == 0;
+}
+
+QString json(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+SqliteAudit::SqliteAudit(sqlite3 *db) : m_db(db) {}
+
+QJsonValue SqliteAudit::value(int column, bool before) const
+{
+    sqlite3_value *value = nullptr;
+    if ((before ? sqlite3_preupdate_old(m_db, column, &value) : sqlite3_preupdate_new(m_db, column, &value)) != SQLITE_OK
+        || !value)
+        return QJsonValue::Null;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return QJsonValue(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return QJsonValue(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return QJsonValue(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)));
+    case SQLITE_BLOB: return QJsonValue(audit::blobText(sqlite3_value_bytes(value)));
+    default: return QJsonValue::Null;
+    }
+}
+
+void SqliteAudit::captured(int op, const char *table)
+{
+    Change change;
+    change.op = op;
+    change.table = QString::fromUtf8(table);
+    if (change.table.compare(QLatin1String(audit::table()), Qt::CaseInsensitive) == 0)
+        return;
+    const int count = sqlite3_preupdate_count(m_db);
+    for (int column = 0; column < count; ++column) {
+        if (op != SQLITE_INSERT)
+            change.before.append(value(column, true));
+        if (op != SQLITE_DELETE)
+            change.after.append(value(column, false));
+    }
+    m_pending.push_back(std::move(change));
+}
+
+void SqliteAudit::dropFrom(qsizetype mark)
+{
+    if (mark < qsizetype(m_pending.size()))
+        m_pending.resize(size_t(mark));
+}
+
+const SqliteAudit::Columns &SqliteAudit::columnsOf(const QString &table, qsizetype count)
+{
+    auto found = m_columns.find(table);
+    if (found != m_columns.end() && found->names.size() == count)
+        return *found;
+    Columns columns;
+    AuditStatement info(m_db, QStringLiteral("select name, pk from pragma_table_info('%1') order by cid")
+                             .arg(QString(table).replace(u'\'', QStringLiteral("''")))
+                             .toUtf8()
+                             .constData());
+    QList<QPair<int, int>> keys;
+    while (info.step()) {
+        if (info.number(1) > 0)
+            keys.append({int(info.number(1)), int(columns.names.size())});
+        columns.names.append(info.text(0));
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const auto &key : keys)
+        columns.key.append(key.second);
+    return *m_columns.insert(table, columns);
+}
+
+bool SqliteAudit::describe(const Change &change, AuditRecord *record)
+{
+    const QList<QJsonValue> &row = change.op == SQLITE_DELETE ? change.before : change.after;
+    const Columns &columns = columnsOf(change.table, row.size());
+    QStringList key;
+    for (int position : columns.key)
+        key.append(row.value(position).toVariant().toString());
+    QJsonObject changes;
+    for (qsizetype i = 0; i < row.size() && i < columns.names.size(); ++i) {
+        const QString &name = columns.names.at(i);
+        const bool hidden = isPassword(change.table, name);
+        if (change.op == SQLITE_UPDATE) {
+            if (change.before.value(i) == change.after.value(i))
+                continue;
+            changes.insert(name, hidden ? QJsonArray{QStringLiteral("***"), QStringLiteral("***")}
+                                        : QJsonArray{change.before.value(i), change.after.value(i)});
+        } else if (!row.at(i).isNull()) {
+            changes.insert(name, hidden ? QJsonValue(QStringLiteral("***")) : row.at(i));
+        }
+    }
+    if (change.op == SQLITE_UPDATE && changes.isEmpty())
+        return false;
+    record->table = change.table;
+    record->key = key.join(u'/');
+    record->kind = change.op == SQLITE_INSERT ? QStringLiteral("insert")
+                   : change.op == SQLITE_DELETE ? QStringLiteral("delete")
+                                                : QStringLiteral("update");
+    record->changes = json(changes);
+    return true;
+}
+
+QString SqliteAudit::lastHash(qint64 *lastId)
+{
+    AuditStatement last(m_db, "select id, hash from asset_audit order by id desc limit 1");
+    if (!last.step()) {
+        *lastId = 0;
+        return audit::chainStart();
+    }
+    *lastId = last.number(0);
+    return last.text(1);
+}
+
+void SqliteAudit::append(AuditRecord record, QString *previous)
+{
+    record.previous = *previous;
+    record.hash = audit::hashOf(record);
+    AuditStatement insert(m_db, "insert into asset_audit (id, batch, at, user_name, computer, address, table_name, row_key,"
+                           " kind, changes, previous, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    write(insert, record);
+    *previous = record.hash;
+}
+
+void SqliteAudit::write(AuditStatement &insert, const AuditRecord &record)
+{
+    insert.bind(1, record.id);
+    insert.bind(2, record.batch);
+    insert.bind(3, record.at);
+    insert.bind(4, record.user);
+    insert.bind(5, record.computer);
+    insert.bind(6, record.address);
+    insert.bind(7, record.table);
+    insert.bind(8, record.key);
+    insert.bind(9, record.kind);
+    insert.bind(10, record.changes);
+    insert.bind(11, record.previous);
+    insert.bind(12, record.hash);
+    insert.step();
+}
+
+void SqliteAudit::flush()
+{
+    if (m_pending.empty())
+        return;
+    qint64 id = 0;
+    QString previous = lastHash(&id);
+    const qint64 batch = id + 1;
+    const QString at = datetext::dateTime(QDateTime::currentDateTime());
+    AuditStatement insert(m_db, "insert into asset_audit (id, batch, at, user_name, computer, address, table_name, row_key,"
+                           " kind, changes, previous, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const Change &change : m_pending) {
+        AuditRecord record;
+        if (!describe(change, &record))
+            continue;
+        record.id = ++id;
+        record.batch = batch;
+        record.at = at;
+        record.user = m_actor.user;
+        record.computer = m_actor.computer;
+        record.address = m_actor.address;
+        record.previous = previous;
+        record.hash = audit::hashOf(record);
+        write(insert, record);
+        previous = record.hash;
+    }
+    m_pending.clear();
+}
+
+void SqliteAudit::appendEvent(const QString &kind, const QString &changes)
+{
+    qint64 id = 0;
+    QString previous = lastHash(&id);
+    AuditRecord record;
+    record.id = id + 1;
+    record.batch = id + 1;
+    record.at = datetext::dateTime(QDateTime::currentDateTime());
+    record.user = m_actor.user;
+    record.computer = m_actor.computer;
+    record.address = m_actor.address;
+    record.kind = kind;
+    record.changes = changes;
+    append(std::move(record), &previous);
+}
+
+QList<AuditRecord> SqliteAudit::records(const AuditFilter &filter)
+{
+    QString sql = QStringLiteral("select a.id, a.batch, a.at, a.user_name, a.computer, a.address, a.table_name, a.row_key,"
+                                 " a.kind, a.changes, a.previous, a.hash from asset_audit a where 1 = 1");
+    QList<QString> texts;
+    const auto where = [&](const QString &condition, const QString &value) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" and ") + condition;
+        texts.append(value);
+    };
+    where(QStringLiteral("a.at >= ?"), filter.from);
+    where(QStringLiteral("a.at < ? || ' 99'"), filter.to);
+    where(QStringLiteral("a.user_name = ?"), filter.user);
+    where(QStringLiteral("a.computer = ?"), filter.computer);
+    where(QStringLiteral("a.table_name = ? collate nocase"), filter.table);
+    where(QStringLiteral("a.row_key = ? collate nocase"), filter.key);
+    if (filter.batch > 0)
+        sql += QStringLiteral(" and a.batch = %1").arg(filter.batch);
+    sql += QStringLiteral(" order by a.id");
+    if (filter.limit > 0)
+        sql += QStringLiteral(" limit %1").arg(filter.limit);
+    AuditStatement select(m_db, sql.toUtf8().constData());
+    for (int i = 0; i < texts.size(); ++i)
+        select.bind(i + 1, texts.at(i));
+    QList<AuditRecord> found;
+    while (select.step()) {
+        AuditRecord record;
+        record.id = select.number(0);
+        record.batch = select.number(1);
+        record.at = select.text(2);
+        record.user = select.text(3);
+        record.computer = select.text(4);
+        record.address = select.text(5);
+        record.table = select.text(6);
+        record.key = select.text(7);
+        record.kind = select.text(8);
+        record.changes = select.text(9);
+        record.previous = select.text(10);
+        record.hash = select.text(11);
+        found.append(record);
+    }
+    return found;
+}
+
+QList<AuditRecord> auditRecordsOfFile(const QString &path)
+{
+    SqliteFile file(path, SQLITE_OPEN_READONLY, true);
+    if (!file.tables().contains(QLatin1String(audit::table()), Qt::CaseInsensitive))
+        return {};
+    QList<AuditRecord> records;
+    for (const QStringList &row : file.rows(QStringLiteral("select id, batch, at, user_name, computer, address, table_name,"
+                                                           " row_key, kind, changes, previous, hash from asset_audit order by id"))) {
+        AuditRecord record;
+        record.id = row.value(0).toLongLong();
+        record.batch = row.value(1).toLongLong();
+        record.at = row.value(2);
+        record.user = row.value(3);
+        record.computer = row.value(4);
+        record.address = row.value(5);
+        record.table = row.value(6);
+        record.key = row.value(7);
+        record.kind = row.value(8);
+        record.changes = row.value(9);
+        record.previous = row.value(10);
+        record.hash = row.value(11);
+        records.append(record);
+    }
+    return records;
+}
+
+AuditCheck auditTrailOfFile(const QString &path)
+{
+    try {
+        return audit::check(auditRecordsOfFile(path));
+    } catch (const DatabaseError &) {
+        AuditCheck unreadable;
+        unreadable.ok = false;
+        return unreadable;
+    }
+}
+
+} // namespace storage
