@@ -80,6 +80,23 @@ int main(int argc, char *argv[])
     if (connectionsAt > 0)
         return 0;
 
+    // The audit trail's cost: the same point updates of DH on account set 1
+    // (every change recorded) and on the master (which keeps no trail).
+    client->call(QStringLiteral("ConnectZT0"));
+    client->call(QStringLiteral("StingZT0"), {QStringLiteral("BeginTrans")});
+    for (int i = 0; i < PointKeys; ++i)
+        client->exec(QStringLiteral("DataSetProviderSetZT"),
+                     QStringLiteral("insert into DH (tableName, dh) values ('K%1', '%2')").arg(i).arg(i));
+    client->call(QStringLiteral("StingZT0"), {QStringLiteral("CommitTrans")});
+    PointLoad writes{port, 8, 2, PointKeys, seconds};
+    writes.writes = true;
+    const double with = runPointLoad(writes);
+    writes.master = true;
+    const double without = runPointLoad(writes);
+    print(QStringLiteral("audit trail, point writes, 8 connections: %1 per s with, %2 per s without")
+              .arg(with, 0, 'f', 0)
+              .arg(without, 0, 'f', 0));
+
     insertAssetRows(*client, AssetRows);
     const QString all = QStringLiteral("select * from T_ENTERPRISE");
     QElapsedTimer timer;

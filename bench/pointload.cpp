@@ -49,13 +49,24 @@ QByteArray selectAccountSet()
     return frame(message);
 }
 
-QByteArray pointQuery(int k)
+QByteArray connectMaster()
 {
     QCborMap message;
-    message.insert(key(wire::key::Op), key(wire::op::Open));
+    message.insert(key(wire::key::Op), key(wire::op::Call));
+    message.insert(key(wire::key::Id), 1);
+    message.insert(key(wire::key::Method), QStringLiteral("ConnectZT0"));
+    message.insert(key(wire::key::Args), QCborArray());
+    return frame(message);
+}
+
+QByteArray pointQuery(int k, const PointLoad &load, int round)
+{
+    QCborMap message;
+    message.insert(key(wire::key::Op), key(load.writes ? wire::op::Exec : wire::op::Open));
     message.insert(key(wire::key::Id), 2);
-    message.insert(key(wire::key::Provider), QStringLiteral("DataSetProvider1"));
-    message.insert(key(wire::key::Sql), QStringLiteral("select dh from DH where tableName = 'K%1'").arg(k));
+    message.insert(key(wire::key::Provider), load.master ? QStringLiteral("DataSetProviderSetZT") : QStringLiteral("DataSetProvider1"));
+    message.insert(key(wire::key::Sql), load.writes ? QStringLiteral("update DH set dh = '%2' where tableName = 'K%1'").arg(k).arg(round)
+                                                    : QStringLiteral("select dh from DH where tableName = 'K%1'").arg(k));
     return frame(message);
 }
 
@@ -93,7 +104,7 @@ bool awaitReply(Connection &connection)
     }
 }
 
-bool setUp(Connection &connection, quint16 port)
+bool setUp(Connection &connection, quint16 port, bool master)
 {
     connection.fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -105,7 +116,7 @@ bool setUp(Connection &connection, quint16 port)
     const int one = 1;
     ::setsockopt(connection.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return sendAll(connection.fd, hello()) && awaitReply(connection) && sendAll(connection.fd, selectAccountSet())
-           && awaitReply(connection);
+           && awaitReply(connection) && (!master || (sendAll(connection.fd, connectMaster()) && awaitReply(connection)));
 }
 
 // One client thread: keeps one query in flight on each of its connections.
@@ -152,12 +163,12 @@ double runPointLoad(const PointLoad &load)
 {
     QList<QByteArray> queries;
     for (int k = 0; k < load.keys; ++k)
-        queries << pointQuery(k);
+        queries << pointQuery(k, load, k % 7);
     std::vector<std::vector<Connection>> perThread(size_t(qMax(1, load.threads)));
     for (int c = 0; c < load.connections; ++c) {
         Connection &connection = perThread[size_t(c) % perThread.size()].emplace_back();
         connection.next = (c * 37) % load.keys;
-        if (!setUp(connection, load.port))
+        if (!setUp(connection, load.port, load.master))
             return -1;
     }
     std::atomic<qint64> answered = 0;

@@ -14,6 +14,10 @@ struct PointLoad
     int threads = 1;
     int keys = 1000;
     double seconds = 3;
+    // Updates of one key's row instead of reads; on the master database
+    // (not audited) instead of account set 1.
+    bool writes = false;
+    bool master = false;
 };
 
 // Answered queries per second over all connections; -1 when a connection

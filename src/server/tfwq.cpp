@@ -946,9 +946,15 @@ QString TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
 {
     requireRight(RestoreRight);
     refuseDuringTransaction("恢复", true);
-    const int number = ownAccountSet(dataNum, false);
+    // A set without a database yet has no users of its own to protect: it is
+    // made from the backup by whoever may make sets.
+    const int wanted = accountSetNumber(dataNum, false);
+    const bool missing = !m_context.store->exists(wanted) && wanted != m_user->accountSet;
+    if (missing)
+        requireRight(AccountSetsRight);
+    const int number = missing ? wanted : ownAccountSet(dataNum, false);
     // Who may sign in, and with what rights, is 用户及权限's to change.
-    const bool keepUsers = !readRights().holds(UsersRight);
+    const bool keepUsers = !missing && !readRights().holds(UsersRight);
     const QString source = restoreSource(filepart);
     // An upload is spent by its restore, whatever the outcome; a file an
     // operator put into DataBack stays.
@@ -962,7 +968,9 @@ QString TFWQ::SetRecvert(const QString &filepart, const QString &dataNum)
         if (!m_context.store->tryExclusive(number, &exclusive))
             throw MethodError(QStringLiteral("帐套 %1 正在使用，不能恢复").arg(dataNum));
         // The trail goes on: what happened after the backup stays recorded.
-        QStringList keep{QString::fromLatin1(storage::audit::table())};
+        QStringList keep;
+        if (!missing)
+            keep.append(QString::fromLatin1(storage::audit::table()));
         if (keepUsers)
             keep.append(QStringLiteral("YH"));
         try {

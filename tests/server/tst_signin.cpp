@@ -115,6 +115,7 @@ private slots:
     void onlyUserManagersWriteTheUserTable();
     void oldHashIsUpgradedAtSignIn();
     void passwordsChangeThroughTheServer();
+    void passwordChangesAreThrottledAsSignIns();
 
 private:
     // A user of account set 1 with these rights and password.
@@ -454,6 +455,20 @@ void TestSignIn::passwordsChangeThroughTheServer()
     // A user's own password only: setting another's needs 用户及权限.
     QCOMPARE(remoteError([&] { clerk->call(QStringLiteral("SetUserPassword"), {QStringLiteral("1"), QStringLiteral("x")}); }), NoRight);
     QVERIFY(!remoteError([&] { m_server->connectToAccountSet()->call(QStringLiteral("SetUserPassword"), {QStringLiteral("9"), QStringLiteral("x")}); }).isEmpty());
+}
+
+void TestSignIn::passwordChangesAreThrottledAsSignIns()
+{
+    addUser(2, QStringLiteral("clerk"), QString(), QStringLiteral("first"));
+    auto clerk = m_server->connect();
+    QVERIFY(signIn(*clerk, QStringLiteral("clerk"), QStringLiteral("first")));
+    // Guessing through a signed-in session costs what guessing at the
+    // sign-in costs: each a failure, then a wait.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!clerk->call(QStringLiteral("ChangePassword"), {QStringLiteral("wrong"), QStringLiteral("x")}).toBool());
+    QCOMPARE(remoteError([&] { clerk->call(QStringLiteral("ChangePassword"), {QStringLiteral("first"), QStringLiteral("x")}); }),
+             QStringLiteral("密码错误次数过多，请稍后再试"));
+    QVERIFY(!signIn(*m_server->connect(), QStringLiteral("clerk"), QStringLiteral("first")));
 }
 
 QTEST_GUILESS_MAIN(TestSignIn)

@@ -41,4 +41,27 @@ QString blobText(qsizetype size)
     return QStringLiteral("<图片 %1 字节>").arg(size);
 }
 
+const char *columns()
+{
+    return "id, batch, at, user_name, computer, address, table_name, row_key, kind, changes, previous, hash";
+}
+
+AuditRecord fromRow(const QStringList &row)
+{
+    AuditRecord record;
+    record.id = row.value(0).toLongLong();
+    record.batch = row.value(1).toLongLong();
+    record.at = row.value(2);
+    record.user = row.value(3);
+    record.computer = row.value(4);
+    record.address = row.value(5);
+    record.table = row.value(6);
+    record.key = row.value(7);
+    record.kind = row.value(8);
+    record.changes = row.value(9);
+    record.previous = row.value(10);
+    record.hash = row.value(11);
+    return record;
+}
+
 } // namespace storage::audit

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace storage {
 
@@ -74,6 +75,10 @@ QString hashOf(const AuditRecord &record);
 AuditCheck check(const QList<AuditRecord> &records);
 // A blob as the trail shows it, not its bytes.
 QString blobText(qsizetype size);
+// The trail table's columns in the order `fromRow` reads them.
+const char *columns();
+// A record from a row of those columns, each as text.
+AuditRecord fromRow(const QStringList &row);
 
 } // namespace audit
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "sqliteconnection.h"
 #include "sqltext.h"
@@ -92,25 +93,20 @@ std::unique_ptr<Connection> openDatabase(const QString &path, OpenMode mode)
     return std::make_unique<SqliteConnection>(path, mode);
 }
 
-void copyDatabase(const QString &source, const QString &target)
+namespace {
+
+// Builds a database beside `target` with `build` and then moves it over the
+// target: the target is replaced only by a whole, self-contained file.
+void replaceByBuilding(const QString &source, const QString &target, const std::function<void(RawDatabase &to)> &build)
 {
     if (!QFileInfo(source).isFile())
         throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(QFileInfo(source).fileName()));
-    // Copy beside the target first: the target is replaced only by a whole copy.
     const QString part = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
     try {
         {
-            RawDatabase from = openSource(source);
             RawDatabase to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-            if (!backup)
-                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(to.get())));
-            // All pages in one step: one read snapshot, so the copy is consistent.
-            const int rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
-            // A self-contained single file, whatever the source's journal was.
+            build(to);
+            // A single file, whatever the source's journal was.
             to.exec("pragma journal_mode = delete");
             to.column("pragma quick_check");
         }
@@ -121,65 +117,71 @@ void copyDatabase(const QString &source, const QString &target)
     }
 }
 
+} // namespace
+
+void copyDatabase(const QString &source, const QString &target)
+{
+    replaceByBuilding(source, target, [&source](RawDatabase &to) {
+        RawDatabase from = openSource(source);
+        sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!backup)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(to.get())));
+        // All pages in one step: one read snapshot, so the copy is consistent.
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+    });
+}
+
 void copyRowsIntoSchema(const QString &source, const QString &target, const QString &schemaScript,
                         const QStringList &keep)
 {
-    if (!QFileInfo(source).isFile())
-        throw DatabaseError(QStringLiteral("数据库文件不存在: %1").arg(QFileInfo(source).fileName()));
-    const QString part = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
-    try {
-        {
-            RawDatabase to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            // Nothing in the source's schema may run code here.
-            sqlite3_db_config(to.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            sqlite3_db_config(to.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-            to.exec(schemaScript.toUtf8().constData());
-            to.exec(("attach database " + sqlQuoted(source) + " as restored").toUtf8().constData());
-            if (!keep.isEmpty())
-                to.exec(("attach database " + sqlQuoted(target) + " as kept").toUtf8().constData());
-            to.exec("begin");
-            const QStringList sourceTables = to.column("select name from restored.sqlite_master where type = 'table'");
-            const QStringList keptTables =
-                keep.isEmpty() ? QStringList() : to.column("select name from kept.sqlite_master where type = 'table'");
-            for (const QString &table : to.column("select name from main.sqlite_master where type = 'table' "
-                                                  "and name not like 'sqlite\\_%' escape '\\'")) {
-                const bool kept = keep.contains(table, Qt::CaseInsensitive);
-                const QString from = kept ? QStringLiteral("kept") : QStringLiteral("restored");
-                const QStringList &fromTables = kept ? keptTables : sourceTables;
-                const auto found = std::find_if(fromTables.begin(), fromTables.end(), [&table](const QString &name) {
-                    return name.compare(table, Qt::CaseInsensitive) == 0;
-                });
-                if (found == fromTables.end())
-                    continue; // an older file: the table keeps what the schema put there
-                const QStringList theirs = to.column(("select lower(name) from pragma_table_info(" + sqlQuoted(*found)
-                                                      + ", " + sqlQuoted(from) + ")").toUtf8().constData());
-                QStringList shared;
-                for (const QString &column : to.column(("select name from pragma_table_info(" + sqlQuoted(table)
-                                                        + ", 'main')").toUtf8().constData())) {
-                    if (theirs.contains(column.toLower()))
-                        shared.append(sqlIdentifier(column));
-                }
-                to.exec(("delete from main." + sqlIdentifier(table)).toUtf8().constData());
-                if (shared.isEmpty())
-                    continue;
-                const QString columns = shared.join(u", ");
-                to.exec(("insert into main." + sqlIdentifier(table) + " (" + columns + ") select " + columns + " from "
-                         + from + u'.' + sqlIdentifier(*found))
-                            .toUtf8()
-                            .constData());
+    replaceByBuilding(source, target, [&](RawDatabase &to) {
+        // Nothing in the source's schema may run code here.
+        sqlite3_db_config(to.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(to.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        to.exec(schemaScript.toUtf8().constData());
+        to.exec(("attach database " + sqlQuoted(source) + " as restored").toUtf8().constData());
+        if (!keep.isEmpty())
+            to.exec(("attach database " + sqlQuoted(target) + " as kept").toUtf8().constData());
+        to.exec("begin");
+        const QStringList sourceTables = to.column("select name from restored.sqlite_master where type = 'table'");
+        const QStringList keptTables =
+            keep.isEmpty() ? QStringList() : to.column("select name from kept.sqlite_master where type = 'table'");
+        for (const QString &table : to.column("select name from main.sqlite_master where type = 'table' "
+                                              "and name not like 'sqlite\\_%' escape '\\'")) {
+            const bool kept = keep.contains(table, Qt::CaseInsensitive);
+            const QString from = kept ? QStringLiteral("kept") : QStringLiteral("restored");
+            const QStringList &fromTables = kept ? keptTables : sourceTables;
+            const auto found = std::find_if(fromTables.begin(), fromTables.end(), [&table](const QString &name) {
+                return name.compare(table, Qt::CaseInsensitive) == 0;
+            });
+            if (found == fromTables.end())
+                continue; // an older file: the table keeps what the schema put there
+            const QStringList theirs = to.column(("select lower(name) from pragma_table_info(" + sqlQuoted(*found) + ", "
+                                                  + sqlQuoted(from) + ")").toUtf8().constData());
+            QStringList shared;
+            for (const QString &column : to.column(("select name from pragma_table_info(" + sqlQuoted(table) + ", 'main')")
+                                                       .toUtf8()
+                                                       .constData())) {
+                if (theirs.contains(column.toLower()))
+                    shared.append(sqlIdentifier(column));
             }
-            to.exec("commit");
-            to.exec("detach database restored");
-            if (!keep.isEmpty())
-                to.exec("detach database kept");
-            to.exec("pragma journal_mode = delete");
-            to.column("pragma quick_check");
+            to.exec(("delete from main." + sqlIdentifier(table)).toUtf8().constData());
+            if (shared.isEmpty())
+                continue;
+            const QString columns = shared.join(u", ");
+            to.exec(("insert into main." + sqlIdentifier(table) + " (" + columns + ") select " + columns + " from " + from
+                     + u'.' + sqlIdentifier(*found))
+                        .toUtf8()
+                        .constData());
         }
-        replaceDatabaseFile(part, target);
-    } catch (...) {
-        removeDatabaseFiles(part);
-        throw;
-    }
+        to.exec("commit");
+        to.exec("detach database restored");
+        if (!keep.isEmpty())
+            to.exec("detach database kept");
+    });
 }
 
 bool isDatabaseWithTables(const QString &path, const QStringList &tables, QString *why)

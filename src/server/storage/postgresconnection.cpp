@@ -261,9 +261,9 @@ QByteArray PostgresConnection::actorSettings() const
 {
     // Who the audit trail records: set by the server only, since client
     // statements can neither SET nor call set_config.
-    const auto literal = [](const QString &text) { return '\'' + text.toUtf8().replace('\'', "''") + '\''; };
-    return "SET asset.user = " + literal(m_actor.user) + "; SET asset.computer = " + literal(m_actor.computer)
-           + "; SET asset.address = " + literal(m_actor.address);
+    const auto literal = [](const QString &text) -> QByteArray { return '\'' + text.toUtf8().replace('\'', "''") + '\''; };
+    return "SET asset.actor_user = " + literal(m_actor.user) + "; SET asset.actor_computer = " + literal(m_actor.computer)
+           + "; SET asset.actor_address = " + literal(m_actor.address);
 }
 
 QByteArray PostgresConnection::policySettings() const
@@ -1050,8 +1050,7 @@ void PostgresConnection::asServer(const std::function<void()> &work)
 
 QList<AuditRecord> PostgresConnection::auditRecords(const AuditFilter &filter)
 {
-    QByteArray sql = "SELECT id, batch, at, user_name, computer, address, table_name, row_key, kind, changes, previous, hash"
-                     " FROM " + quotedIdentifier(m_schema) + ".asset_audit WHERE true";
+    QByteArray sql = QByteArray("SELECT ") + audit::columns() + " FROM " + quotedIdentifier(m_schema) + ".asset_audit WHERE true";
     QList<QByteArray> parameters;
     const auto where = [&](const char *condition, const QString &value) {
         if (value.isEmpty())
@@ -1074,22 +1073,8 @@ QList<AuditRecord> PostgresConnection::auditRecords(const AuditFilter &filter)
     asServer([&] {
         if (rows("SELECT to_regclass($1)", {quotedIdentifier(m_schema) + ".asset_audit"}).value(0).value(0).isEmpty())
             return;
-        for (const QStringList &row : rows(sql, parameters)) {
-            AuditRecord record;
-            record.id = row.value(0).toLongLong();
-            record.batch = row.value(1).toLongLong();
-            record.at = row.value(2);
-            record.user = row.value(3);
-            record.computer = row.value(4);
-            record.address = row.value(5);
-            record.table = row.value(6);
-            record.key = row.value(7);
-            record.kind = row.value(8);
-            record.changes = row.value(9);
-            record.previous = row.value(10);
-            record.hash = row.value(11);
-            found.append(record);
-        }
+        for (const QStringList &row : rows(sql, parameters))
+            found.append(audit::fromRow(row));
     });
     return found;
 }

@@ -58,6 +58,9 @@ private:
 
 namespace {
 
+const char *const InsertRecord = "insert into asset_audit (id, batch, at, user_name, computer, address, table_name,"
+                                  " row_key, kind, changes, previous, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
 bool isPassword(const QString &table, const QString &column)
 {
     return table.compare(u"YH", Qt::CaseInsensitive) == 0 && column.compare(u"YHMM", Qt::CaseInsensitive) == 0;
@@ -179,8 +182,7 @@ void SqliteAudit::append(AuditRecord record, QString *previous)
 {
     record.previous = *previous;
     record.hash = audit::hashOf(record);
-    AuditStatement insert(m_db, "insert into asset_audit (id, batch, at, user_name, computer, address, table_name, row_key,"
-                           " kind, changes, previous, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    AuditStatement insert(m_db, InsertRecord);
     write(insert, record);
     *previous = record.hash;
 }
@@ -210,8 +212,7 @@ void SqliteAudit::flush()
     QString previous = lastHash(&id);
     const qint64 batch = id + 1;
     const QString at = datetext::dateTime(QDateTime::currentDateTime());
-    AuditStatement insert(m_db, "insert into asset_audit (id, batch, at, user_name, computer, address, table_name, row_key,"
-                           " kind, changes, previous, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    AuditStatement insert(m_db, InsertRecord);
     for (const Change &change : m_pending) {
         AuditRecord record;
         if (!describe(change, &record))
@@ -248,8 +249,7 @@ void SqliteAudit::appendEvent(const QString &kind, const QString &changes)
 
 QList<AuditRecord> SqliteAudit::records(const AuditFilter &filter)
 {
-    QString sql = QStringLiteral("select a.id, a.batch, a.at, a.user_name, a.computer, a.address, a.table_name, a.row_key,"
-                                 " a.kind, a.changes, a.previous, a.hash from asset_audit a where 1 = 1");
+    QString sql = QStringLiteral("select %1 from asset_audit where 1 = 1").arg(QLatin1String(audit::columns()));
     QList<QString> texts;
     const auto where = [&](const QString &condition, const QString &value) {
         if (value.isEmpty())
@@ -257,15 +257,15 @@ QList<AuditRecord> SqliteAudit::records(const AuditFilter &filter)
         sql += QStringLiteral(" and ") + condition;
         texts.append(value);
     };
-    where(QStringLiteral("a.at >= ?"), filter.from);
-    where(QStringLiteral("a.at < ? || ' 99'"), filter.to);
-    where(QStringLiteral("a.user_name = ?"), filter.user);
-    where(QStringLiteral("a.computer = ?"), filter.computer);
-    where(QStringLiteral("a.table_name = ? collate nocase"), filter.table);
-    where(QStringLiteral("a.row_key = ? collate nocase"), filter.key);
+    where(QStringLiteral("at >= ?"), filter.from);
+    where(QStringLiteral("at < ? || ' 99'"), filter.to);
+    where(QStringLiteral("user_name = ?"), filter.user);
+    where(QStringLiteral("computer = ?"), filter.computer);
+    where(QStringLiteral("table_name = ? collate nocase"), filter.table);
+    where(QStringLiteral("row_key = ? collate nocase"), filter.key);
     if (filter.batch > 0)
-        sql += QStringLiteral(" and a.batch = %1").arg(filter.batch);
-    sql += QStringLiteral(" order by a.id");
+        sql += QStringLiteral(" and batch = %1").arg(filter.batch);
+    sql += QStringLiteral(" order by id");
     if (filter.limit > 0)
         sql += QStringLiteral(" limit %1").arg(filter.limit);
     AuditStatement select(m_db, sql.toUtf8().constData());
@@ -273,20 +273,10 @@ QList<AuditRecord> SqliteAudit::records(const AuditFilter &filter)
         select.bind(i + 1, texts.at(i));
     QList<AuditRecord> found;
     while (select.step()) {
-        AuditRecord record;
-        record.id = select.number(0);
-        record.batch = select.number(1);
-        record.at = select.text(2);
-        record.user = select.text(3);
-        record.computer = select.text(4);
-        record.address = select.text(5);
-        record.table = select.text(6);
-        record.key = select.text(7);
-        record.kind = select.text(8);
-        record.changes = select.text(9);
-        record.previous = select.text(10);
-        record.hash = select.text(11);
-        found.append(record);
+        QStringList row;
+        for (int column = 0; column < 12; ++column)
+            row.append(select.text(column));
+        found.append(audit::fromRow(row));
     }
     return found;
 }
@@ -297,23 +287,9 @@ QList<AuditRecord> auditRecordsOfFile(const QString &path)
     if (!file.tables().contains(QLatin1String(audit::table()), Qt::CaseInsensitive))
         return {};
     QList<AuditRecord> records;
-    for (const QStringList &row : file.rows(QStringLiteral("select id, batch, at, user_name, computer, address, table_name,"
-                                                           " row_key, kind, changes, previous, hash from asset_audit order by id"))) {
-        AuditRecord record;
-        record.id = row.value(0).toLongLong();
-        record.batch = row.value(1).toLongLong();
-        record.at = row.value(2);
-        record.user = row.value(3);
-        record.computer = row.value(4);
-        record.address = row.value(5);
-        record.table = row.value(6);
-        record.key = row.value(7);
-        record.kind = row.value(8);
-        record.changes = row.value(9);
-        record.previous = row.value(10);
-        record.hash = row.value(11);
-        records.append(record);
-    }
+    const QString select = QStringLiteral("select %1 from asset_audit order by id").arg(QLatin1String(audit::columns()));
+    for (const QStringList &row : file.rows(select))
+        records.append(audit::fromRow(row));
     return records;
 }
 

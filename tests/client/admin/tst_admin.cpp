@@ -312,6 +312,9 @@ void TestAdmin::raceAccountSetChangedElsewhere()
     }
     master(elsewhere);
     const QStringList stored = masterNumbers();
+    // Earlier tests may have logged the same texts.
+    const auto logged = [this] { return logRows(u"修改帐套：办公帐"_s) + logRows(u"删除帐套：帐套2"_s); };
+    const int loggedBefore = logged();
 
     if (deleting)
         screen.deleteAccountSet();
@@ -320,7 +323,7 @@ void TestAdmin::raceAccountSetChangedElsewhere()
     QCOMPARE(m_fixture.prompt.lastText(), message);
     QCOMPARE(masterNumbers(), stored);
     QVERIFY(m_fixture.server.hasDatabase(2));
-    QCOMPARE(logRows(u"修改帐套：办公帐"_s) + logRows(u"删除帐套：帐套2"_s), 0);
+    QCOMPARE(logged(), loggedBefore);
     if (stored.contains(u"2"_s)) {
         const ResultSet row = m_master->open(u"DataSetProviderSetZT"_s, u"select ZTMC from ZT where ZTBH = 2"_s);
         QCOMPARE(row.rows.value(0).value(0).toString(), u"仓库帐"_s);
@@ -540,8 +543,9 @@ void TestAdmin::restoreFromBadFileFailsAndClientKeepsWorking()
 
 void TestAdmin::restoreFromAnAutomaticCopy()
 {
-    // A night's copy as the server leaves it, of account set 1 as it is now.
-    const QByteArray copy = m_master->call(u"BackUp_Data"_s, {u"1"_s}).toByteArray();
+    // A night's copy as the server leaves it, of account set 1 as it is now
+    // (backed up by a connection signed in to it, as the server requires).
+    const QByteArray copy = m_fixture.server.connectToAccountSet(u"1"_s)->call(u"BackUp_Data"_s, {u"1"_s}).toByteArray();
     const QString day = m_fixture.server.root() + u"/DataBack/auto/2026-12-12"_s;
     QVERIFY(QDir().mkpath(day));
     QFile file(day + u"/tvk_jxc1.mdb"_s);
@@ -570,8 +574,6 @@ void TestAdmin::restoreFromAnAutomaticCopy()
     QVERIFY(QFileInfo::exists(day + u"/tvk_jxc1.mdb"_s));
 }
 
-// Restoring overwrites the whole set: the user is asked, told which backup
-// and which set, and a stray Enter answers 否.
 // Restoring overwrites the whole set: the user is asked, told which backup
 // and which set, and a stray Enter answers 否.
 void TestAdmin::restoreAsksFirstAndEnterSaysNo()

@@ -83,7 +83,8 @@ void TestFileTransfer::backupOfMissingSetWritesNothing()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old backup");
     old.close();
-    QVERIFY(!FileTransfer(*client, Chunk).download(QStringLiteral("7"), target));
+    // Another set (here one without a file) is not this connection's to back up.
+    QVERIFY_THROWS_EXCEPTION(RemoteError, FileTransfer(*client, Chunk).download(QStringLiteral("7"), target));
     QCOMPARE(contents(target), QByteArray("old backup"));
 }
 

@@ -280,9 +280,11 @@ void TestLogViewer::exportWritesTheRowsShown()
     QVERIFY2(readSheet(opened[0], u"系统操作日志"_s, &sheet, &error), qPrintable(error));
     QCOMPARE(sheet.headers, QStringList({u"操作子系统"_s, u"操作时间"_s, u"操作用户"_s, u"操作事件"_s, u"操作客户机"_s,
                                          u"备注"_s}));
-    QCOMPARE(sheet.rows.size(), 2);
+    // The two rows shown, then the footer's 合计 row.
+    QCOMPARE(sheet.rows.size(), 3);
     QCOMPARE(sheet.rows[0].value(2), u"李四"_s);
     QCOMPARE(sheet.rows[1].value(2), u"O'Brien"_s);
+    QCOMPARE(sheet.rows[2].value(0), u"合计："_s);
     QFile::remove(opened[0]);
 }
 

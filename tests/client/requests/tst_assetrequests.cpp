@@ -539,7 +539,8 @@ void TestAssetRequests::twoWorkstationsRace()
     });
     approval->passButton->click();
     QVERIFY(opened);
-    QCOMPARE(m_fixture->prompt.texts().value(0), DocumentChanged);
+    // A request deleted meanwhile is told as deleted.
+    QCOMPARE(m_fixture->prompt.texts().value(0), otherDeletes ? QStringLiteral("该单据已被其他用户删除！") : DocumentChanged);
     QCOMPARE(outcome(table).request, request);
     QCOMPARE(outcome(table).asset, asset);
     QCOMPARE(approval->ADOQryTotal->recordCount(), 0);

@@ -292,7 +292,8 @@ void TestPurchaseRequests::decidedMeanwhileIsRefused_data()
     QTest::newRow("decided before the click") << false << false << Changed;
     QTest::newRow("decided while open") << true << false << Changed;
     QTest::newRow("deleted before the click") << false << true << QStringLiteral("该单据已不存在！");
-    QTest::newRow("deleted while open") << true << true << Changed;
+    // Deleted elsewhere is told as deleted, not as changed.
+    QTest::newRow("deleted while open") << true << true << QStringLiteral("该单据已被其他用户删除！");
 }
 
 void TestPurchaseRequests::decidedMeanwhileIsRefused()

@@ -144,9 +144,9 @@ DECLARE
     last_hash text;
     batch bigint := txid_current();
     at text := to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS');
-    who text := coalesce(current_setting('asset.user', true), '');
-    computer text := coalesce(current_setting('asset.computer', true), '');
-    address text := coalesce(current_setting('asset.address', true), '');
+    who text := coalesce(current_setting('asset.actor_user', true), '');
+    computer text := coalesce(current_setting('asset.actor_computer', true), '');
+    address text := coalesce(current_setting('asset.actor_address', true), '');
     content text;
 BEGIN
     -- One writer of a chain at a time, until its transaction ends.
@@ -162,6 +162,17 @@ BEGIN
               coalesce(changes, ''), last_hash, encode(sha256(convert_to(content, 'UTF8')), 'hex');
 END $$;
 REVOKE ALL ON FUNCTION public.asset_audit_append(text, text, text, text, text) FROM PUBLIC;
+
+-- A statement takes its set's chain before any row: a writer never holds a
+-- row another writer's trail entry waits for (no deadlock between them).
+CREATE OR REPLACE FUNCTION public.asset_audit_lock() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF coalesce(current_setting('asset.audit_off', true), '') <> 'on' THEN
+        PERFORM pg_advisory_xact_lock(hashtext(quote_ident(TG_TABLE_SCHEMA) || '.asset_audit'));
+    END IF;
+    RETURN NULL;
+END $$;
 
 CREATE OR REPLACE FUNCTION public.asset_audit_record() RETURNS trigger
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$

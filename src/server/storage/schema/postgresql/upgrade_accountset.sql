@@ -161,6 +161,8 @@ BEGIN
     FOR t IN SELECT c.oid, c.relname FROM pg_class c
              WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND c.relname <> 'asset_audit'
                AND NOT EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit') LOOP
+        EXECUTE format('CREATE TRIGGER asset_audit_lock BEFORE INSERT OR UPDATE OR DELETE ON %I FOR EACH STATEMENT '
+                       'EXECUTE FUNCTION public.asset_audit_lock()', t.relname);
         SELECT string_agg(quote_literal(a.attname), ', ' ORDER BY k.n) INTO keys
             FROM pg_index i CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)
             JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
