@@ -128,15 +128,18 @@ void TestCluster::setInUseThroughOneIsRefusedThroughTheOther()
     QCborArray args;
     for (const QString &argument : arguments)
         args.append(argument);
-    QVERIFY(remoteError([&] { admin->call(method, args); }).contains(QStringLiteral("正在使用")));
+    // A restore is made by a connection signed in to the set it replaces.
+    auto restorer = method == u"SetRecvert" ? m_second->connectToAccountSet(QStringLiteral("2")) : nullptr;
+    RemoteClient &caller = restorer ? *restorer : *admin;
+    QVERIFY(remoteError([&] { caller.call(method, args); }).contains(QStringLiteral("正在使用")));
     // The set is untouched and still serves its user.
     QVERIFY(m_first->hasDatabase(2));
     user->open(Account, QStringLiteral("select * from ZT"));
 
     // Once the other server's session leaves the set, the method goes through.
     user->call(QStringLiteral("SetZT"), {QStringLiteral("1")});
-    QCOMPARE(admin->call(QStringLiteral("ZTInUse"), {QStringLiteral("2")}).toInteger(), 0);
-    QCOMPARE(remoteError([&] { admin->call(method, args); }), QString());
+    QCOMPARE(admin->call(QStringLiteral("ZTInUse"), {QStringLiteral("2")}).toInteger(), restorer ? 1 : 0);
+    QCOMPARE(remoteError([&] { caller.call(method, args); }), QString());
 }
 
 void TestCluster::writersThroughTwoServersQueue()

@@ -133,23 +133,30 @@ END $$;
 
 -- The audit trail (see ../upgrade_accountset.sql): the table, closed to
 -- client roles, and a row trigger on every table of an account set.
-CREATE TABLE IF NOT EXISTS asset_audit (
-    id         bigint PRIMARY KEY,
-    batch      bigint NOT NULL,
-    at         text NOT NULL,
-    user_name  text,
-    computer   text,
-    address    text,
-    table_name text,
-    row_key    text,
-    kind       text NOT NULL,
-    changes    text,
-    previous   text NOT NULL,
-    hash       text NOT NULL
-);
-CREATE INDEX IF NOT EXISTS asset_audit_row ON asset_audit (table_name, row_key);
-CREATE INDEX IF NOT EXISTS asset_audit_batch ON asset_audit (batch);
-REVOKE ALL ON asset_audit FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
+-- Made only where missing: opening a set must not wait for the locks of the
+-- transactions writing the trail.
+DO $$
+BEGIN
+    IF to_regclass('asset_audit') IS NULL THEN
+        CREATE TABLE asset_audit (
+            id         bigint PRIMARY KEY,
+            batch      bigint NOT NULL,
+            at         text NOT NULL,
+            user_name  text,
+            computer   text,
+            address    text,
+            table_name text,
+            row_key    text,
+            kind       text NOT NULL,
+            changes    text,
+            previous   text NOT NULL,
+            hash       text NOT NULL
+        );
+        CREATE INDEX asset_audit_row ON asset_audit (table_name, row_key);
+        CREATE INDEX asset_audit_batch ON asset_audit (batch);
+        REVOKE ALL ON asset_audit FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
+    END IF;
+END $$;
 DO $$
 DECLARE
     t record;
