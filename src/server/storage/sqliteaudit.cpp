@@ -8,6 +8,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include "database.h"
 #include "datetext.h"
 #include "sqlitefile.h"
@@ -60,6 +62,9 @@ namespace {
 
 const char *const InsertRecord = "insert into asset_audit (id, batch, at, user_name, computer, address, table_name,"
                                   " row_key, kind, changes, previous, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Changes in one commit past which the memory they took is handed back.
+constexpr size_t LargeFlush = 10000;
 
 bool isPassword(const QString &table, const QString &column)
 {
@@ -228,7 +233,13 @@ void SqliteAudit::flush()
         write(insert, record);
         previous = record.hash;
     }
+    const bool large = m_pending.size() > LargeFlush;
     m_pending.clear();
+    m_pending.shrink_to_fit();
+    // The values of a large import were many small blocks on this session's
+    // heap: give them back instead of keeping them for an idle session.
+    if (large)
+        malloc_trim(0);
 }
 
 void SqliteAudit::appendEvent(const QString &kind, const QString &changes)
