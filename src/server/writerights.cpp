@@ -90,6 +90,15 @@ const Row AccountSetRows[] = {
     {"T_ZC_ZJ_RUN", AnyKind, {53, Initialisation}},
     {"T_ZC_ZJ_RUN", Delete, {54}},
     {"T_ZC_ZJ_CLOSE", AnyKind, {54, Initialisation}},
+    // 会计科目设置: accounts are added, renamed and removed; a mapping row is
+    // made once and then only given other accounts (or none).
+    {"T_ZC_KM", Insert | Delete, {55}},
+    {"T_ZC_KM", Update, {55}, {"N_KM_NAME", "I_VERSION"}},
+    {"T_ZC_KM_DZ", Insert | Delete, {55}},
+    {"T_ZC_KM_DZ", Update, {55}, {"N_KM_CODE", "N_KM_CODE2", "I_VERSION"}},
+    // 凭证: a month's vouchers marked 已导出 (and the mark taken back).
+    {"T_ZC_PZ_DC", Insert | Delete, {56}},
+    {"T_ZC_PZ_DC", Update, {56}, {"N_HASH", "I_PZ_COUNT", "F_PZ_MONEY", "D_REG_DATE", "N_REG_NAME", "I_VERSION"}},
 };
 
 // The master: the account-set list and the company; 设置帐套 only.

@@ -275,6 +275,19 @@ void TestWriteRights::updatesNeedARightForEveryColumn_data()
     // Depreciation: closing's reopen drops later runs; only a run makes them.
     add("later runs dropped", "delete from T_ZC_ZJ_RUN where 1 = 0", {53, 54, 48});
     add("a run", "insert into T_ZC_ZJ_RUN (N_PERIOD) values (209901)", {53, 48});
+    // Accounts and their mapping: names and accounts change, codes and keys never.
+    add("a new account", "insert into T_ZC_KM (N_KM_CODE, N_KM_NAME) values ('660299', 'x')", {55});
+    add("account renamed", "update T_ZC_KM set N_KM_NAME = N_KM_NAME, I_VERSION = I_VERSION + 1", {55});
+    add("account code changed", "update T_ZC_KM set N_KM_CODE = N_KM_CODE", {Nobody});
+    add("account removed", "delete from T_ZC_KM where 1 = 0", {55});
+    add("mapping given accounts", "update T_ZC_KM_DZ set N_KM_CODE = N_KM_CODE, N_KM_CODE2 = N_KM_CODE2, "
+        "I_VERSION = I_VERSION + 1", {55});
+    add("mapping moved to another key", "update T_ZC_KM_DZ set N_DZ_KEY = N_DZ_KEY", {Nobody});
+    // Vouchers marked 已导出.
+    add("vouchers marked exported", "insert into T_ZC_PZ_DC (N_PERIOD) values ('2099-01')", {56});
+    add("export mark renewed", "update T_ZC_PZ_DC set N_HASH = N_HASH, I_PZ_COUNT = 0, F_PZ_MONEY = 0, "
+        "D_REG_DATE = D_REG_DATE, N_REG_NAME = N_REG_NAME, I_VERSION = I_VERSION + 1", {56});
+    add("export mark of another month", "update T_ZC_PZ_DC set N_PERIOD = N_PERIOD", {Nobody});
 }
 
 void TestWriteRights::updatesNeedARightForEveryColumn()

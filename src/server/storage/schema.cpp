@@ -52,7 +52,8 @@ void createMaster(const QString &path, const QString &encodedAdminPassword)
     QString seed = resource(QStringLiteral("seed_accountset.sql"));
     seed.replace(QStringLiteral("{{ADMIN_PASSWORD}}"), u'\'' + sqlEscape(encodedAdminPassword) + u'\'');
     createFrom(path, resource(QStringLiteral("accountset.sql")) + resource(QStringLiteral("upgrade_accountset.sql"))
-                         + resource(QStringLiteral("master.sql")) + seed + resource(QStringLiteral("seed_master.sql")));
+                         + resource(QStringLiteral("preset_accountset.sql")) + resource(QStringLiteral("master.sql")) + seed
+                         + resource(QStringLiteral("seed_master.sql")));
 }
 
 QString withoutColumnAdditions(const QString &script)
@@ -76,6 +77,8 @@ void upgradeAccountSet(Connection &connection)
         if (connection.declaredType(added.captured(1), added.captured(2)).isEmpty())
             connection.executeScript(added.captured(0));
     }
+    // Standard rows where the set has none; never in a backup's or restore's build.
+    connection.executeScript(resource(QStringLiteral("preset_accountset.sql")));
 }
 
 QString script(const QString &name)

@@ -17,7 +17,8 @@ void createMaster(const QString &path, const QString &encodedAdminPassword);
 void createLog(const QString &path);
 
 // Adds the tables and columns that came after a file was made; harmless
-// when it has them (a column is added only where it is missing).
+// when it has them (a column is added only where it is missing). Then the
+// standard rows of later tables where they are missing (preset_accountset.sql).
 void upgradeAccountSet(Connection &connection);
 // An upgrade script without its "ALTER TABLE ... ADD COLUMN" statements:
 // columns an upgrade adds are never asked of a file.

@@ -131,6 +131,43 @@ BEGIN
     END LOOP;
 END $$;
 
+-- The chart of accounts vouchers post to (enterprise accounting standard
+-- codes): a detail account's code is its parent's and two digits more
+-- (660201 折旧费 under 6602 管理费用). The standard accounts and mappings
+-- come from ../preset_accountset.sql.
+CREATE TABLE IF NOT EXISTS T_ZC_KM (
+    N_KM_CODE     citext PRIMARY KEY,
+    N_KM_NAME     citext,
+    I_VERSION     bigint NOT NULL DEFAULT 0
+);
+
+-- Which account a voucher line takes: kind 类别 (key N_TYPE_Z_ID, '0' for
+-- every type: the asset account and, in N_KM_CODE2, the accumulated
+-- depreciation account), 部门 (key BMCODE, 'BM' for every department: the
+-- depreciation expense account), 来源 (key the source's text: the credit of
+-- an addition) and 业务 (清理, 盘亏, 盘盈). A type or department without a
+-- row inherits its parent's. Rows are emptied, never deleted.
+CREATE TABLE IF NOT EXISTS T_ZC_KM_DZ (
+    N_DZ_KIND     citext,
+    N_DZ_KEY      citext,
+    N_KM_CODE     citext,
+    N_KM_CODE2    citext,
+    I_VERSION     bigint NOT NULL DEFAULT 0,
+    PRIMARY KEY (N_DZ_KIND, N_DZ_KEY)
+);
+
+-- Months whose vouchers were marked 已导出: the fingerprint of their lines
+-- then, so a later change of the month's documents or run shows.
+CREATE TABLE IF NOT EXISTS T_ZC_PZ_DC (
+    N_PERIOD      citext PRIMARY KEY,
+    N_HASH        text,
+    I_PZ_COUNT    bigint,
+    F_PZ_MONEY    double precision,
+    D_REG_DATE    jetdate,
+    N_REG_NAME    citext,
+    I_VERSION     bigint NOT NULL DEFAULT 0
+);
+
 -- The audit trail (see ../upgrade_accountset.sql): the table, closed to
 -- client roles, and a row trigger on every table of an account set.
 -- Made only where missing: opening a set must not wait for the locks of the
