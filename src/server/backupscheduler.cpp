@@ -158,7 +158,9 @@ void BackupScheduler::makeCopies(const QDate &day)
     const QString shown = QStringLiteral("DataBack/auto/") + dayName(day);
     serverLog(QStringLiteral("automatic backup %1").arg(shown));
     logOperation(QStringLiteral("自动备份"), shown);
-    QFile::remove(failureFile(m_folder));
+    QFile notice(failureFile(m_folder));
+    if (notice.exists() && !notice.remove())
+        serverWarning(QStringLiteral("cannot remove %1: %2").arg(notice.fileName(), notice.errorString()));
     removeOldCopies();
     emit copied(target);
 }
@@ -182,8 +184,11 @@ void BackupScheduler::remember(const QString &failure)
     QSaveFile file(failureFile(m_folder));
     if (file.open(QIODevice::WriteOnly)) {
         file.write((datetext::dateTime(m_clock()) + u' ' + failure + u'\n').toUtf8());
-        file.commit();
+        if (file.commit())
+            return;
     }
+    // The operation log still has it, and --check reads it there too.
+    serverError(QStringLiteral("cannot write %1: %2").arg(failureFile(m_folder), file.errorString()));
 }
 
 void BackupScheduler::logOperation(const QString &action, const QString &remark)

@@ -1,41 +1,14 @@
-#include <QApplication>
 #include <QCoreApplication>
 
-#include <cstring>
-
-#include "desktopconsole.h"
 #include "serverapp.h"
 #include "webserver.h"
 
-namespace {
-
-bool wantsConsole(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--check") == 0
-            || std::strcmp(argv[i], "--verify-audit") == 0)
-            return false;
-    }
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // Without a display QApplication would abort; the server runs headless then.
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-#else
-    return true;
-#endif
-}
-
-} // namespace
-
+// The server as a service: no window, no GUI library (the desktop console
+// is assetserver-console).
 int main(int argc, char *argv[])
 {
     // Qt's own event dispatcher costs less per request than the GLib one.
     qputenv("QT_NO_GLIB", "1");
-    if (wantsConsole(argc, argv)) {
-        QApplication app(argc, argv);
-        DesktopConsole console;
-        return runServer(app, &console, &WebServer::startFor);
-    }
     QCoreApplication app(argc, argv);
     return runServer(app, nullptr, &WebServer::startFor);
 }

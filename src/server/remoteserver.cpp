@@ -29,7 +29,7 @@ RemoteServer::RemoteServer(ServerContext &context, QObject *parent)
     // Out of descriptors the server stops accepting; it tries again shortly
     // instead of never.
     connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-        serverLog(QStringLiteral("cannot accept a connection: %1").arg(errorString()));
+        serverWarning(QStringLiteral("cannot accept a connection: %1").arg(errorString()));
         pauseAccepting();
         QTimer::singleShot(1000, this, &QTcpServer::resumeAccepting);
     });
@@ -70,7 +70,7 @@ void RemoteServer::refuse(qintptr socketDescriptor)
         return;
     }
     ++m_refusing;
-    serverLog(QStringLiteral("connection refused: %1 connections open").arg(m_context.limits.maxConnections));
+    serverWarning(QStringLiteral("connection refused: %1 connections open").arg(m_context.limits.maxConnections));
     // The refusal is told in the client's own transport, or it could not read it.
     auto *detector = new TransportDetector(socketDescriptor, RefusalTimeoutMs, this);
     connect(detector, &TransportDetector::detected, this, [this, detector, socketDescriptor](TransportDetector::Transport transport) {
@@ -122,5 +122,5 @@ void RemoteServer::stopSessions()
     while (m_sessions.loadRelaxed() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (m_sessions.loadRelaxed() > 0)
-        serverLog(QStringLiteral("%1 sessions did not end").arg(m_sessions.loadRelaxed()));
+        serverWarning(QStringLiteral("%1 sessions did not end").arg(m_sessions.loadRelaxed()));
 }

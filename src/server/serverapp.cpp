@@ -72,7 +72,7 @@ void fitConnectionsToDescriptors(ServerLimits *limits)
     const rlim_t usable = limit.rlim_cur > ReservedDescriptors ? limit.rlim_cur - ReservedDescriptors : 0;
     const rlim_t carried = std::max<rlim_t>(1, usable / DescriptorsPerSession);
     if (rlim_t(limits->maxConnections) > carried) {
-        serverLog(QStringLiteral("descriptor limit %1 carries %2 connections, not %3")
+        serverWarning(QStringLiteral("descriptor limit %1 carries %2 connections, not %3")
                       .arg(limit.rlim_cur).arg(carried).arg(limits->maxConnections));
         limits->maxConnections = int(carried);
     }
@@ -94,11 +94,20 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
     // thread's heap (the reply memory limit counts what is really held).
     ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     app.setApplicationName(QStringLiteral("assetserver"));
+    installServerMessageHandler();
     ServerOptions options;
     QString error;
     if (!ServerOptions::parse(app.arguments(), QCoreApplication::applicationDirPath(), &options, &error)) {
-        QTextStream(stderr) << error << Qt::endl;
-        return app.arguments().contains(QStringLiteral("--help")) ? 0 : 2;
+        if (app.arguments().contains(QStringLiteral("--help"))) {
+            QTextStream(stdout) << error << Qt::endl;
+            return 0;
+        }
+        serverError(error);
+        return 2;
+    }
+    if (options.version) {
+        QTextStream(stdout) << "assetserver " << ASSET_VERSION << Qt::endl;
+        return 0;
     }
     if (options.verifyAudit) {
         QTextStream out(stdout);
@@ -121,7 +130,12 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
         return 1;
     }
     ServerContext &context = *opened;
-    context.store->setEventLog(&serverLog);
+    context.store->setEventLog([](const QString &line) {
+        if (line.startsWith(QStringLiteral("warning:")) || line.startsWith(QStringLiteral("database connection lost")))
+            serverWarning(line);
+        else
+            serverLog(line);
+    });
     if (!options.limits.traceSqlFile.isEmpty() && !context.statements.openTrace(options.limits.traceSqlFile, &error)) {
         serverError(QStringLiteral("cannot open the SQL trace %1: %2").arg(options.limits.traceSqlFile, error));
         return 1;
@@ -177,7 +191,7 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
         serverLog(QStringLiteral("removed unfinished upload or copy DataBack/%1").arg(name));
     // Files of older servers, or copied in by hand, were readable by all.
     for (const QString &path : context.folder.restrictToOwner())
-        serverLog(QStringLiteral("cannot make %1 readable by the server's account only").arg(path));
+        serverWarning(QStringLiteral("cannot make %1 readable by the server's account only").arg(path));
     context.allowPlain = options.allowPlain;
     if (options.allowPlain)
         serverLog(QStringLiteral("unencrypted clients are served too (--allow-plain)"));
@@ -188,7 +202,7 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
     if (firstStart.outcome == FirstStart::Outcome::Done)
         serverLog(QStringLiteral("first start: base account set dated, %1 written").arg(FirstStart::settingsFile(context.folder)));
     else if (firstStart.outcome == FirstStart::Outcome::Failed)
-        serverLog(databaseProblemText() + QStringLiteral(" (") + firstStart.error + u')');
+        serverWarning(databaseProblemText() + QStringLiteral(" (") + firstStart.error + u')');
 
     NotificationChannel channel;
     if (!channel.listen(options.listen, options.notifyPort)) {

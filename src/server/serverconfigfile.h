@@ -5,7 +5,8 @@
 
 // The site's settings file (/etc/varnel/assetserver.conf): one
 // `name = value` a line, the names of the long command-line options;
-// `#` or `;` starts a comment line.
+// `#` or `;` starts a comment line, and `#` after a value (following a
+// space) starts a comment too.
 class ServerConfigFile
 {
 public:

@@ -38,9 +38,12 @@ struct ServerOptions
     bool check = false;
     // Walk every account set's audit trail and end (--verify-audit).
     bool verifyAudit = false;
+    // Print the version and end (--version).
+    bool version = false;
 
-    // Parses the arguments; on a bad or unknown option returns false with a
-    // message and the usage text in *error.
+    // Parses the arguments; on a bad or unknown option or value returns
+    // false with one line in *error naming it (FILE:LINE: for the settings
+    // file's); for --help, false with the usage text.
     static bool parse(const QStringList &arguments, const QString &defaultRoot,
                       ServerOptions *options, QString *error);
 };

@@ -10,6 +10,8 @@ ShutdownController::ShutdownController(ClientList &clients, NotificationChannel 
 {
     m_timer.setInterval(tick);
     connect(&m_timer, &QTimer::timeout, this, &ShutdownController::countDown);
+    // Sessions change the list on their own threads: queued to this one.
+    connect(&m_clients, &ClientList::changed, this, &ShutdownController::endWhenNobodyIsListed, Qt::QueuedConnection);
 }
 
 void ShutdownController::requestShutdown()
@@ -57,6 +59,14 @@ void ShutdownController::countDown()
     emit remainingChanged(m_remaining);
     if (m_remaining <= 0)
         end();
+}
+
+void ShutdownController::endWhenNobodyIsListed()
+{
+    if (m_state != State::Waiting || !m_clients.computers().isEmpty())
+        return;
+    serverLog(QStringLiteral("shutdown: every listed client has signed off"));
+    end();
 }
 
 void ShutdownController::end()

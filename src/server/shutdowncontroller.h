@@ -10,7 +10,8 @@ class NotificationChannel;
 
 // The orderly shutdown, the same from the console's "退出", a signal or the
 // end of the desktop session: refuse new logins, tell the clients "Stop",
-// give the listed clients time to finish, then end. Sessions keep serving
+// give the listed clients time to finish, then end: once every listed
+// client has signed off, or when the wait is over. Sessions keep serving
 // while it waits.
 class ShutdownController : public QObject
 {
@@ -45,6 +46,7 @@ private:
 
     void refuseLoginsAndTellClients();
     void countDown();
+    void endWhenNobodyIsListed();
     void end();
 
     ClientList &m_clients;

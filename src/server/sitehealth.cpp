@@ -7,9 +7,16 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "backupscheduler.h"
 #include "certificatefingerprint.h"
 #include "database.h"
+#include "datetext.h"
 #include "datafolder.h"
 #include "servercertificate.h"
 #include "serveroptions.h"
@@ -58,6 +65,50 @@ QString fingerprintText(const ServerOptions &options)
                                   : certificateFingerprint(certificates.first());
 }
 
+// DataBack/ or DataBack/auto/ when it is there but cannot be listed (the
+// copies in it cannot be told then), with the reason; empty when both can.
+QString unreadableBackupFolder(const DataFolder &folder)
+{
+    for (const QString &dir : {folder.backupDir(), BackupScheduler::autoDir(folder)}) {
+        const QByteArray path = QFile::encodeName(dir);
+        struct stat status{};
+        if (::stat(path.constData(), &status) != 0) {
+            if (errno == ENOENT)
+                return {};
+            return dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        }
+        // Not a folder: it holds no copies (a backup into it fails, and says so).
+        if (!S_ISDIR(status.st_mode))
+            return {};
+        if (::access(path.constData(), R_OK | X_OK) != 0)
+            return dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return {};
+}
+
+// The last automatic backup's failure: DataBack/auto-failed.txt, or, when
+// that could not be written, the operation log's newest attempt. Empty when
+// the last attempt succeeded (or none was made).
+QString lastAutomaticFailure(const DataFolder &folder, storage::Store &store)
+{
+    QFile notice(BackupScheduler::failureFile(folder));
+    if (notice.exists()) {
+        if (!notice.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1 cannot be read: %2").arg(notice.fileName(), notice.errorString());
+        return QString::fromUtf8(notice.readAll()).trimmed();
+    }
+    const std::unique_ptr<storage::Connection> log = store.open(storage::Store::Log);
+    const QList<QVariantList> newest =
+        log->query(QStringLiteral("select top 1 Ting, Time_CZ, Remark from LogFile where Ting in ('自动备份', '自动备份失败') "
+                                  "order by NO desc"))
+            .rows;
+    if (newest.isEmpty() || newest.first().value(0).toString() != QStringLiteral("自动备份失败"))
+        return {};
+    const QVariant when = newest.first().value(1);
+    const QString time = when.typeId() == QMetaType::QDateTime ? datetext::dateTime(when.toDateTime()) : when.toString();
+    return time + u' ' + newest.first().value(2).toString();
+}
+
 } // namespace
 
 QDateTime SiteHealth::lastBackup(const DataFolder &folder, int number, QString *file)
@@ -86,6 +137,11 @@ int SiteHealth::report(const ServerOptions &options, QTextStream &out, const QDa
     out << "certificate SHA-256: " << fingerprintText(options) << Qt::endl;
     const DataFolder folder(options.root);
     int code = 0;
+    const QString unreadable = unreadableBackupFolder(folder);
+    if (!unreadable.isEmpty()) {
+        out << "DataBack cannot be read, its copies are unknown: " << unreadable << Qt::endl;
+        code = 1;
+    }
     try {
         const std::unique_ptr<storage::Store> store = storage::openStore(folder.root(), options.database);
         const std::unique_ptr<storage::Connection> master = store->open(storage::Store::Master);
@@ -97,38 +153,48 @@ int SiteHealth::report(const ServerOptions &options, QTextStream &out, const QDa
                 out << "no database" << Qt::endl;
                 continue;
             }
-            const std::unique_ptr<storage::Connection> connection = store->open(number);
-            QString file;
-            const QDateTime last = lastBackup(folder, number, &file);
-            const qint64 size = databaseSize(*store, *connection, number);
-            if (size >= 0)
-                out << sizeText(size);
-            else if (last.isValid())
-                out << sizeText(QFileInfo(QDir(folder.root()).filePath(file)).size()) << " as a copy";
-            else
-                out << "size unknown";
-            out << ", last backup ";
-            if (!last.isValid()) {
-                out << "none" << Qt::endl;
+            if (!reportAccountSet(*store, folder, number, !unreadable.isEmpty(), out, now))
                 code = 1;
-                continue;
-            }
-            const qint64 age = last.secsTo(now);
-            out << last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << " (" << ageText(age) << " ago, " << file << ')';
-            if (age > MaxBackupAgeSeconds) {
-                out << " older than two days";
-                code = 1;
-            }
-            out << Qt::endl;
+        }
+        const QString failure = lastAutomaticFailure(folder, *store);
+        if (!failure.isEmpty()) {
+            out << "last automatic backup failed: " << failure << Qt::endl;
+            code = 1;
         }
     } catch (const storage::DatabaseError &error) {
         out << "databases: " << error.message() << Qt::endl;
         return 1;
     }
-    if (QFileInfo::exists(BackupScheduler::failureFile(folder))) {
-        QFile failure(BackupScheduler::failureFile(folder));
-        if (failure.open(QIODevice::ReadOnly))
-            out << "last automatic backup failed: " << QString::fromUtf8(failure.readAll()).trimmed() << Qt::endl;
-    }
     return code;
+}
+
+bool SiteHealth::reportAccountSet(storage::Store &store, const DataFolder &folder, int number, bool copiesUnknown,
+                                  QTextStream &out, const QDateTime &now)
+{
+    const std::unique_ptr<storage::Connection> connection = store.open(number);
+    QString file;
+    const QDateTime last = copiesUnknown ? QDateTime() : lastBackup(folder, number, &file);
+    const qint64 size = databaseSize(store, *connection, number);
+    if (size >= 0)
+        out << sizeText(size);
+    else if (last.isValid())
+        out << sizeText(QFileInfo(QDir(folder.root()).filePath(file)).size()) << " as a copy";
+    else
+        out << "size unknown";
+    out << ", last backup ";
+    if (copiesUnknown) {
+        out << "unknown (DataBack cannot be read)" << Qt::endl;
+        return false;
+    }
+    if (!last.isValid()) {
+        out << "none" << Qt::endl;
+        return false;
+    }
+    const qint64 age = last.secsTo(now);
+    out << last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << " (" << ageText(age) << " ago, " << file << ')';
+    const bool fresh = age <= MaxBackupAgeSeconds;
+    if (!fresh)
+        out << " older than two days";
+    out << Qt::endl;
+    return fresh;
 }

@@ -100,6 +100,10 @@ private slots:
     void settingsFileGivesOptionsTheCommandLineWins();
     void badSettingsFileIsRefused_data();
     void badSettingsFileIsRefused();
+    void badCommandLineValueIsNamed_data();
+    void badCommandLineValueIsNamed();
+    void versionAndHelp_data();
+    void versionAndHelp();
     void checkReportsBackupsAndTheirAge();
     void tellsSystemdReadyAndStopping();
 };
@@ -261,8 +265,10 @@ void TestBackupSchedule::settingsFileGivesOptionsTheCommandLineWins()
     file.write("# site settings\n"
                "root = /nonexistent/varnel\n"
                "port = 1\n"
-               "backup-time = 03:30\n"
+               "backup-time = 03:30   # before the night's batch jobs\n"
                "backup-daily = 5\n"
+               // Up to an hour; 30 was once refused as over the bound.
+               "lock-holder-idle = 30\n"
                "; a switch\n"
                "allow-plain = yes\n"
                "trace-sql =\n");
@@ -284,8 +290,26 @@ void TestBackupSchedule::badSettingsFileIsRefused_data()
     QTest::newRow("unknown name") << QByteArray("port = 211\nbackup-hour = 2\n") << QStringLiteral(":2: unknown setting backup-hour");
     QTest::newRow("no equals sign") << QByteArray("headless\n") << QStringLiteral(":1: expected name = value");
     QTest::newRow("switch with a value") << QByteArray("headless = maybe\n") << QStringLiteral(":1: headless takes yes or no");
-    QTest::newRow("bad time") << QByteArray("backup-time = 25:00\n") << QStringLiteral("Invalid --backup-time: 25:00");
+    QTest::newRow("bad time") << QByteArray("port = 2110\nbackup-time = 25:00\n")
+                              << QStringLiteral(":2: backup-time must be HH:MM or off (25:00)");
     QTest::newRow("not in the file") << QByteArray("check = yes\n") << QStringLiteral(":1: unknown setting check");
+    QTest::newRow("port not a number") << QByteArray("# site\nport = abc\n")
+                                       << QStringLiteral(":2: port must be a port number from 0 to 65535 (abc)");
+    QTest::newRow("port too large, after a comment") << QByteArray("port = 70000   # the site's port\n")
+                                                     << QStringLiteral(":1: port must be a port number from 0 to 65535 (70000)");
+    QTest::newRow("no daily copies") << QByteArray("backup-daily = 0\n")
+                                     << QStringLiteral(":1: backup-daily must be a whole number from 1 to 1000 (0)");
+    QTest::newRow("a limit") << QByteArray("max-connections = many\n")
+                             << QStringLiteral(":1: max-connections must be a whole number of at least 1 (many)");
+    QTest::newRow("seconds") << QByteArray("lock-holder-idle = 3601\n")
+                             << QStringLiteral(":1: lock-holder-idle must be a whole number from 1 to 3600 (3601)");
+    QTest::newRow("address") << QByteArray("listen = 10.0.0.300\n")
+                             << QStringLiteral(":1: listen must be an IP address (10.0.0.300)");
+    QTest::newRow("database") << QByteArray("database = mysql://x\n")
+                              << QStringLiteral(":1: database must be a postgresql:// URL (mysql://x)");
+    // The command line wins, but the file's wrong value is still named.
+    QTest::newRow("overridden on the command line") << QByteArray("backup-weekly = -1\n")
+                                                    << QStringLiteral(":1: backup-weekly must be a whole number from 0 to 1000 (-1)");
 }
 
 void TestBackupSchedule::badSettingsFileIsRefused()
@@ -299,10 +323,57 @@ void TestBackupSchedule::badSettingsFileIsRefused()
     file.write(contents);
     file.close();
     QString output;
-    QCOMPARE(runProgram({QStringLiteral("--config"), config, QStringLiteral("--root"), dir.path(), QStringLiteral("--headless")},
+    QCOMPARE(runProgram({QStringLiteral("--config"), config, QStringLiteral("--root"), dir.path(), QStringLiteral("--headless"),
+                         QStringLiteral("--backup-weekly"), QStringLiteral("2")},
                         &output),
              2);
-    QVERIFY2(output.contains(message), qPrintable(output));
+    // One line naming the file and the line, no usage text.
+    QCOMPARE(output.trimmed(), QStringLiteral("assetserver: ") + config + message);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("data"))));
+}
+
+void TestBackupSchedule::badCommandLineValueIsNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("port") << QStringList{QStringLiteral("--port"), QStringLiteral("abc")}
+                          << QStringLiteral("--port must be a port number from 0 to 65535 (abc)");
+    QTest::newRow("time") << QStringList{QStringLiteral("--backup-time=7")}
+                          << QStringLiteral("--backup-time must be HH:MM or off (7)");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--prot"), QStringLiteral("2110")}
+                                    << QStringLiteral("Unknown option 'prot'. (assetserver --help lists the options)");
+}
+
+void TestBackupSchedule::badCommandLineValueIsNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString output;
+    QCOMPARE(runProgram(QStringList{QStringLiteral("--root"), dir.path()} + arguments, &output), 2);
+    QCOMPARE(output.trimmed(), QStringLiteral("assetserver: ") + message);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("data"))));
+}
+
+void TestBackupSchedule::versionAndHelp_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--version") << QStringLiteral("--version") << QStringLiteral("assetserver " ASSET_VERSION "\n");
+    QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("--backup-time <HH:MM>");
+}
+
+void TestBackupSchedule::versionAndHelp()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, printed);
+    QTemporaryDir dir;
+    QString output;
+    QCOMPARE(runProgram({QStringLiteral("--root"), dir.path(), option}, &output), 0);
+    if (option == u"--version")
+        QCOMPARE(output, printed);
+    else
+        QVERIFY2(output.contains(printed), qPrintable(output));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("data"))));
 }
 

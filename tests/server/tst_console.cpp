@@ -260,6 +260,7 @@ void TestConsole::quitIsIgnoredWhileShuttingDown()
 {
     ClientList clients;
     clients.checkIn(QStringLiteral("pc1"));
+    clients.checkIn(QStringLiteral("pc2"));
     ShutdownController shutdown(clients, nullptr, 60);
     QSignalSpy finished(&shutdown, &ShutdownController::finished);
     ScriptedPrompt prompt;
@@ -269,13 +270,18 @@ void TestConsole::quitIsIgnoredWhileShuttingDown()
     console.quitServer();
     QCOMPARE(prompt.asked.size(), 1);
     console.quitServer();
-    // Even once every client has checked out, a running wait is not cut short.
-    clients.checkOut(QStringLiteral("pc1"));
+    // One client signed off, one still listed: the wait goes on, a quit
+    // (which asks nothing when nobody is listed) is still ignored.
+    clients.checkOut(QStringLiteral("pc2"));
+    QCoreApplication::sendPostedEvents();
     console.quitServer();
     QCOMPARE(prompt.asked.size(), 1);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(console.findChildren<TfrmCloseMessage *>().size(), 1);
-    shutdown.endNow();
+    // The last one signed off: the wait ends and the notice with it.
+    clients.checkOut(QStringLiteral("pc1"));
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(!console.findChild<TfrmCloseMessage *>()->isVisible());
 }
 
 void TestConsole::closingNoticeRefusesEveryClose()

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include "clientlist.h"
 #include "database.h"
@@ -84,12 +85,17 @@ private slots:
     void controllerFlow_data();
     void controllerFlow();
     void controllerIgnoresRepeatsAndEndsNow();
+    void controllerEndsOnceEveryListedClientLeft_data();
+    void controllerEndsOnceEveryListedClientLeft();
+    void signalEndsOnceEveryListedClientSignedOff_data();
+    void signalEndsOnceEveryListedClientSignedOff();
 
     // A real server.
     void signalWaitsForListedClientsWhileSessionsServe();
     void secondSignalEndsAtOnceCommittingNothing();
     void signalWithNoClientListedEndsAtOnce_data();
     void signalWithNoClientListedEndsAtOnce();
+    void desktopServerEndsOnSignal_data();
     void desktopServerEndsOnSignal();
     void secondInstanceOnTheSameRootIsRefused();
     void firstStartIsDoneOnce();
@@ -190,6 +196,83 @@ void TestShutdown::controllerIgnoresRepeatsAndEndsNow()
     QCOMPARE(receivedUntil(*client, "Stop"), QByteArray("Stop"));
 }
 
+void TestShutdown::controllerEndsOnceEveryListedClientLeft_data()
+{
+    QTest::addColumn<bool>("dropConnection");
+    QTest::addColumn<bool>("listedTwice");
+    QTest::newRow("checks out") << false << false;
+    QTest::newRow("connection closes") << true << false;
+    QTest::newRow("listed by two connections") << false << true;
+}
+
+void TestShutdown::controllerEndsOnceEveryListedClientLeft()
+{
+    QFETCH(bool, dropConnection);
+    QFETCH(bool, listedTwice);
+    ClientList clients;
+    clients.checkIn(1, QStringLiteral("pc1"));
+    if (listedTwice)
+        clients.checkIn(2, QStringLiteral("pc1"));
+    ShutdownController shutdown(clients, nullptr, 600);
+    QSignalSpy finished(&shutdown, &ShutdownController::finished);
+    shutdown.requestShutdown();
+    QVERIFY(!shutdown.hasEnded());
+
+    // Sessions sign off on their own threads.
+    std::thread session([&] {
+        if (dropConnection)
+            clients.dropConnection(1);
+        else
+            clients.checkOut(1, QStringLiteral("pc1"));
+    });
+    session.join();
+    if (listedTwice) {
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.size(), 0);
+        clients.dropConnection(2);
+    }
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(shutdown.hasEnded());
+    // Ended at once, not at the end of the countdown.
+    QCOMPARE(shutdown.remainingSeconds(), 0);
+}
+
+void TestShutdown::signalEndsOnceEveryListedClientSignedOff_data()
+{
+    QTest::addColumn<bool>("disconnects");
+    QTest::newRow("checks out when told") << false;
+    QTest::newRow("disconnects when told") << true;
+}
+
+void TestShutdown::signalEndsOnceEveryListedClientSignedOff()
+{
+    QFETCH(bool, disconnects);
+    TestServer server;
+    // Far longer than the test may take: it ends only if the server does not wait.
+    QVERIFY(server.start({QStringLiteral("--shutdown-wait"), QStringLiteral("3600")}));
+    auto notified = notificationClient(server.notifyPort());
+    QVERIFY(notified);
+    auto first = server.connect();
+    auto second = server.connect();
+    checkIn(*first, QStringLiteral("pc1"));
+    checkIn(*second, QStringLiteral("pc2"));
+
+    server.sendSignal(SIGTERM);
+    QCOMPARE(receivedUntil(*notified, "Stop"), QByteArray("Stop"));
+    QVERIFY(server.waitForOutput(QStringLiteral("shutdown: waiting 3600 seconds for 2 listed clients")));
+    // What a workstation does when its countdown ends.
+    first->call(QStringLiteral("GetClient"), {QStringLiteral("pc1"), QStringLiteral("Out")});
+    if (disconnects)
+        second->disconnectFromServer();
+    else
+        second->call(QStringLiteral("GetClient"), {QStringLiteral("pc2"), QStringLiteral("Out")});
+
+    QVERIFY2(server.waitForExit(60000), qPrintable(server.output()));
+    QCOMPARE(server.process().exitCode(), 0);
+    QVERIFY(server.output().contains(QStringLiteral("shutdown: every listed client has signed off")));
+    QVERIFY(server.output().contains(QStringLiteral("assetserver: stopped")));
+}
+
 void TestShutdown::signalWaitsForListedClientsWhileSessionsServe()
 {
     TestServer server;
@@ -275,22 +358,35 @@ void TestShutdown::signalWithNoClientListedEndsAtOnce()
     QVERIFY(server.output().contains(QStringLiteral("assetserver: stopped")));
 }
 
+void TestShutdown::desktopServerEndsOnSignal_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("loadsGui");
+    // With a display (offscreen here, so no notification area) the console's
+    // program shows its console; the service's never loads a GUI library.
+    QTest::newRow("assetserver-console") << QStringLiteral(ASSETSERVER_CONSOLE_PATH) << true;
+    QTest::newRow("assetserver") << TestServer::program() << false;
+}
+
 void TestShutdown::desktopServerEndsOnSignal()
 {
-    // With a display (offscreen here, so no notification area) the server
-    // shows its console; a signal must still end it.
+    QFETCH(QString, program);
+    QFETCH(bool, loadsGui);
     QTemporaryDir root;
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     server.setProcessEnvironment(environment);
-    server.start(TestServer::program(), {QStringLiteral("--root"), root.path(), QStringLiteral("--port"),
-                                         QStringLiteral("0"), QStringLiteral("--notify-port"), QStringLiteral("0"),
-                                         QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                         QStringLiteral("--shutdown-wait"), QStringLiteral("600")});
+    server.start(program, {QStringLiteral("--root"), root.path(), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--notify-port"), QStringLiteral("0"),
+                           QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                           QStringLiteral("--shutdown-wait"), QStringLiteral("600")});
     QString output;
     QVERIFY2(waitForOutput(server, output, QStringLiteral("listening on")), qPrintable(output));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(server.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QCOMPARE(maps.readAll().contains("libQt6Gui"), loadsGui);
 
     ::kill(pid_t(server.processId()), SIGTERM);
     const bool ended = server.waitForFinished(15000);
