@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,11 +40,18 @@ int logRows(storage::Store &store, const QString &action)
 }
 
 // Runs the server program on its own and returns its exit code; *output
-// gets what it printed.
-int runProgram(const QStringList &arguments, QString *output)
+// gets what it printed. With `asUser` it runs as that user (the test runs
+// as root).
+int runProgram(const QStringList &arguments, QString *output, uid_t asUser = 0)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (asUser != 0) {
+        process.setChildProcessModifier([asUser] {
+            if (::setgid(asUser) != 0 || ::setuid(asUser) != 0)
+                ::_exit(99);
+        });
+    }
     process.start(TestServer::program(), arguments);
     if (!process.waitForFinished(60000))
         return -1;
@@ -105,6 +113,9 @@ private slots:
     void versionAndHelp_data();
     void versionAndHelp();
     void checkReportsBackupsAndTheirAge();
+    void checkCountsTheLastAutomaticBackup_data();
+    void checkCountsTheLastAutomaticBackup();
+    void logLinesCarryTheJournalsPriority();
     void tellsSystemdReadyAndStopping();
 };
 
@@ -404,6 +415,132 @@ void TestBackupSchedule::checkReportsBackupsAndTheirAge()
     copy.close();
     QCOMPARE(runProgram(check, &output), 1);
     QVERIFY2(output.contains(QStringLiteral("(3 days ago, DataBack/tvk_jxc1.mdb) older than two days")), qPrintable(output));
+}
+
+void TestBackupSchedule::checkCountsTheLastAutomaticBackup_data()
+{
+    QTest::addColumn<QString>("night");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    // Every row has a workstation's copy of a minute ago: fresh, yet the
+    // site is not sound when the night's copy failed.
+    QTest::newRow("no automatic backup yet") << QString() << 0 << QStringLiteral("min ago, DataBack/tvk_jxc1.mdb)");
+    QTest::newRow("the night failed, its notice written") << QStringLiteral("failed") << 1
+                                                          << QStringLiteral("last automatic backup failed: 2026-12-01 02:00:00 无法创建目录");
+    QTest::newRow("the night failed, no notice could be written") << QStringLiteral("failed, notice lost") << 1
+                                                                  << QStringLiteral("无法创建目录");
+    QTest::newRow("a failed night, then a good one") << QStringLiteral("failed, then copied") << 0
+                                                     << QStringLiteral("account set 1 ");
+    QTest::newRow("DataBack cannot be read") << QStringLiteral("unreadable") << 1
+                                             << QStringLiteral("DataBack cannot be read, its copies are unknown: ");
+}
+
+void TestBackupSchedule::checkCountsTheLastAutomaticBackup()
+{
+    QFETCH(QString, night);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    TestServer server;
+    QVERIFY(server.start());
+    auto client = server.connectToAccountSet();
+    QVERIFY(!client->call(QStringLiteral("BackUp_Data"), {QStringLiteral("1")}).toByteArray().isEmpty());
+    const DataFolder folder(server.root());
+
+    if (night.startsWith(QStringLiteral("failed"))) {
+        const std::unique_ptr<storage::Store> store = storage::openStore(server.root(), server.databaseUrl());
+        QFile blocker(BackupScheduler::autoDir(folder));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QDateTime now(day(12, 1), QTime(1, 0));
+        BackupScheduler scheduler(*store, folder, BackupSchedule{}, [&now] { return now; });
+        now = QDateTime(day(12, 1), QTime(2, 0));
+        QVERIFY(scheduler.runIfDue());
+        QVERIFY(QFileInfo::exists(BackupScheduler::failureFile(folder)));
+        if (night.endsWith(QStringLiteral("notice lost")))
+            QVERIFY(QFile::remove(BackupScheduler::failureFile(folder)));
+        if (night.endsWith(QStringLiteral("copied"))) {
+            QVERIFY(QFile::remove(BackupScheduler::autoDir(folder)));
+            now = QDateTime(day(12, 2), QTime(2, 0));
+            QVERIFY(scheduler.runIfDue());
+            QVERIFY(!QFileInfo::exists(BackupScheduler::failureFile(folder)));
+        }
+    }
+    // Root reads any folder: the check runs as nobody then, owning the site.
+    const uid_t user = ::geteuid() == 0 ? 65534 : 0;
+    if (night == u"unreadable") {
+        if (user != 0) {
+            QProcess chown;
+            chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), server.root()});
+            QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
+        }
+        QVERIFY(QFile::setPermissions(folder.backupDir(), QFileDevice::Permissions()));
+    }
+    const auto readable = qScopeGuard([&] { QFile::setPermissions(folder.backupDir(), QFileDevice::Permissions(0x7700)); });
+
+    QStringList check{QStringLiteral("--root"), server.root(), QStringLiteral("--check")};
+    if (!server.databaseUrl().isEmpty())
+        check << QStringLiteral("--database") << server.databaseUrl();
+    QString output;
+    QCOMPARE(runProgram(check, &output, night == u"unreadable" ? user : 0), code);
+    QVERIFY2(output.contains(said), qPrintable(output));
+    QCOMPARE(output.contains(QStringLiteral("last automatic backup failed")), night.startsWith(QStringLiteral("failed")) && code == 1);
+    if (night == u"unreadable")
+        QVERIFY2(output.contains(QStringLiteral("last backup unknown (DataBack cannot be read)")), qPrintable(output));
+}
+
+void TestBackupSchedule::logLinesCarryTheJournalsPriority()
+{
+    // systemd names the stream it connected to the journal; the server then
+    // starts each line with its priority: an error <3>, an event <6>.
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("journal"));
+    QFile(log).open(QIODevice::WriteOnly);
+    struct stat status{};
+    QCOMPARE(::stat(QFile::encodeName(log).constData(), &status), 0);
+    const QByteArray stream = QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino));
+    const QString config = dir.filePath(QStringLiteral("assetserver.conf"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("backup-daily = 0\n");
+    file.close();
+
+    const auto written = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const auto start = [&](QProcess &process, const QStringList &arguments, const QByteArray &journal) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("JOURNAL_STREAM"), QString::fromLatin1(journal));
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(log);
+        process.setStandardErrorFile(log, QIODevice::Append);
+        process.start(TestServer::program(), arguments);
+    };
+    const QStringList bad{QStringLiteral("--config"), config, QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))};
+    const QString error = QStringLiteral("assetserver: %1:1: backup-daily must be a whole number from 1 to 1000 (0)\n").arg(config);
+    {
+        QProcess process;
+        start(process, bad, stream);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(written(), u"<3>" + error);
+    }
+    {
+        // Another stream (a terminal, a file): no marks.
+        QProcess process;
+        start(process, bad, "1:2");
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(written(), error);
+    }
+    QProcess server;
+    start(server,
+          {QStringLiteral("--root"), dir.filePath(QStringLiteral("site")), QStringLiteral("--port"), QStringLiteral("0"),
+           QStringLiteral("--notify-port"), QStringLiteral("0"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+           QStringLiteral("--password-rounds"), QString::number(TestServer::TestPasswordRounds)},
+          stream);
+    QTRY_VERIFY_WITH_TIMEOUT(written().contains(QStringLiteral("<6>assetserver: listening on ")), 30000);
+    server.terminate();
+    QVERIFY(server.waitForFinished(30000));
+    QVERIFY2(!written().contains(QStringLiteral("\nassetserver: ")), qPrintable(written()));
 }
 
 void TestBackupSchedule::tellsSystemdReadyAndStopping()
