@@ -19,7 +19,7 @@ SignInThrottle::Attempt::Attempt(SignInThrottle *throttle, QString address, QStr
 }
 
 SignInThrottle::Attempt::Attempt(Attempt &&other) noexcept
-    : m_verdict(other.m_verdict), m_throttle(std::exchange(other.m_throttle, nullptr)),
+    : m_verdict(other.m_verdict), m_waitSeconds(other.m_waitSeconds), m_throttle(std::exchange(other.m_throttle, nullptr)),
       m_address(std::move(other.m_address)), m_user(std::move(other.m_user))
 {
 }
@@ -32,14 +32,19 @@ void SignInThrottle::Attempt::finish(bool success)
 
 SignInThrottle::SignInThrottle(const Limits &limits) : m_limits(limits) {}
 
+qint64 SignInThrottle::heldFor(const Tally &tally, int allowed, const QDateTime &now) const
+{
+    if (tally.failures < allowed)
+        return 0;
+    const int doublings = std::min(tally.failures - allowed, 20);
+    const qint64 wait = std::min(qint64(m_limits.waitSeconds) << doublings, LongestWaitSeconds);
+    return std::max<qint64>(wait - tally.last.secsTo(now), 0);
+}
+
 SignInThrottle::State SignInThrottle::state(const Tally &tally, int allowed, const QDateTime &now) const
 {
-    if (tally.failures >= allowed) {
-        const int doublings = std::min(tally.failures - allowed, 20);
-        const qint64 wait = std::min(qint64(m_limits.waitSeconds) << doublings, LongestWaitSeconds);
-        if (wait - tally.last.secsTo(now) > 0)
-            return State::Held;
-    }
+    if (heldFor(tally, allowed, now) > 0)
+        return State::Held;
     // Checks under way count as failures until they succeed.
     if (tally.checking > 0 && tally.failures + tally.checking >= allowed)
         return State::Pending;
@@ -70,7 +75,8 @@ SignInThrottle::Attempt SignInThrottle::begin(const QString &address, const QStr
         // One address alone never shuts a user out everywhere.
         const State ofUser = state(m_users.value(user), 2 * m_limits.failuresAllowed, now);
         if (fromAddress == State::Held || ofUser == State::Held)
-            return Attempt(Verdict::Delayed);
+            return Attempt(Verdict::Delayed, std::max(heldFor(byAddress, m_limits.failuresAllowed, now),
+                                                      heldFor(m_users.value(user), 2 * m_limits.failuresAllowed, now)));
         const bool turn = m_checking < m_limits.checks && byAddress.checking < m_limits.checksPerAddress;
         if (fromAddress == State::Free && ofUser == State::Free && turn) {
             ++m_addresses[address][user].checking;

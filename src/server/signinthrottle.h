@@ -37,7 +37,7 @@ public:
     class Attempt
     {
     public:
-        explicit Attempt(Verdict verdict) : m_verdict(verdict) {}
+        explicit Attempt(Verdict verdict, qint64 waitSeconds = 0) : m_verdict(verdict), m_waitSeconds(waitSeconds) {}
         Attempt(Attempt &&other) noexcept;
         Attempt &operator=(Attempt &&) = delete;
         Attempt(const Attempt &) = delete;
@@ -46,6 +46,9 @@ public:
 
         Verdict verdict() const { return m_verdict; }
         bool admitted() const { return m_verdict == Verdict::Admitted; }
+        // Delayed: how long the address or the user must still wait (0 when
+        // the attempt only found no turn among failing checks).
+        qint64 waitSeconds() const { return m_waitSeconds; }
         void succeeded() { finish(true); }
         void failed() { finish(false); }
 
@@ -55,6 +58,7 @@ public:
         void finish(bool success);
 
         Verdict m_verdict;
+        qint64 m_waitSeconds = 0;
         SignInThrottle *m_throttle = nullptr;
         QString m_address;
         QString m_user;
@@ -76,6 +80,8 @@ private:
     enum class State { Free, Pending, Held };
 
     State state(const Tally &tally, int allowed, const QDateTime &now) const;
+    // Seconds `tally` is still held; 0 when it is not.
+    qint64 heldFor(const Tally &tally, int allowed, const QDateTime &now) const;
     Tally addressTally(const QString &address) const;
     void finish(const QString &address, const QString &user, bool success);
 

@@ -352,6 +352,7 @@ bool TFWQ::SignIn(const QString &id, const QString &user, const QString &passwor
     const ServerContext &context = m_context;
     SignInThrottle::Attempt attempt = m_context.signIns.begin(
         m_session.peerAddress, userKey, [&context] { return context.stopping.load(std::memory_order_relaxed); });
+    m_signInWait = attempt.waitSeconds();
     if (!attempt.admitted()) {
         logFailedSignIn(user, id, attempt.verdict() == SignInThrottle::Verdict::Busy
                                       ? QStringLiteral("登录被推迟（同时登录过多）")

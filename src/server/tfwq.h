@@ -52,6 +52,8 @@ public:
     // wait after repeated failures, or the server is busy checking others
     // (SignInThrottle). A failure keeps whoever was signed in.
     bool SignIn(const QString &id, const QString &user, const QString &password);
+    // After a SignIn refused for earlier failures: seconds still to wait.
+    qint64 signInWaitSeconds() const { return m_signInWait; }
     // The signed-in user's own password; false when `oldPassword` is wrong.
     bool ChangePassword(const QString &oldPassword, const QString &newPassword);
     // Sets the password of user `code` in the signed-in account set.
@@ -243,6 +245,7 @@ private:
     bool m_clientTransaction = false;  // from "BeginTrans" to the client's commit or rollback
     QString m_computer;      // the last name GetClient "In" checked in
     std::optional<User> m_user;
+    qint64 m_signInWait = 0;
     WriteRights m_rights;
     QElapsedTimer m_rightsRead;
     quint64 m_rightsGeneration = 0;

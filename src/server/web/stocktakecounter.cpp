@@ -41,6 +41,17 @@ qint64 number(const QVariant &value)
     return value.isNull() || value.toString().trimmed().isEmpty() ? 0 : qint64(value.toDouble());
 }
 
+// The non-empty texts of `columns`, joined by '/'.
+QString joined(const QVariantList &row, std::initializer_list<int> columns)
+{
+    QStringList parts;
+    for (int column : columns) {
+        if (!text(row, column).trimmed().isEmpty())
+            parts.append(text(row, column).trimmed());
+    }
+    return parts.join(u'/');
+}
+
 } // namespace
 
 QList<StockTakeCounter::Header> StockTakeCounter::stockTakes()
@@ -50,13 +61,9 @@ QList<StockTakeCounter::Header> StockTakeCounter::stockTakes()
                        "order by D_REG_DATE desc, N_PD_ID desc"));
     QList<Header> headers;
     for (const QVariantList &row : rows.rows) {
-        QStringList scope;
-        for (int column : {2, 3, 4, 5}) {
-            if (!text(row, column).trimmed().isEmpty())
-                scope.append(text(row, column).trimmed());
-        }
-        headers.append({text(row, 0), text(row, 1), scope.isEmpty() ? QStringLiteral("全部资产") : scope.join(u'/'),
-                        text(row, 6), text(row, 7).left(10)});
+        const QString scope = joined(row, {2, 3, 4, 5});
+        headers.append({text(row, 0), text(row, 1), scope.isEmpty() ? QStringLiteral("全部资产") : scope, text(row, 6),
+                        text(row, 7).left(10)});
     }
     return headers;
 }
@@ -82,6 +89,18 @@ StockTakeCounter::Totals StockTakeCounter::totals(const QString &key)
     const QVariantList s = scans.rows.value(0);
     return {int(number(l.value(0))), number(l.value(1)), number(l.value(2)), int(number(s.value(0))),
             int(number(s.value(1)))};
+}
+
+QList<StockTakeCounter::Line> StockTakeCounter::lines(const QString &key)
+{
+    const ResultSet rows = m_session.provider(AccountSet).query(
+        QStringLiteral("select N_TYPE_ID,N_TYPE_ID2,N_TYPE_ID3,N_BUMEN,I_ZM_NUM,I_SJ_NUM from T_ZC_PD_DATA "
+                       "where N_PD_ID_FK = ")
+        + sqlQuoted(key) + QStringLiteral(" order by N_TYPE_ID, N_TYPE_ID2, N_TYPE_ID3, N_BUMEN"));
+    QList<Line> lines;
+    for (const QVariantList &row : rows.rows)
+        lines.append({joined(row, {0, 1, 2}), text(row, 3).trimmed(), number(row.value(4)), number(row.value(5))});
+    return lines;
 }
 
 QList<StockTakeCounter::Outcome> StockTakeCounter::recentScans(const QString &key, int count)

@@ -43,6 +43,15 @@ public:
         int counted = 0;
     };
 
+    // One group the stock-take counts: type levels and department.
+    struct Line
+    {
+        QString group;      // the type levels, as one text
+        QString department;
+        qint64 book = 0;
+        qint64 actual = 0;
+    };
+
     struct Scan
     {
         QString id;     // the device's own id of this scan
@@ -66,6 +75,8 @@ public:
     // Throws when there is no such stock-take.
     Header header(const QString &key);
     Totals totals(const QString &key);
+    // By type and department.
+    QList<Line> lines(const QString &key);
     // The last `count` scans, newest first.
     QList<Outcome> recentScans(const QString &key, int count);
     // Counts one scan; a scan id already stored returns what it counted as

@@ -81,6 +81,24 @@ QJsonObject outcomeJson(const StockTakeCounter::Outcome &outcome)
             {QStringLiteral("again"), outcome.again}};
 }
 
+QJsonArray linesJson(const QList<StockTakeCounter::Line> &lines)
+{
+    QJsonArray list;
+    for (const StockTakeCounter::Line &line : lines)
+        list.append(QJsonObject{{QStringLiteral("group"), line.group},
+                                {QStringLiteral("department"), line.department},
+                                {QStringLiteral("book"), double(line.book)},
+                                {QStringLiteral("actual"), double(line.actual)}});
+    return list;
+}
+
+QJsonObject whoJson(const WebSession &session)
+{
+    return {{QStringLiteral("user"), session.user},
+            {QStringLiteral("userId"), session.userCode},
+            {QStringLiteral("accountSet"), session.accountSet}};
+}
+
 QJsonObject headerJson(const StockTakeCounter::Header &header)
 {
     return {{QStringLiteral("key"), header.key},     {QStringLiteral("number"), header.number},
@@ -177,6 +195,7 @@ void WebServer::route()
 {
     m_server->set_default_headers({{"X-Content-Type-Options", "nosniff"},
                                    {"Referrer-Policy", "no-referrer"},
+                                   {"Strict-Transport-Security", "max-age=31536000"},
                                    {"Content-Security-Policy",
                                     "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:; "
                                     "frame-ancestors 'none'"}});
@@ -184,6 +203,9 @@ void WebServer::route()
     serveFile("/app.js", ":/web/app.js", "text/javascript; charset=utf-8");
     serveFile("/style.css", ":/web/style.css", "text/css; charset=utf-8");
     serveFile("/zxing.min.js", ":/web/zxing.min.js", "text/javascript; charset=utf-8");
+    // Keeps the page, its decoder and the open stock-take for opening offline;
+    // from the page's own folder, so its scope is the whole page.
+    serveFile("/sw.js", ":/web/sw.js", "text/javascript; charset=utf-8");
 
     m_server->Get("/api/accountsets", [this](const httplib::Request &request, httplib::Response &response) {
         QJsonArray sets;
@@ -200,13 +222,16 @@ void WebServer::route()
         signIn(request, response);
     });
     m_server->Post("/api/signout", [this](const httplib::Request &request, httplib::Response &response) {
+        // Only the page's own request: another site's form cannot sign a phone out.
+        if (!jsonBody(request, response))
+            return;
         m_sessions.signOut(cookieToken(request));
         response.set_header("Set-Cookie", std::string(CookieName) + "=; Path=/; Max-Age=0; HttpOnly; Secure; SameSite=Strict");
         answer(response, 200, {});
     });
     m_server->Get("/api/session", [this](const httplib::Request &request, httplib::Response &response) {
         withSession(request, response, [&](WebSession &session) {
-            answer(response, 200, {{QStringLiteral("user"), session.user}, {QStringLiteral("accountSet"), session.accountSet}});
+            answer(response, 200, whoJson(session));
         });
     });
     m_server->Get("/api/stocktakes", [this](const httplib::Request &request, httplib::Response &response) {
@@ -224,6 +249,7 @@ void WebServer::route()
             StockTakeCounter counter(*session.fwq);
             QJsonObject body = headerJson(counter.header(key));
             body.insert(QStringLiteral("totals"), totalsJson(counter.totals(key)));
+            body.insert(QStringLiteral("lines"), linesJson(counter.lines(key)));
             QJsonArray recent;
             for (const StockTakeCounter::Outcome &outcome : counter.recentScans(key, 20))
                 recent.append(outcomeJson(outcome));
@@ -283,8 +309,7 @@ void WebServer::signIn(const httplib::Request &request, httplib::Response &respo
     response.set_header("Set-Cookie", std::string(CookieName) + '=' + signedIn.first.toStdString()
                                           + "; Path=/; Max-Age=" + std::to_string(m_sessions.lifeSeconds())
                                           + "; HttpOnly; Secure; SameSite=Strict");
-    answer(response, 200, {{QStringLiteral("user"), signedIn.second->user},
-                           {QStringLiteral("accountSet"), signedIn.second->accountSet}});
+    answer(response, 200, whoJson(*signedIn.second));
 }
 
 void WebServer::scan(WebSession &session, const QString &key, const httplib::Request &request,
@@ -300,10 +325,23 @@ void WebServer::scan(WebSession &session, const QString &key, const httplib::Req
         refuse(response, 400, QStringLiteral("扫描记录缺少编号"));
         return;
     }
+    // Who made the scan: a scan queued by another user is counted only when
+    // this one takes it over (由我发送), and the log says whose it was.
+    const QString madeBy = body->value(QStringLiteral("by")).toString();
+    const bool someoneElses = !madeBy.isEmpty() && madeBy != session.userCode;
+    if (someoneElses && !body->value(QStringLiteral("takenOver")).toBool()) {
+        refuse(response, 409, QStringLiteral("这条扫描是其他用户的，请由本人登录后发送"));
+        return;
+    }
     StockTakeCounter counter(*session.fwq);
     const StockTakeCounter::Outcome outcome = counter.count(key, scan);
-    if (!outcome.again && outcome.result != StockTakeCounter::Repeated)
-        logScan(session, key, outcome.code, outcome.result);
+    if (!outcome.again && outcome.result != StockTakeCounter::Repeated) {
+        QString maker = someoneElses ? WebSessions::userName(*session.fwq, madeBy) : QString();
+        if (someoneElses && maker.isEmpty())
+            maker = QStringLiteral("用户 ") + madeBy.left(20); // deleted since
+        const QString note = someoneElses ? QStringLiteral("（%1 的扫描，由 %2 发送）").arg(maker, session.user) : QString();
+        logScan(session, key, outcome.code, outcome.result + note);
+    }
     QJsonObject reply = outcomeJson(outcome);
     reply.insert(QStringLiteral("totals"), totalsJson(counter.totals(key)));
     answer(response, 200, reply);

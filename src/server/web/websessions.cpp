@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 
 #include "servercontext.h"
@@ -47,15 +48,73 @@ QList<std::pair<QString, QString>> WebSessions::accountSets(const QString &addre
     return sets;
 }
 
+QString WebSessions::userName(TFWQ &fwq, const QString &code)
+{
+    bool number = false;
+    const qint64 value = code.toLongLong(&number);
+    if (!number)
+        return {};
+    return fwq.provider(QStringLiteral("DataSetProvider1"))
+        .query(QStringLiteral("select YHMC from YH where YHCODE = %1").arg(value))
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
+QString WebSessions::refusal(const TFWQ &fwq)
+{
+    const qint64 wait = fwq.signInWaitSeconds();
+    if (wait <= 0)
+        return QStringLiteral("用户名或密码错误（多次错误后需稍等再试）");
+    // Roughly: the wait doubles with each further failure anyway.
+    const qint64 minutes = (wait + 59) / 60;
+    const QString when = minutes < 120 ? QStringLiteral("%1 分钟").arg(minutes)
+                                       : QStringLiteral("%1 小时").arg((minutes + 59) / 60);
+    return QStringLiteral("登录失败次数过多，请约 %1后再试").arg(when);
+}
+
+bool WebSessions::full(const QString &accountSet, const QString &user) const
+{
+    if (m_sessions.size() < m_limits.most)
+        return false;
+    // Unless one of this user's phones can make room.
+    for (const Entry &entry : m_sessions) {
+        if (entry.session->accountSet == accountSet && entry.session->user.compare(user, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool WebSessions::admit(const QString &token, const std::shared_ptr<WebSession> &session, const QDateTime &now,
+                        QList<std::shared_ptr<WebSession>> *ended)
+{
+    const auto sameUser = [&](const Entry &entry) {
+        return entry.session->userKey == session->userKey;
+    };
+    QList<QString> his;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        if (sameUser(*it))
+            his.append(it.key());
+    }
+    std::sort(his.begin(), his.end(),
+              [&](const QString &a, const QString &b) { return m_sessions.value(a).lastUse < m_sessions.value(b).lastUse; });
+    for (qsizetype i = 0; i + m_limits.perUser <= his.size(); ++i)
+        ended->append(m_sessions.take(his[i]).session);
+    if (m_sessions.size() >= m_limits.most)
+        return false;
+    m_sessions.insert(token, Entry{session, now, now});
+    return true;
+}
+
 std::pair<QString, std::shared_ptr<WebSession>> WebSessions::signIn(const QString &accountSet, const QString &user,
                                                                     const QString &password, const QString &address,
                                                                     QString *error)
 {
-    QList<std::shared_ptr<WebSession>> ended;
+    QList<std::shared_ptr<WebSession>> ended; // let go after the lock
     {
         QMutexLocker lock(&m_mutex);
         ended = takeExpired(QDateTime::currentDateTimeUtc());
-        if (m_sessions.size() >= m_limits.most) {
+        if (full(accountSet, user)) {
             *error = QStringLiteral("登录的手机过多，请稍后再试");
             return {};
         }
@@ -63,30 +122,26 @@ std::pair<QString, std::shared_ptr<WebSession>> WebSessions::signIn(const QStrin
     auto session = std::make_shared<WebSession>();
     session->fwq = newServerObject(address);
     if (!session->fwq->SignIn(accountSet, user, password)) {
-        *error = QStringLiteral("用户名或密码错误（多次错误后需稍等再试）");
+        *error = refusal(*session->fwq);
         return {};
     }
     if (!session->fwq->holdsRight(StockTakeRight)) {
         *error = QStringLiteral("您没有资产盘点的权限，请与管理员联系");
         return {};
     }
-    session->user = session->fwq->provider(QStringLiteral("DataSetProvider1"))
-                        .query(QStringLiteral("select YHMC from YH where YHCODE = %1").arg(session->fwq->SignedInUser()))
-                        .rows.value(0)
-                        .value(0)
-                        .toString();
+    session->userCode = QString::number(session->fwq->SignedInUser());
+    session->userKey = session->fwq->userKey();
+    session->user = userName(*session->fwq, session->userCode);
     session->accountSet = accountSet;
     session->address = address;
     const QString token = newToken();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     QMutexLocker lock(&m_mutex);
     // Others may have signed in while this one's password was checked.
-    if (m_sessions.size() >= m_limits.most) {
+    if (!admit(token, session, QDateTime::currentDateTimeUtc(), &ended)) {
         *error = QStringLiteral("登录的手机过多，请稍后再试");
         lock.unlock();
         return {};
     }
-    m_sessions.insert(token, Entry{session, now, now});
     return {token, session};
 }
 
