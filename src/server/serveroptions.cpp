@@ -269,6 +269,12 @@ bool ServerOptions::parse(const QStringList &arguments, const QString &defaultRo
         // Hidden: tests see a phone's session end.
         {hidden(option("web-session-seconds", "Seconds an idle phone stays signed in (default 1800).", "SECONDS")),
          countRule(1, IntMax), count(&ServerOptions::webSessionSeconds, 1, IntMax)},
+        {option("web-sessions", "Phones signed in to the stock-take page at once (default 30).", "N"),
+         countRule(1, 10000), count(&ServerOptions::webSessions, 1, 10000)},
+        {option("web-sessions-per-user",
+                "Phones one user may have signed in at once; his next sign-in ends his longest idle one (default 3).",
+                "N"),
+         countRule(1, 10000), count(&ServerOptions::webSessionsPerUser, 1, 10000)},
     };
     values.append(limitOptions());
 

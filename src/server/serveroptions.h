@@ -29,6 +29,9 @@ struct ServerOptions
     int webPort = -1;
     // How long an idle phone stays signed in.
     int webSessionSeconds = 30 * 60;
+    // Phones signed in at once, in all and of one user.
+    int webSessions = 30;
+    int webSessionsPerUser = 3;
     // postgresql://... : the databases live there instead of under root/data.
     QString database;
     BackupSchedule backups;

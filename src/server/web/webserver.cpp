@@ -128,6 +128,8 @@ std::unique_ptr<QObject> WebServer::startFor(ServerContext &context, const Serve
                                                                  : options.certificateFile;
     settings.keyFile = options.keyFile.isEmpty() ? ServerCertificate::defaultKeyFile(root) : options.keyFile;
     settings.sessions.idleSeconds = options.webSessionSeconds;
+    settings.sessions.most = options.webSessions;
+    settings.sessions.perUser = options.webSessionsPerUser;
     auto web = std::make_unique<WebServer>(context, settings);
     if (!web->start(error))
         return nullptr;
