@@ -1,6 +1,7 @@
 // The phone's stock-take API against a real server: sign-in and its
-// refusals, sessions that end, and scans counted by the stock-take's rules,
-// once each, also with two phones and a workstation at the same time.
+// refusals, sessions that end or make room for the user's next phone, and
+// scans counted by the stock-take's rules, once each, also with two phones
+// and a workstation at the same time, or sent by another user.
 #include <QtTest>
 
 #include <QJsonArray>
@@ -50,19 +51,31 @@ private slots:
     void signInGivesAStrictCookie();
     void signInRefusals_data();
     void signInRefusals();
+    void repeatedFailuresHoldBackTheRightPassword_data();
     void repeatedFailuresHoldBackTheRightPassword();
     void withoutSessionNothingIsAnswered();
     void idleSessionEnds();
+    void aUsersNextPhoneEndsHisLongestIdle_data();
+    void aUsersNextPhoneEndsHisLongestIdle();
+    void phonesInAllAreLimited();
+    void signOutOnlyByThePagesJsonRequest_data();
+    void signOutOnlyByThePagesJsonRequest();
+    void everyAnswerKeepsToHttps_data();
+    void everyAnswerKeepsToHttps();
     void listsTheStockTakes();
     void scansCountByTheRules_data();
     void scansCountByTheRules();
     void aScanSentTwiceCountsOnce();
     void scansAreLoggedWithThePhonesAddress();
+    void anotherUsersScanIsSentOnlyTakenOver_data();
+    void anotherUsersScanIsSentOnlyTakenOver();
     void rightTakenAwayRefusesScans();
     void twoPhonesAndAWorkstationAgree();
 
 private:
     bool startServer(const QStringList &extra = {});
+    // A phone signed in as `user`, or null when refused.
+    std::unique_ptr<PhoneClient> signedIn(const QString &user, const QString &password);
     void addUser(qint64 code, const QString &name, const QString &rights);
     qint64 number(const QString &sql);
     QStringList column(const QString &sql);
@@ -108,6 +121,14 @@ void TestPhoneStockTake::cleanup()
 {
     m_admin.reset();
     m_server.reset();
+}
+
+std::unique_ptr<PhoneClient> TestPhoneStockTake::signedIn(const QString &user, const QString &password)
+{
+    auto phone = std::make_unique<PhoneClient>(m_webPort);
+    if (phone->signIn(user, password).status != 200)
+        return nullptr;
+    return phone;
 }
 
 void TestPhoneStockTake::addUser(qint64 code, const QString &name, const QString &rights)
@@ -180,13 +201,35 @@ void TestPhoneStockTake::signInRefusals()
     QCOMPARE(phone.get(QStringLiteral("/api/stocktakes")).status, 401);
 }
 
+void TestPhoneStockTake::repeatedFailuresHoldBackTheRightPassword_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("half a minute") << QStringList() << QStringLiteral("1 分钟");
+    QTest::newRow("ten minutes") << QStringList{"--sign-in-wait", "600"} << QStringLiteral("10 分钟");
+    QTest::newRow("three hours") << QStringList{"--sign-in-wait", "10800"} << QStringLiteral("3 小时");
+}
+
 void TestPhoneStockTake::repeatedFailuresHoldBackTheRightPassword()
 {
+    QFETCH(QStringList, options);
+    QFETCH(QString, wait);
+    if (!options.isEmpty()) {
+        cleanup();
+        QVERIFY(startServer(options));
+    }
     PhoneClient phone(m_webPort);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("wrong")).status, 401);
-    // The workstations' throttle: this address must wait now.
-    QCOMPARE(phone.signIn(QStringLiteral("admin"), QStringLiteral("407259")).status, 401);
+    // The workstations' throttle: this address must wait now, and hears
+    // roughly how long, whichever password it tries.
+    const QString held = QStringLiteral("登录失败次数过多，请约 %1后再试").arg(wait);
+    for (const QString &password : {QStringLiteral("407259"), QStringLiteral("wrong")}) {
+        const PhoneClient::Reply reply = phone.signIn(QStringLiteral("admin"), password);
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.body.value(QStringLiteral("error")).toString(), held);
+        QVERIFY(reply.cookie.isEmpty());
+    }
     QVERIFY(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")) == 0);
 }
 
@@ -219,6 +262,123 @@ void TestPhoneStockTake::idleSessionEnds()
     QCOMPARE(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")), 0);
 }
 
+void TestPhoneStockTake::aUsersNextPhoneEndsHisLongestIdle_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("perUser");
+    QTest::newRow("three by default") << QStringList() << 3;
+    QTest::newRow("two by the option") << QStringList{"--web-sessions-per-user", "2"} << 2;
+}
+
+void TestPhoneStockTake::aUsersNextPhoneEndsHisLongestIdle()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, perUser);
+    if (!options.isEmpty()) {
+        cleanup();
+        QVERIFY(startServer(options));
+    }
+    addUser(2, QStringLiteral("clerk"), only(19));
+    auto clerks = signedIn(QStringLiteral("clerk"), QStringLiteral("pw"));
+    QVERIFY(clerks);
+    std::vector<std::unique_ptr<PhoneClient>> phones;
+    for (int i = 0; i < perUser; ++i) {
+        phones.push_back(signedIn(QStringLiteral("admin"), QStringLiteral("407259")));
+        QVERIFY(phones.back());
+    }
+    // The first phone is in use again: the second has been idle longest.
+    QCOMPARE(phones.front()->get(QStringLiteral("/api/session")).status, 200);
+    phones.push_back(signedIn(QStringLiteral("admin"), QStringLiteral("407259")));
+    QVERIFY(phones.back());
+    QList<int> statuses;
+    for (const auto &phone : phones)
+        statuses.append(phone->get(QStringLiteral("/api/session")).status);
+    QList<int> expected(perUser + 1, 200);
+    expected[1] = 401;
+    QCOMPARE(statuses, expected);
+    QCOMPARE(scan(*phones[1], QStringLiteral("TX001")).status, 401);
+    // Another user's phone is not his to end.
+    QCOMPARE(clerks->get(QStringLiteral("/api/session")).status, 200);
+}
+
+void TestPhoneStockTake::phonesInAllAreLimited()
+{
+    cleanup();
+    QVERIFY(startServer({QStringLiteral("--web-sessions"), QStringLiteral("2"), QStringLiteral("--web-sessions-per-user"),
+                         QStringLiteral("1")}));
+    addUser(2, QStringLiteral("clerk"), only(19));
+    addUser(3, QStringLiteral("keeper"), only(19));
+    auto admin = signedIn(QStringLiteral("admin"), QStringLiteral("407259"));
+    auto clerk = signedIn(QStringLiteral("clerk"), QStringLiteral("pw"));
+    QVERIFY(admin && clerk);
+    PhoneClient keeper(m_webPort);
+    const PhoneClient::Reply refused = keeper.signIn(QStringLiteral("keeper"), QStringLiteral("pw"));
+    QCOMPARE(refused.status, 401);
+    QCOMPARE(refused.body.value(QStringLiteral("error")).toString(), QStringLiteral("登录的手机过多，请稍后再试"));
+    // A user at his own limit takes his own phone's place, also when all are taken.
+    auto clerkAgain = signedIn(QStringLiteral("clerk"), QStringLiteral("pw"));
+    QVERIFY(clerkAgain);
+    QCOMPARE(clerk->get(QStringLiteral("/api/session")).status, 401);
+    QCOMPARE(admin->get(QStringLiteral("/api/session")).status, 200);
+    QCOMPARE(keeper.signIn(QStringLiteral("keeper"), QStringLiteral("pw")).status, 401);
+    // A phone signed out makes room.
+    QCOMPARE(admin->post(QStringLiteral("/api/signout"), {}).status, 200);
+    QCOMPARE(keeper.signIn(QStringLiteral("keeper"), QStringLiteral("pw")).status, 200);
+}
+
+void TestPhoneStockTake::signOutOnlyByThePagesJsonRequest_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("form") << QByteArray("application/x-www-form-urlencoded") << QByteArray("a=1");
+    QTest::newRow("multipart form") << QByteArray("multipart/form-data; boundary=x")
+                                    << QByteArray("--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--x--\r\n");
+    QTest::newRow("plain text") << QByteArray("text/plain") << QByteArray("{}");
+}
+
+void TestPhoneStockTake::signOutOnlyByThePagesJsonRequest()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    auto phone = signedIn(QStringLiteral("admin"), QStringLiteral("407259"));
+    QVERIFY(phone);
+    // What another site's form could send: refused, the phone stays signed in.
+    const PhoneClient::Reply refused = phone->postRaw(QStringLiteral("/api/signout"), body, type.constData());
+    QCOMPARE(refused.status, 415);
+    QVERIFY(refused.cookie.isEmpty());
+    QCOMPARE(phone->get(QStringLiteral("/api/session")).status, 200);
+    QCOMPARE(phone->post(QStringLiteral("/api/signout"), {}).status, 200);
+    QCOMPARE(phone->get(QStringLiteral("/api/session")).status, 401);
+}
+
+void TestPhoneStockTake::everyAnswerKeepsToHttps_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the page") << "GET" << "/" << QByteArray() << 200;
+    QTest::newRow("the service worker") << "GET" << "/sw.js" << QByteArray() << 200;
+    QTest::newRow("not signed in") << "GET" << "/api/stocktakes" << QByteArray() << 401;
+    QTest::newRow("no such file") << "GET" << "/nothing.js" << QByteArray() << 404;
+    QTest::newRow("address too long") << "GET" << QString(9000, u'a').prepend(u'/') << QByteArray() << 414;
+    QTest::newRow("body too large") << "POST" << "/api/signin" << QByteArray(100 * 1024, 'a') << 413;
+    QTest::newRow("sign-in refused") << "POST" << "/api/signin" << QByteArray("{}") << 401;
+}
+
+void TestPhoneStockTake::everyAnswerKeepsToHttps()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    PhoneClient phone(m_webPort);
+    const PhoneClient::Reply reply = method == u"GET" ? phone.get(path) : phone.postRaw(path, body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.headers.value(QStringLiteral("strict-transport-security")), QStringLiteral("max-age=31536000"));
+    QCOMPARE(reply.headers.value(QStringLiteral("x-content-type-options")), QStringLiteral("nosniff"));
+}
+
 void TestPhoneStockTake::listsTheStockTakes()
 {
     PhoneClient phone(m_webPort);
@@ -230,6 +390,12 @@ void TestPhoneStockTake::listsTheStockTakes()
     const PhoneClient::Reply one = phone.get(QStringLiteral("/api/stocktakes/") + StockTake);
     QCOMPARE(one.status, 200);
     QCOMPARE(one.body.value(QStringLiteral("totals")).toObject().value(QStringLiteral("book")).toInt(), 2);
+    // Its lines, which the phone keeps for counting offline.
+    QCOMPARE(one.body.value(QStringLiteral("lines")).toArray(),
+             QJsonArray({QJsonObject{{QStringLiteral("group"), QStringLiteral("电子设备/电脑")},
+                                     {QStringLiteral("department"), QStringLiteral("一车间")},
+                                     {QStringLiteral("book"), 2},
+                                     {QStringLiteral("actual"), 2}}}));
     QCOMPARE(phone.get(QStringLiteral("/api/stocktakes/ZCPD0")).status, 409);
 }
 
@@ -301,6 +467,47 @@ void TestPhoneStockTake::scansAreLoggedWithThePhonesAddress()
     QCOMPARE(rows.rows.first().value(0).toString(), QStringLiteral("admin"));
     QCOMPARE(rows.rows.first().value(1).toString(), QStringLiteral("手机 127.0.0.1"));
     QCOMPARE(rows.rows.first().value(2).toString(), QStringLiteral("手机扫描盘点%1 TX001：已计数").arg(StockTake));
+}
+
+void TestPhoneStockTake::anotherUsersScanIsSentOnlyTakenOver_data()
+{
+    QTest::addColumn<QString>("madeBy");
+    QTest::addColumn<bool>("takenOver");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("logged");
+    const QString counted = QStringLiteral("手机扫描盘点%1 TX001：已计数").arg(StockTake);
+    QTest::newRow("his own") << "1" << false << 200 << counted;
+    QTest::newRow("of an older page, saying nothing") << "" << false << 200 << counted;
+    QTest::newRow("another's, not taken over") << "2" << false << 409 << QString();
+    QTest::newRow("another's, taken over") << "2" << true << 200 << counted + QStringLiteral("（clerk 的扫描，由 admin 发送）");
+    QTest::newRow("of a user deleted since, taken over")
+        << "9" << true << 200 << counted + QStringLiteral("（用户 9 的扫描，由 admin 发送）");
+}
+
+void TestPhoneStockTake::anotherUsersScanIsSentOnlyTakenOver()
+{
+    QFETCH(QString, madeBy);
+    QFETCH(bool, takenOver);
+    QFETCH(int, status);
+    QFETCH(QString, logged);
+    addUser(2, QStringLiteral("clerk"), only(19));
+    auto phone = signedIn(QStringLiteral("admin"), QStringLiteral("407259"));
+    QVERIFY(phone);
+    const PhoneClient::Reply reply = phone->post(QStringLiteral("/api/stocktakes/%1/scans").arg(StockTake),
+                                                 {{QStringLiteral("id"), QStringLiteral("queued-by-clerk-1")},
+                                                  {QStringLiteral("code"), QStringLiteral("TX001")},
+                                                  {QStringLiteral("by"), madeBy},
+                                                  {QStringLiteral("takenOver"), takenOver}});
+    QCOMPARE(reply.status, status);
+    QCOMPARE(number(QStringLiteral("select count(*) from T_ZC_PD_SCAN")), logged.isEmpty() ? 0 : 1);
+    const ResultSet rows = m_admin->open(Log, QStringLiteral("select Person, Remark from LogFile "
+                                                             "where Remark like '手机扫描盘点%'"));
+    QStringList remarks;
+    for (const QVariantList &row : rows.rows) {
+        QCOMPARE(row.value(0).toString(), QStringLiteral("admin"));
+        remarks.append(row.value(1).toString());
+    }
+    QCOMPARE(remarks, logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
 void TestPhoneStockTake::rightTakenAwayRefusesScans()

@@ -43,8 +43,12 @@ PhoneClient::Reply PhoneClient::get(const QString &path)
 
 PhoneClient::Reply PhoneClient::post(const QString &path, const QJsonObject &body, const char *type)
 {
-    const std::string text = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
-    return reply(m_client->Post(path.toStdString().c_str(), cookieHeader(m_cookie), text, type));
+    return postRaw(path, QJsonDocument(body).toJson(QJsonDocument::Compact), type);
+}
+
+PhoneClient::Reply PhoneClient::postRaw(const QString &path, const QByteArray &body, const char *type)
+{
+    return reply(m_client->Post(path.toStdString().c_str(), cookieHeader(m_cookie), body.toStdString(), type));
 }
 
 PhoneClient::Reply PhoneClient::signIn(const QString &user, const QString &password, const QString &accountSet)
@@ -70,6 +74,8 @@ PhoneClient::Reply PhoneClient::reply(const httplib::Result &result)
     reply.status = result->status;
     reply.body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
     reply.cookie = QString::fromStdString(result->get_header_value("Set-Cookie"));
+    for (const auto &[name, value] : result->headers)
+        reply.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
     if (!reply.cookie.isEmpty())
         m_cookie = reply.cookie.section(u';', 0, 0);
     return reply;

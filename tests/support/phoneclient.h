@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -22,6 +23,7 @@ public:
         int status = 0; // 0: no answer
         QJsonObject body;
         QString cookie; // Set-Cookie as sent
+        QHash<QString, QString> headers; // by their lower-case names
     };
 
     // The page's port, from the log of a server started with --web-port
@@ -33,11 +35,13 @@ public:
 
     Reply get(const QString &path);
     Reply post(const QString &path, const QJsonObject &body, const char *type = "application/json");
+    Reply postRaw(const QString &path, const QByteArray &body, const char *type = "application/json");
     Reply signIn(const QString &user, const QString &password, const QString &accountSet = QStringLiteral("1"));
     // A scan of `code` for stock-take `key`, with a new id unless given;
     // `at`: when it was made, yyyy-MM-ddTHH:mm:ss.
     Reply scan(const QString &key, const QString &code, const QString &id = {}, const QString &at = {});
     void setCookie(const QString &cookie) { m_cookie = cookie; }
+    QString cookie() const { return m_cookie; }
 
 private:
     Reply reply(const httplib::Result &result);
