@@ -16,6 +16,7 @@
 #include "methoderror.h"
 #include "schema.h"
 #include "servercontext.h"
+#include "serverlog.h"
 
 using storage::DatabaseError;
 
@@ -120,6 +121,13 @@ void TFWQ::endSetChanges(bool committed)
                 pending.change->committed();
             } catch (const DatabaseError &) {
                 // What could not be removed is left aside; the set is gone.
+            }
+            try {
+                if (pending.created)
+                    startChain(pending.created);
+            } catch (const MethodError &error) {
+                // The set exists; its chain starts with its first change instead.
+                serverWarning(error.message());
             }
         }
     }
@@ -541,6 +549,14 @@ bool TFWQ::BeginTransAlone()
     if (!m_context.store->tryExclusive(m_accountSet.database, &sole, 1))
         return false;
     m_accountSet.connection->beginTransaction();
+    // The trail goes on through an initialisation: the rows it empties are
+    // recorded after this event, in the same commit (or none of it).
+    try {
+        m_accountSet.connection->appendAuditEvent(QStringLiteral("initialise"), QStringLiteral("{}"));
+    } catch (const DatabaseError &error) {
+        m_accountSet.connection->rollbackTransaction();
+        throw MethodError(QStringLiteral("无法写入审计记录: %1").arg(error.message()));
+    }
     m_pendingLog.clear();
     m_clientTransaction = true;
     m_sole = std::move(sole);
@@ -677,6 +693,7 @@ void TFWQ::DelZT(const QString &ztName)
     storage::Store::Claim exclusive;
     if (!m_context.store->tryExclusive(number, &exclusive))
         throw MethodError(QStringLiteral("帐套 %1 正在使用，不能删除").arg(ztName));
+    recordEndedChain(number);
     if (m_master && m_master.connection->inTransaction()) {
         // With its ZT row: gone when the master's transaction commits, back otherwise.
         try {
@@ -775,13 +792,59 @@ void TFWQ::CreateZT(const QString &id)
     try {
         if (m_master && m_master.connection->inTransaction()) {
             // With its ZT row: kept when the master's transaction commits, gone otherwise.
-            m_setChanges.push_back({std::move(exclusive), m_context.store->createFromMasterWith(*m_master.connection, number)});
+            m_setChanges.push_back({std::move(exclusive), m_context.store->createFromMasterWith(*m_master.connection, number), number});
             return;
         }
         m_context.store->createFromMaster(number);
     } catch (const DatabaseError &error) {
         throw MethodError(QStringLiteral("创建帐套失败: %1").arg(error.message()));
     }
+    startChain(number);
+}
+
+void TFWQ::recordEndedChain(int number)
+{
+    if (!m_context.store->exists(number))
+        return;
+    storage::AuditFilter all;
+    all.limit = 0;
+    storage::AuditCheck ending;
+    try {
+        ending = storage::audit::check(claimedSet(number)->auditRecords(all));
+    } catch (const DatabaseError &error) {
+        throw MethodError(QStringLiteral("无法删除帐套 %1: 审计记录无法读取: %2").arg(number).arg(error.message()));
+    }
+    const QString failure = endedChains().record(number, ending, m_user ? m_user->name : QString());
+    if (!failure.isEmpty())
+        throw MethodError(QStringLiteral("无法删除帐套 %1: 审计记录无法保存: %2").arg(number).arg(failure));
+}
+
+void TFWQ::startChain(int number)
+{
+    // A new set's first record: it starts a chain, after the deleted one if any.
+    QJsonObject event{{QStringLiteral("reason"), QStringLiteral("created")}};
+    const QJsonObject ended = endedChains().last(number);
+    if (!ended.isEmpty())
+        event.insert(QStringLiteral("ended"), ended);
+    try {
+        claimedSet(number)->appendAuditEvent(QStringLiteral("chain"),
+                                             QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+    } catch (const DatabaseError &error) {
+        throw MethodError(QStringLiteral("已创建，但无法写入审计记录: %1").arg(error.message()));
+    }
+}
+
+std::unique_ptr<storage::Connection> TFWQ::claimedSet(int number)
+{
+    // Under this session's exclusive claim: opened without taking a use of it.
+    std::unique_ptr<storage::Connection> connection = m_context.store->open(number);
+    connection->setAuditActor(auditActor());
+    return connection;
+}
+
+EndedChains TFWQ::endedChains() const
+{
+    return EndedChains(m_context.folder.root() + QStringLiteral("/data"));
 }
 
 void TFWQ::SavePictrue(const QByteArray &pictrue, const QString &data, const QString &sqlstr,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chunkedtransfer.h"
+#include "endedchains.h"
 #include "database.h"
 #include "store.h"
 #include "writerights.h"
@@ -227,7 +228,13 @@ private:
     {
         storage::Store::Claim exclusive;
         std::unique_ptr<storage::Store::Change> change; // released before the claim
+        int created = 0; // the set it creates, if it does
     };
+    // Deleting or creating a set ends or starts its audit chain.
+    void recordEndedChain(int number);
+    void startChain(int number);
+    std::unique_ptr<storage::Connection> claimedSet(int number);
+    EndedChains endedChains() const;
     // The master's transaction ended: keep (`committed`) or undo the set changes.
     void endSetChanges(bool committed);
     // The account set's transaction ended: others may open the set again.

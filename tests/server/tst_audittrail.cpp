@@ -59,6 +59,8 @@ private slots:
     void theWholeTrailIsTheOperationLogsRight();
     void anEditBehindTheServersBackIsFound();
     void aRestoreKeepsTheRecordOfWhatCameAfterItsBackup();
+    void anInitialisationIsRecordedWithTheRowsItEmpties();
+    void aSetMadeAgainNamesTheChainItsDeletionEnded();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -231,6 +233,46 @@ void TestAuditTrail::aRestoreKeepsTheRecordOfWhatCameAfterItsBackup()
     QCOMPARE(event.value(QStringLiteral("backupRecords")).toInt(), 1);
     QCOMPARE(event.value(QStringLiteral("backupLast")).toString(), records.at(0).value(QStringLiteral("hash")).toString());
     QVERIFY(m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("ok")).toBool());
+}
+
+void TestAuditTrail::anInitialisationIsRecordedWithTheRowsItEmpties()
+{
+    m_admin->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('kept', '1')"));
+    QVERIFY(m_admin->call(QStringLiteral("BeginTransAlone")).toBool());
+    m_admin->exec(Account, QStringLiteral("delete from DH"));
+    m_admin->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+
+    const QList<QJsonObject> records = trail(*m_admin);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records.at(1).value(QStringLiteral("kind")).toString(), QStringLiteral("initialise"));
+    QCOMPARE(records.at(1).value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
+    QCOMPARE(records.at(2).value(QStringLiteral("kind")).toString(), QStringLiteral("delete"));
+    QVERIFY(m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("ok")).toBool());
+}
+
+void TestAuditTrail::aSetMadeAgainNamesTheChainItsDeletionEnded()
+{
+    m_admin->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+    QCborMap ended;
+    {
+        auto second = m_server->connectToAccountSet(QStringLiteral("2"));
+        second->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('gone', '1')"));
+        ended = second->call(QStringLiteral("VerifyAudit")).toMap();
+    }
+    QCOMPARE(ended.value(QStringLiteral("count")).toInteger(), 2); // the chain's start and the row
+    // The server lets go of the set once it has seen that connection end.
+    QTRY_COMPARE(m_admin->call(QStringLiteral("ZTInUse"), {QStringLiteral("2")}).toInteger(), 0);
+    m_admin->call(QStringLiteral("DelZT"), {QStringLiteral("2")});
+    m_admin->call(QStringLiteral("CreateZT"), {QStringLiteral("2")});
+
+    auto second = m_server->connectToAccountSet(QStringLiteral("2"));
+    const QList<QJsonObject> records = trail(*second);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value(QStringLiteral("kind")).toString(), QStringLiteral("chain"));
+    const QJsonObject deletion = changesOf(records.first()).value(QStringLiteral("ended")).toObject();
+    QCOMPARE(deletion.value(QStringLiteral("records")).toInt(), 2);
+    QCOMPARE(deletion.value(QStringLiteral("last")).toString(), ended.value(QStringLiteral("last")).toString());
+    QCOMPARE(deletion.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
 }
 
 QTEST_GUILESS_MAIN(TestAuditTrail)

@@ -126,12 +126,11 @@ void TfrmDbRevert::start()
     m_progress->setRange(0, 60);
     m_progress->setValue(20);
     m_progress->setVisible(true);
+    // The server says whether the set's users came from the backup or stayed.
+    QString users;
     try {
         AccountSetFiles files(dataModule().SocketConnection1);
-        if (automaticCopy)
-            files.restoreAutomaticCopy(path, m_sets->number());
-        else
-            files.restore(path, m_sets->number());
+        users = automaticCopy ? files.restoreAutomaticCopy(path, m_sets->number()) : files.restore(path, m_sets->number());
     } catch (const ConnectionLost &) {
         throw;
     } catch (const RemoteError &error) {
@@ -148,7 +147,8 @@ void TfrmDbRevert::start()
         inform(this, error.message());
     }
     m_progress->setValue(60);
-    inform(this, QStringLiteral("成功恢复数据,单击确定后请重新运行软件！"));
+    const QString done = QStringLiteral("成功恢复数据,单击确定后请重新运行软件！");
+    inform(this, users.isEmpty() ? done : users + u'\n' + done);
     m_progress->setVisible(false);
     environment::endProgram(0);
 }

@@ -567,7 +567,8 @@ void TestAdmin::restoreFromAnAutomaticCopy()
     QCOMPARE(screen.accountSets()->number(), u"1"_s);
     screen.accountSets()->selectNumber(u"3"_s);
     screen.start();
-    QCOMPARE(m_fixture.prompt.lastText(), u"成功恢复数据,单击确定后请重新运行软件！"_s);
+    // An administrator who manages users gets the backup's users, and is told so.
+    QCOMPARE(m_fixture.prompt.lastText(), u"已恢复备份中的用户、密码及权限\n成功恢复数据,单击确定后请重新运行软件！"_s);
     QCOMPARE(m_ended, std::optional<int>(0));
     QCOMPARE(logRows(u"恢复帐套："_s + screen.accountSets()->currentText()), 1);
     // The server's copy stays for another restore.

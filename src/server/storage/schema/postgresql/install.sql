@@ -140,6 +140,7 @@ CREATE OR REPLACE FUNCTION public.asset_audit_append(trail_schema text, tbl text
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     trail text := quote_ident(trail_schema) || '.asset_audit';
+    tail text[] := string_to_array(coalesce(current_setting('asset.audit_tail', true), ''), chr(31));
     last_id bigint;
     last_hash text;
     batch bigint := txid_current();
@@ -148,31 +149,29 @@ DECLARE
     computer text := coalesce(current_setting('asset.actor_computer', true), '');
     address text := coalesce(current_setting('asset.actor_address', true), '');
     content text;
+    hash text;
 BEGIN
-    -- One writer of a chain at a time, until its transaction ends.
-    PERFORM pg_advisory_xact_lock(hashtext(trail));
-    EXECUTE 'SELECT id, hash FROM ' || trail || ' ORDER BY id DESC LIMIT 1' INTO last_id, last_hash;
+    -- The chain's end is looked up once per transaction: the chain is this
+    -- transaction's until it ends.
+    IF tail[1] IS DISTINCT FROM trail OR tail[2] IS DISTINCT FROM batch::text THEN
+        PERFORM pg_advisory_xact_lock(hashtext(trail));
+        EXECUTE 'SELECT id, hash FROM ' || trail || ' ORDER BY id DESC LIMIT 1' INTO last_id, last_hash;
+    ELSE
+        last_id := tail[3]::bigint;
+        last_hash := tail[4];
+    END IF;
     last_id := coalesce(last_id, 0);
     last_hash := coalesce(last_hash, repeat('0', 64));
     content := concat_ws(chr(31), last_hash, batch::text, at, who, computer, address, coalesce(tbl, ''),
                          coalesce(row_key, ''), kind, coalesce(changes, ''));
+    hash := encode(sha256(convert_to(content, 'UTF8')), 'hex');
     EXECUTE 'INSERT INTO ' || trail || ' (id, batch, at, user_name, computer, address, table_name, row_key, kind,'
             ' changes, previous, hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)'
         USING last_id + 1, batch, at, who, computer, address, coalesce(tbl, ''), coalesce(row_key, ''), kind,
-              coalesce(changes, ''), last_hash, encode(sha256(convert_to(content, 'UTF8')), 'hex');
+              coalesce(changes, ''), last_hash, hash;
+    PERFORM set_config('asset.audit_tail', concat_ws(chr(31), trail, batch::text, (last_id + 1)::text, hash), true);
 END $$;
 REVOKE ALL ON FUNCTION public.asset_audit_append(text, text, text, text, text) FROM PUBLIC;
-
--- A statement takes its set's chain before any row: a writer never holds a
--- row another writer's trail entry waits for (no deadlock between them).
-CREATE OR REPLACE FUNCTION public.asset_audit_lock() RETURNS trigger
-    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF coalesce(current_setting('asset.audit_off', true), '') <> 'on' THEN
-        PERFORM pg_advisory_xact_lock(hashtext(quote_ident(TG_TABLE_SCHEMA) || '.asset_audit'));
-    END IF;
-    RETURN NULL;
-END $$;
 
 CREATE OR REPLACE FUNCTION public.asset_audit_record() RETURNS trigger
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$

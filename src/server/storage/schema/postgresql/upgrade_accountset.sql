@@ -194,6 +194,10 @@ BEGIN
         REVOKE ALL ON asset_audit FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
     END IF;
 END $$;
+-- The row triggers are deferred to the commit: a transaction takes its
+-- set's chain only while it commits, so writers run side by side and queue
+-- only for the moment their records are chained. (Sets made before this had
+-- immediate triggers and a statement lock; they are replaced once.)
 DO $$
 DECLARE
     t record;
@@ -204,14 +208,16 @@ BEGIN
     END IF;
     FOR t IN SELECT c.oid, c.relname FROM pg_class c
              WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND c.relname <> 'asset_audit'
-               AND NOT EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit') LOOP
-        EXECUTE format('CREATE TRIGGER asset_audit_lock BEFORE INSERT OR UPDATE OR DELETE ON %I FOR EACH STATEMENT '
-                       'EXECUTE FUNCTION public.asset_audit_lock()', t.relname);
+               AND NOT EXISTS (SELECT 1 FROM pg_trigger g
+                               WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit' AND g.tgdeferrable) LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS asset_audit_lock ON %I', t.relname);
+        EXECUTE format('DROP TRIGGER IF EXISTS asset_audit ON %I', t.relname);
         SELECT string_agg(quote_literal(a.attname), ', ' ORDER BY k.n) INTO keys
             FROM pg_index i CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)
             JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
             WHERE i.indrelid = t.oid AND i.indisprimary;
-        EXECUTE format('CREATE TRIGGER asset_audit AFTER INSERT OR UPDATE OR DELETE ON %I FOR EACH ROW '
+        EXECUTE format('CREATE CONSTRAINT TRIGGER asset_audit AFTER INSERT OR UPDATE OR DELETE ON %I '
+                       'DEFERRABLE INITIALLY DEFERRED FOR EACH ROW '
                        'EXECUTE FUNCTION public.asset_audit_record(%s)', t.relname, coalesce(keys, ''));
     END LOOP;
 END $$;
