@@ -15,6 +15,7 @@
 #include "lendingscreens.h"
 #include "reminderscreens.h"
 #include "upkeepscreens.h"
+#include "voucherscreens.h"
 #include "prompt.h"
 #include "referencescreens.h"
 #include "registerscreens.h"
@@ -91,6 +92,7 @@ int runClient(QApplication &app)
     registerLendingScreens(screens);
     registerStatisticsScreens(screens);
     registerDepreciationScreens(screens);
+    registerVoucherScreens(screens);
     registerAdminScreens(screens);
     registerLogScreens(screens);
     registerAuditScreens(screens);

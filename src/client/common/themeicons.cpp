@@ -71,8 +71,10 @@ QString screenIconName(const QString &target)
         {QStringLiteral("来源管理"), QStringLiteral("mail-receive")},
         {QStringLiteral("用途管理"), QStringLiteral("bookmarks")},
         {QStringLiteral("供应商管理"), QStringLiteral("package")},
+        {QStringLiteral("会计科目"), QStringLiteral("view-financial-account")},
         {QStringLiteral("资产图表"), QStringLiteral("office-chart-pie")},
         {QStringLiteral("月度折旧"), QStringLiteral("office-chart-line-stacked")},
+        {QStringLiteral("凭证"), QStringLiteral("view-financial-transfer-reconcile")},
         // System and tools.
         {QStringLiteral("系统操作日志"), QStringLiteral("view-financial-list")},
         {QStringLiteral("审计记录"), QStringLiteral("security-high")},

@@ -70,9 +70,11 @@ const QList<MenuEntry> &mainMenu()
         item(Settings, QStringLiteral("来源管理"), 39),
         item(Settings, QStringLiteral("用途管理"), 40),
         item(Settings, QStringLiteral("供应商管理"), 41),
+        item(Settings, QStringLiteral("会计科目"), 55),
 
         item(Statistics, QStringLiteral("资产图表"), 33),
         item(Statistics, QStringLiteral("月度折旧"), 0), // 53 or 54: the screen asks
+        item(Statistics, QStringLiteral("凭证"), 56),
 
         item(System, QStringLiteral("系统操作日志"), 43),
         item(System, QStringLiteral("审计记录"), 43),
@@ -142,10 +144,12 @@ const QList<Shortcut> &shortcuts(Category category)
         {QStringLiteral("来源管理"), QStringLiteral("来源管理")},
         {QStringLiteral("用途管理"), QStringLiteral("用途管理")},
         {QStringLiteral("资产供应商管理"), QStringLiteral("供应商管理")},
+        {QStringLiteral("会计科目"), QStringLiteral("会计科目")},
     };
     static const QList<Shortcut> statistics = {
         {QStringLiteral("资产图表"), QStringLiteral("资产图表")},
         {QStringLiteral("月度折旧"), QStringLiteral("月度折旧")},
+        {QStringLiteral("凭证"), QStringLiteral("凭证")},
     };
     switch (category) {
     case Category::Registration: return registration;

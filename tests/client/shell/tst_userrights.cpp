@@ -166,7 +166,7 @@ void TestUserRights::selectUser(TFrmsetUserRights &screen, int code)
 void TestUserRights::treeLayout()
 {
     RightsTree tree;
-    QCOMPARE(tree.count(), 54);
+    QCOMPARE(tree.count(), 56);
     QList<int> roots;
     for (int i = 0; i < tree.count(); ++i) {
         if (tree.node(i).parent < 0)
@@ -184,8 +184,8 @@ void TestUserRights::treeLayout()
     QCOMPARE(childPositions(2), (QList<int>{3, 6, 52, 7, 10, 11, 12, 16, 19}));
     QCOMPARE(childPositions(20), (QList<int>{21, 22, 23, 24, 25, 26, 30, 31}));
     QCOMPARE(childPositions(26), (QList<int>{27, 28, 29}));
-    QCOMPARE(childPositions(32), (QList<int>{33, 53, 54}));
-    QCOMPARE(childPositions(35), (QList<int>{34, 36, 37, 38, 39, 40, 41}));
+    QCOMPARE(childPositions(32), (QList<int>{33, 53, 54, 56}));
+    QCOMPARE(childPositions(35), (QList<int>{34, 36, 37, 38, 39, 40, 41, 55}));
     QCOMPARE(childPositions(42), (QList<int>{43, 45, 46, 48, 47, 49, 50, 44, 51}));
     QCOMPARE(tree.node(tree.indexOfPosition(35)).text, QStringLiteral("资产维护设置"));
     QCOMPARE(tree.node(tree.indexOfPosition(34)).text, QStringLiteral("通信档案设置"));

@@ -10,8 +10,8 @@ class RightsTree
 public:
     enum State { NotGranted = 0, Granted = 1, PartlyGranted = 2 };
 
-    // The tree covers positions 1 to 54; the saved string is 109 long.
-    static constexpr int LastPosition = 54;
+    // The tree covers positions 1 to 56; the saved string is 109 long.
+    static constexpr int LastPosition = 56;
     static constexpr int SavedLength = 109;
 
     struct Node
