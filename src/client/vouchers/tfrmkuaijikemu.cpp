@@ -9,8 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 #include "clientdataset.h"
 #include "datagrid.h"
 #include "help.h"
@@ -19,7 +17,6 @@
 #include "mappingpage.h"
 #include "operationlog.h"
 #include "prompt.h"
-#include "remoteerror.h"
 #include "sqlroutines.h"
 #include "sqltext.h"
 #include "tfrmdatamodule.h"
@@ -32,16 +29,11 @@ namespace {
 const QString HelpPage = QStringLiteral("固定资产\\zcwhsz\\会计科目.html");
 const QString Module = QStringLiteral("固定资产");
 
-// A change the chart or mapping as stored now does not allow; what() is the message.
-class AccountRefused : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
+// The chart or mapping as stored now does not allow the change: said as
+// a row found in another state is.
 [[noreturn]] void refuse(const QString &text)
 {
-    throw AccountRefused(text.toStdString());
+    throw lifecycle::StaleState(text.toStdString());
 }
 
 AccountChart storedChart()
@@ -360,7 +352,7 @@ void TfrmKuaiJiKeMu::saveMapping(MappingPage *page, const QString &key, const QS
             }
             OpenSql(comm, AccountMapping::rowSql(kind, key));
             if (!comm.isEmpty())
-                throw lifecycle::StaleState(lifecycle::RecordChangedMessage.toStdString());
+                refuse(lifecycle::RecordChangedMessage);
             ExecSql(comm, AccountMapping::insertSql(kind, key, codes));
         },
         QStringLiteral("科目对照,%1“%2”：%3").arg(kind, name, shown.join(u'，')), QStringLiteral("修改"));
@@ -371,22 +363,13 @@ void TfrmKuaiJiKeMu::saveMapping(MappingPage *page, const QString &key, const QS
 
 bool TfrmKuaiJiKeMu::write(const std::function<void()> &step, const QString &remark, const QString &action)
 {
-    try {
-        Transaction transaction;
-        step();
-        WriteLog(Module, remark, action);
-        transaction.commit();
-        return true;
-    } catch (const ConnectionLost &) {
-        throw;
-    } catch (const lifecycle::StaleState &stale) {
-        inform(this, QString::fromStdString(stale.what()));
-    } catch (const AccountRefused &refused) {
-        inform(this, QString::fromStdString(refused.what()));
-    } catch (const std::exception &) {
-        inform(this, action + QStringLiteral("失败！"));
-    }
-    return false;
+    return writeInTransaction(
+        this,
+        [&] {
+            step();
+            WriteLog(Module, remark, action);
+        },
+        action + QStringLiteral("失败！"));
 }
 
 void TfrmKuaiJiKeMu::reject()
