@@ -12,6 +12,8 @@ ClientFixture::ClientFixture()
     : iniPath(folder.filePath(QStringLiteral("ServerIP.ini")))
 {
     environment::setComputerName([] { return QStringLiteral("test-pc"); });
+    // Not this machine's site-wide default: none unless a test writes one.
+    setSiteSettingsPath(folder.filePath(QStringLiteral("assetclient.conf")));
 }
 
 ClientFixture::~ClientFixture()

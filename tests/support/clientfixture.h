@@ -28,6 +28,8 @@ public:
     TestServer server;
     QTemporaryDir folder;
     QString iniPath;
+    // The site-wide default the client reads (absent until a test writes it).
+    QString sitePath() const { return folder.filePath(QStringLiteral("assetclient.conf")); }
     std::unique_ptr<TfrmDataModule> data;
     ScriptedPrompt prompt;
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "certificatepins.h"
@@ -30,12 +31,14 @@ QStringList usageNotes()
 {
     return {
         QStringLiteral("1、电脑名称连接：单机时选择此种方式；当连接方式为空时，则连接本机。"),
-        QStringLiteral("2、内网或固定IP：本地局域网服务器，在左边的【整个网络】-->【Microsoft Windows Network】的对应工作组中选择服务器，"
-                       "也可以手工填写；若连接不了可以输入服务器IP再连。移动机子接入时是填写“上网IP”，而非“机子IP”。"),
-        QStringLiteral("3、若一直连接不上，请在服务器上启动一次服务端程序（assetserver），启动后它显示在系统托盘中。"),
-        QStringLiteral("4、服务端程序自己接受客户端连接，不需要另外的Socket服务程序；请把服务端程序设为开机自动启动，"
-                       "并在服务器的防火墙中放行它的端口（默认211和7477）。"),
-        QStringLiteral("5、若还不行，先把安装目录下的data文件夹拷贝到别处，重新安装后再拷贝覆盖回去。"),
+        QStringLiteral("2、内网或固定IP：填写本地局域网中服务器的电脑名称或IP；若按名称连接不了可以输入服务器IP再连。"
+                       "移动机子接入时是填写“上网IP”，而非“机子IP”。端口为服务器的端口（默认211）。"),
+        QStringLiteral("3、若一直连接不上，请确认服务器已启动：安装的服务器（varnel-assetserver）是随开机启动的系统服务 assetserver"
+                       "（systemctl status assetserver 查看）；拷贝的服务端程序（assetserver）请在服务器上启动一次。"),
+        QStringLiteral("4、服务端程序自己接受客户端连接，不需要另外的Socket服务程序；请在服务器的防火墙中放行它的端口"
+                       "（默认211和7477，手机盘点2443）。"),
+        QStringLiteral("5、若还不行，可重新安装服务端：安装的服务器重新安装时保留 /var/lib/varnel 中的数据；"
+                       "拷贝的服务端请先把其目录下的data文件夹拷贝到别处，重新安装后再拷贝覆盖回去。"),
     };
 }
 
@@ -47,6 +50,8 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
       m_byAddress(new QRadioButton(QStringLiteral("内网或固定IP："), this)),
       m_computer(new QLineEdit(this)),
       m_ip(new QLineEdit(this)),
+      m_port(new QSpinBox(this)),
+      m_location(new QLabel(this)),
       m_fingerprint(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("数据库连接设置"));
@@ -57,6 +62,13 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
     wayLayout->addWidget(m_computer, 0, 1);
     wayLayout->addWidget(m_byAddress, 1, 0);
     wayLayout->addWidget(m_ip, 1, 1);
+    wayLayout->addWidget(new QLabel(QStringLiteral("端口："), way), 2, 0);
+    m_port->setRange(1, 65535);
+    m_port->setValue(serverPort());
+    wayLayout->addWidget(m_port, 2, 1);
+    m_location->setWordWrap(true);
+    m_location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    wayLayout->addWidget(m_location, 3, 0, 1, 2);
 
     auto *certificate = new QGroupBox(QStringLiteral(" 服务器证书 "), this);
     auto *certificateLayout = new QHBoxLayout(certificate);
@@ -99,6 +111,7 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
     connect(forget, &QPushButton::clicked, this, &TFrmIpSet::forgetCertificate);
     connect(m_computer, &QLineEdit::textChanged, this, &TFrmIpSet::showFingerprint);
     connect(m_ip, &QLineEdit::textChanged, this, &TFrmIpSet::showFingerprint);
+    connect(m_port, &QSpinBox::valueChanged, this, &TFrmIpSet::showFingerprint);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpTopic, this); });
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -107,6 +120,7 @@ TFrmIpSet::TFrmIpSet(QWidget *parent)
     m_byName->setChecked(true);
     chooseWay();
     showFingerprint();
+    showLocation();
 }
 
 TFrmIpSet::~TFrmIpSet()
@@ -159,10 +173,21 @@ QString TFrmIpSet::chosenServer() const
     return typed.isEmpty() ? serverHost() : typed;
 }
 
+void TFrmIpSet::showLocation()
+{
+    const QString own = serverIni().path();
+    if (&serverSettings() == &serverIni()) {
+        m_location->setText(QStringLiteral("设置保存在：") + own);
+        return;
+    }
+    m_location->setText(QStringLiteral("当前使用本机的默认设置：%1\n确定后保存为您自己的设置：%2").arg(siteSettingsPath(), own));
+}
+
 void TFrmIpSet::showFingerprint()
 {
     const QString server = chosenServer();
-    const QString pinned = server.isEmpty() ? QString() : CertificatePins::ofThisWorkstation().pinned(server, serverPort());
+    const quint16 port = quint16(m_port->value());
+    const QString pinned = server.isEmpty() ? QString() : CertificatePins::ofThisWorkstation().pinned(server, port);
     m_fingerprint->setText(pinned.isEmpty() ? QStringLiteral("尚未记录该服务器的证书，首次连接时记录。")
                                             : QStringLiteral("证书指纹(SHA-256)：") + pinned);
 }
@@ -170,13 +195,14 @@ void TFrmIpSet::showFingerprint()
 void TFrmIpSet::forgetCertificate()
 {
     const QString server = chosenServer();
-    if (server.isEmpty() || CertificatePins::ofThisWorkstation().pinned(server, serverPort()).isEmpty()) {
+    const quint16 port = quint16(m_port->value());
+    if (server.isEmpty() || CertificatePins::ofThisWorkstation().pinned(server, port).isEmpty()) {
         inform(this, QStringLiteral("没有记录该服务器的证书！"));
         return;
     }
     if (!askYesNo(this, QStringLiteral("只有确知服务器已更换证书时才应忘记原证书。确定要忘记服务器 %1 的证书吗？").arg(server)))
         return;
-    CertificatePins::ofThisWorkstation().forget(server, serverPort());
+    CertificatePins::ofThisWorkstation().forget(server, port);
     // Before a sign-in (no server reached yet) nobody is there to log.
     if (!loginValues().CurUserCode.isEmpty())
         WriteLog(QStringLiteral("系统功能"), QStringLiteral("忘记服务器证书：") + server, QStringLiteral("数据库链接设置"));
@@ -187,7 +213,7 @@ bool TFrmIpSet::testConnection(const QString &host)
 {
     RemoteClient test(TestTimeoutMs); // SocketConnectionSetIP: only for this test
     try {
-        connectToSiteServer(test, host, serverPort());
+        connectToSiteServer(test, host, quint16(m_port->value()));
         test.disconnectFromServer();
         showFingerprint();
         return true;
@@ -210,13 +236,21 @@ void TFrmIpSet::confirm()
     const QString value = (byName ? m_computer : m_ip)->text().trimmed();
     if (!testConnection(value))
         return;
+    // The notification port goes along from the site-wide default, which
+    // stops counting once the user's own file names a server.
+    const quint16 notify = notifyPort();
     IniFile &ini = serverIni();
-    ini.remove(QStringLiteral("server"), QStringLiteral("computer"));
-    if (byName)
-        ini.setValue(QStringLiteral("server"), QStringLiteral("computer"), value);
-    ini.remove(QStringLiteral("server"), QStringLiteral("IP"));
-    if (!byName)
-        ini.setValue(QStringLiteral("server"), QStringLiteral("IP"), value);
+    const QString section = QStringLiteral("server");
+    const QString kept = byName ? QStringLiteral("computer") : QStringLiteral("IP");
+    bool written = ini.remove(section, byName ? QStringLiteral("IP") : QStringLiteral("computer"))
+                && ini.setValue(section, kept, value)
+                && ini.setValue(section, QStringLiteral("port"), QString::number(m_port->value()));
+    if (written && notify != DefaultNotifyPort && ini.value(section, QStringLiteral("notifyport")).isEmpty())
+        written = ini.setValue(section, QStringLiteral("notifyport"), QString::number(notify));
+    if (!written) {
+        warn(this, QStringLiteral("设置保存失败：无法写入 %1").arg(ini.path()));
+        return;
+    }
     if (!loginValues().CurUserCode.isEmpty())
         WriteLog(QStringLiteral("系统功能"), QStringLiteral("连接计算机：") + value, QStringLiteral("数据库链接设置"));
     inform(this, QStringLiteral("设置成功，重启后生效！"));

@@ -92,8 +92,10 @@ TfrmLogin::Setup TfrmLogin::connectToServer(std::chrono::milliseconds patience)
     LoginValues &login = loginValues();
     IniFile &ini = serverIni();
     login.LocalComputer = environment::computerName();
-    login.ServerComputer = ini.value(section("server"), QStringLiteral("computer"));
-    login.ServerAddress = ini.value(section("server"), QStringLiteral("IP"));
+    // The user's own server, or the site-wide default.
+    const IniFile &server = serverSettings();
+    login.ServerComputer = server.value(section("server"), QStringLiteral("computer"));
+    login.ServerAddress = server.value(section("server"), QStringLiteral("IP"));
     login.GuideFlag = ini.value(section("caoz"), QStringLiteral("GDZC_xd"));
     const RememberedLogin remembered = rememberedLogin();
     m_userName->setText(remembered.user);

@@ -238,7 +238,9 @@ void Tfrmgudingzichan::refreshStatus()
     const LoginValues &login = loginValues();
     m_status[0]->setText(QStringLiteral("帐套：") + login.CurZtText);
     m_status[1]->setText(QStringLiteral("当前用户：") + login.CurUserName);
-    m_status[3]->setText(QStringLiteral("服务器：") + login.ServerComputer);
+    // A server set by address has no name.
+    m_status[3]->setText(QStringLiteral("服务器：")
+                         + (login.ServerComputer.trimmed().isEmpty() ? login.ServerAddress : login.ServerComputer));
 }
 
 void Tfrmgudingzichan::run(const QString &target)

@@ -1,6 +1,7 @@
 // Where a workstation keeps its settings: beside the program as sites have
-// them, or, when the program's folder is not writable (installed under
-// /usr), in the user's configuration folder.
+// them, or, when the program's folder is not writable or belongs to
+// installed programs (/usr), in the user's configuration folder; and the
+// site-wide default for users whose own settings name no server.
 #include <QtTest>
 
 #include <unistd.h>
@@ -18,6 +19,11 @@ private slots:
     void location_data();
     void location();
     void writesIntoAFolderNotYetMade();
+    void systemFolders_data();
+    void systemFolders();
+    void installedProgramNeverKeepsSettingsBesideItself();
+    void siteDefault_data();
+    void siteDefault();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -94,6 +100,92 @@ void TestClientSettings::writesIntoAFolderNotYetMade()
     const QString path = dir.filePath(QStringLiteral("a/b/ServerIP.ini"));
     QVERIFY(IniFile(path).setValue(QStringLiteral("server"), QStringLiteral("port"), QStringLiteral("2211")));
     QCOMPARE(IniFile(path).value(QStringLiteral("server"), QStringLiteral("port")), QStringLiteral("2211"));
+}
+
+void TestClientSettings::systemFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("installed client") << QStringLiteral("/usr/lib/varnel") << true;
+    QTest::newRow("/usr itself") << QStringLiteral("/usr") << true;
+    QTest::newRow("/usr/local") << QStringLiteral("/usr/local/varnel") << true;
+    QTest::newRow("/opt") << QStringLiteral("/opt/varnel") << true;
+    QTest::newRow("a name that only starts like /usr") << QStringLiteral("/usrdata/varnel") << false;
+    QTest::newRow("a copied folder in a home") << QStringLiteral("/home/user/varnel") << false;
+    QTest::newRow("dot-dot out of /usr") << QStringLiteral("/usr/../srv/varnel") << false;
+    // The temporary folder links to /usr/lib in the test.
+    QTest::newRow("a link into /usr") << QStringLiteral("link") << true;
+}
+
+void TestClientSettings::systemFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, system);
+    QTemporaryDir dir;
+    if (folder == u"link") {
+        folder = dir.filePath(QStringLiteral("varnel"));
+        QVERIFY(QFile::link(QStringLiteral("/usr/lib"), folder));
+    }
+    QCOMPARE(isSystemFolder(folder), system);
+}
+
+void TestClientSettings::installedProgramNeverKeepsSettingsBesideItself()
+{
+    // Whoever runs it (root can write there): the user's folder, and a
+    // ServerIP.ini an older client left beside it is not taken over.
+    const QString configFolder = m_home->path() + QStringLiteral("/varnel/assetclient");
+    QCOMPARE(settingsFolder(QStringLiteral("/usr/lib")), configFolder);
+    QCOMPARE(defaultServerIniPath(QStringLiteral("/usr/lib")), configFolder + QStringLiteral("/ServerIP.ini"));
+    QVERIFY(!QFileInfo::exists(configFolder + QStringLiteral("/ServerIP.ini")));
+}
+
+void TestClientSettings::siteDefault_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("notify");
+
+    const QString site = QStringLiteral("# default\n[server]\nIP=192.0.2.7\nport=2110\nnotifyport=7478\n");
+    QTest::newRow("own names no server: the site's") << QStringLiteral("[windows]\nA=1x1\n") << site
+                                                      << QStringLiteral("192.0.2.7") << 2110 << 7478;
+    QTest::newRow("no own file: the site's") << QString() << site << QStringLiteral("192.0.2.7") << 2110 << 7478;
+    QTest::newRow("own names a server: its own, default ports")
+        << QStringLiteral("[server]\ncomputer=srv\n") << site << QStringLiteral("srv") << 211 << 7477;
+    QTest::newRow("own empty server keys: the site's") << QStringLiteral("[server]\nIP=\ncomputer=\nport=2\n") << site
+                                                        << QStringLiteral("192.0.2.7") << 2110 << 7478;
+    QTest::newRow("site as packaged, all commented")
+        << QString() << QStringLiteral("[server]\n#IP=192.168.1.10\n#port=211\n") << QString() << 211 << 7477;
+    QTest::newRow("site by name") << QString() << QStringLiteral("[server]\ncomputer=assets\n") << QStringLiteral("assets")
+                                  << 211 << 7477;
+    QTest::newRow("no site file") << QString() << QString() << QString() << 211 << 7477;
+}
+
+void TestClientSettings::siteDefault()
+{
+    QFETCH(QString, own);
+    QFETCH(QString, site);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(int, notify);
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QString &text) {
+        if (text.isEmpty())
+            return true;
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    QVERIFY(write(QStringLiteral("ServerIP.ini"), own));
+    QVERIFY(write(QStringLiteral("assetclient.conf"), site));
+    setServerIniPath(dir.filePath(QStringLiteral("ServerIP.ini")));
+    setSiteSettingsPath(dir.filePath(QStringLiteral("assetclient.conf")));
+    QCOMPARE(serverHost(), host);
+    QCOMPARE(int(serverPort()), port);
+    QCOMPARE(int(notifyPort()), notify);
+    // Settings the client writes go to the user's file only.
+    QVERIFY(serverIni().setValue(QStringLiteral("windows"), QStringLiteral("B"), QStringLiteral("2x2")));
+    QCOMPARE(IniFile(dir.filePath(QStringLiteral("assetclient.conf"))).value(QStringLiteral("windows"), QStringLiteral("B")), QString());
 }
 
 QTEST_GUILESS_MAIN(TestClientSettings)

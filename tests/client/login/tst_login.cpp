@@ -3,10 +3,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTcpServer>
 
 #include "certificatepins.h"
@@ -50,6 +52,9 @@ private slots:
     void addressDialogRefusesAnUnreachableServer();
     void addressDialogResolvesNames();
     void changedCertificateIsRefusedUntilForgotten();
+    void siteDefaultServesUsersWithoutTheirOwn_data();
+    void siteDefaultServesUsersWithoutTheirOwn();
+    void addressDialogKeepsThePortAndSaysWhereItWentWrong();
 
     void switchUserSucceeds();
     void switchUserRefusals_data();
@@ -447,6 +452,83 @@ void TestLogin::changedCertificateIsRefusedUntilForgotten()
         QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
     }
     QCOMPARE(CertificatePins::ofThisWorkstation().pinned(QStringLiteral("127.0.0.1"), port), second);
+}
+
+void TestLogin::siteDefaultServesUsersWithoutTheirOwn_data()
+{
+    QTest::addColumn<QByteArray>("own");
+    QTest::addColumn<bool>("fromSite");
+    // A user who started the client once has window sizes but no server.
+    QTest::newRow("own settings name no server") << QByteArray("[windows]\nTfrmGDZCDengJi=800x600\n") << true;
+    QTest::newRow("no own settings") << QByteArray() << true;
+    // The site's port does not count for a server the user chose himself.
+    QTest::newRow("own settings name the server") << QByteArray("[server]\nIP=127.0.0.1\nport=%1\n") << false;
+}
+
+void TestLogin::siteDefaultServesUsersWithoutTheirOwn()
+{
+    QFETCH(QByteArray, own);
+    QFETCH(bool, fromSite);
+    const QString port = QString::number(m_fixture->server.port());
+    QFile::remove(m_fixture->iniPath);
+    if (!own.isEmpty()) {
+        QFile file(m_fixture->iniPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromUtf8(own).replace(QStringLiteral("%1"), port).toUtf8());
+    }
+    QFile site(m_fixture->sitePath());
+    QVERIFY(site.open(QIODevice::WriteOnly));
+    // As the packaged file reads once an administrator filled it in.
+    site.write(QStringLiteral("# site-wide default\n[server]\nIP=%1\n#computer=assets-server\nport=%2\nnotifyport=7999\n")
+                   .arg(fromSite ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.3"), fromSite ? port : QStringLiteral("1"))
+                   .toUtf8());
+    site.close();
+
+    {
+        TfrmLogin login;
+        QCOMPARE(login.connectToServer(), TfrmLogin::Setup::Ready);
+    }
+    QCOMPARE(loginValues().ServerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(notifyPort(), fromSite ? quint16(7999) : DefaultNotifyPort);
+
+    // 数据库连接设置 says where the setting comes from and where it goes,
+    // and stores the user's own with the port and notification port.
+    TFrmIpSet dialog;
+    QCOMPARE(dialog.port()->value(), int(m_fixture->server.port()));
+    QVERIFY(dialog.location()->text().contains(m_fixture->iniPath));
+    QCOMPARE(dialog.location()->text().contains(m_fixture->sitePath()), fromSite);
+    dialog.byAddress()->setChecked(true);
+    dialog.ipAddress()->setText(QStringLiteral("127.0.0.1"));
+    dialog.confirm();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("IP")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("port")), port);
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("notifyport")), fromSite ? QStringLiteral("7999") : QString());
+    // The site's file is never written.
+    QVERIFY(!IniFile(m_fixture->sitePath()).value(QStringLiteral("server"), QStringLiteral("IP")).isEmpty());
+    QCOMPARE(IniFile(m_fixture->sitePath()).value(QStringLiteral("server"), QStringLiteral("notifyport")), QStringLiteral("7999"));
+}
+
+void TestLogin::addressDialogKeepsThePortAndSaysWhereItWentWrong()
+{
+    // The dialog's port is the one tested and stored.
+    ini().setValue(QStringLiteral("server"), QStringLiteral("port"), QStringLiteral("1")); // nothing listens there
+    TFrmIpSet dialog;
+    QCOMPARE(dialog.port()->value(), 1);
+    QCOMPARE(dialog.location()->text(), QStringLiteral("设置保存在：") + m_fixture->iniPath);
+    dialog.byAddress()->setChecked(true);
+    dialog.ipAddress()->setText(QStringLiteral("127.0.0.1"));
+    dialog.port()->setValue(m_fixture->server.port());
+    // A settings file that cannot be written: a folder in its place.
+    QVERIFY(QFile::remove(m_fixture->iniPath));
+    QVERIFY(QDir().mkpath(m_fixture->iniPath));
+    dialog.confirm();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(m_fixture->prompt.texts(), QStringList{QStringLiteral("设置保存失败：无法写入 ") + m_fixture->iniPath});
+    QVERIFY(QDir(m_fixture->iniPath).removeRecursively());
+    dialog.confirm();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(ini().value(QStringLiteral("server"), QStringLiteral("port")), QString::number(m_fixture->server.port()));
 }
 
 void TestLogin::switchUserSucceeds()

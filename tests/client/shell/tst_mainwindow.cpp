@@ -66,6 +66,7 @@ private slots:
     void rightsGuardEveryWayIn();
     void unregisteredScreensAreDisabled();
     void categoriesShowOnePanel();
+    void statusBarShowsTheLogin_data();
     void statusBarShowsTheLogin();
     void shutdownNoticeCountsDownAndEnds();
     void stopFromAnotherAddressIsIgnored();
@@ -173,15 +174,29 @@ void TestMainWindow::categoriesShowOnePanel()
     QVERIFY(window.shortcut(Category::Query, QStringLiteral("资产登记查询"))->isVisible());
 }
 
+void TestMainWindow::statusBarShowsTheLogin_data()
+{
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("by name") << QStringLiteral("srv") << QString() << QStringLiteral("服务器：srv");
+    QTest::newRow("by name, address resolved") << QStringLiteral("srv") << QStringLiteral("127.0.0.2") << QStringLiteral("服务器：srv");
+    QTest::newRow("by address") << QString() << QStringLiteral("127.0.0.2") << QStringLiteral("服务器：127.0.0.2");
+}
+
 void TestMainWindow::statusBarShowsTheLogin()
 {
-    loginValues().ServerComputer = QStringLiteral("srv");
+    QFETCH(QString, computer);
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    loginValues().ServerComputer = computer;
+    loginValues().ServerAddress = address;
     Tfrmgudingzichan window;
     QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("帐套：1.基础帐套"));
     QCOMPARE(window.statusPanel(2)->text(), QStringLiteral("当前用户：admin"));
     QVERIFY(window.statusPanel(3)->text().startsWith(QStringLiteral("操作日期：")));
     QCOMPARE(window.statusPanel(3)->text().size(), 5 + 10);
-    QCOMPARE(window.statusPanel(4)->text(), QStringLiteral("服务器：srv"));
+    QCOMPARE(window.statusPanel(4)->text(), shown);
 }
 
 void TestMainWindow::shutdownNoticeCountsDownAndEnds()
