@@ -1,5 +1,6 @@
 #include "tfrmpingzheng.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -142,6 +143,9 @@ TfrmPingZheng::TfrmPingZheng(QWidget *parent)
     m_print = new PrintMenu(Layout, [this](ReportData &data) { fillPrint(data); }, this);
     ToolBtnBill->setMenu(m_print->menu());
     ToolBtnBill->setPopupMode(QToolButton::MenuButtonPopup);
+    // The menu's preview too needs vouchers and is logged.
+    disconnect(m_print->previewAction(), &QAction::triggered, m_print, nullptr);
+    connect(m_print->previewAction(), &QAction::triggered, this, &TfrmPingZheng::printVouchers);
 
     connect(ToolBtnMake, &QToolButton::clicked, this, &TfrmPingZheng::makeVouchers);
     connect(ToolBtnExcel, &QToolButton::clicked, this, &TfrmPingZheng::exportVouchers);

@@ -5,6 +5,7 @@
 // back, the printed voucher's text, the 已导出 mark, and the 会计科目 screen.
 #include <QtTest>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -350,6 +351,10 @@ void TestVouchers::unmappedIsRefusedByName()
                                                           "部门“行政部”没有设置折旧费用科目\n来源“捐赠”没有设置入账科目"));
     QCOMPARE(screen.lines().recordCount(), 0);
     screen.ToolBtnExcel->click();
+    QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("请先生成凭证！"));
+    const qsizetype asked = m_fixture->prompt.messages.size();
+    screen.printMenu()->previewAction()->trigger();
+    QCOMPARE(m_fixture->prompt.messages.size(), asked + 1);
     QCOMPARE(m_fixture->prompt.lastText(), QStringLiteral("请先生成凭证！"));
     QCOMPARE(logRows(QStringLiteral("生成凭证：2026-11，共6张"), QStringLiteral("生成")), made0);
 
