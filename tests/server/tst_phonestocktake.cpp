@@ -19,12 +19,6 @@ const QString Account = QStringLiteral("DataSetProvider1");
 const QString Log = QStringLiteral("DataSetProviderLogFile");
 const QString StockTake = QStringLiteral("ZCPD20260101001");
 
-QString only(int granted)
-{
-    QString rights(110, u'0');
-    rights[granted - 1] = u'1';
-    return rights;
-}
 
 // When the scans were made: sent the day after, from the offline queue.
 QDate yesterday()
@@ -76,7 +70,6 @@ private:
     bool startServer(const QStringList &extra = {});
     // A phone signed in as `user`, or null when refused.
     std::unique_ptr<PhoneClient> signedIn(const QString &user, const QString &password);
-    void addUser(qint64 code, const QString &name, const QString &rights);
     qint64 number(const QString &sql);
     QStringList column(const QString &sql);
 
@@ -129,13 +122,6 @@ std::unique_ptr<PhoneClient> TestPhoneStockTake::signedIn(const QString &user, c
     if (phone->signIn(user, password).status != 200)
         return nullptr;
     return phone;
-}
-
-void TestPhoneStockTake::addUser(qint64 code, const QString &name, const QString &rights)
-{
-    m_admin->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (%1, '%2', '%3', '')")
-                               .arg(code).arg(name, rights));
-    m_admin->call(QStringLiteral("SetUserPassword"), {QString::number(code), QStringLiteral("pw")});
 }
 
 qint64 TestPhoneStockTake::number(const QString &sql)
@@ -192,7 +178,7 @@ void TestPhoneStockTake::signInRefusals()
     QFETCH(QString, error);
     QString rights(110, u'1');
     rights[18] = u'0';
-    addUser(2, QStringLiteral("clerk"), rights);
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), rights);
     PhoneClient phone(m_webPort);
     const PhoneClient::Reply reply = phone.signIn(user, password, accountSet);
     QCOMPARE(reply.status, status);
@@ -278,7 +264,7 @@ void TestPhoneStockTake::aUsersNextPhoneEndsHisLongestIdle()
         cleanup();
         QVERIFY(startServer(options));
     }
-    addUser(2, QStringLiteral("clerk"), only(19));
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), phoneusers::only(19));
     auto clerks = signedIn(QStringLiteral("clerk"), QStringLiteral("pw"));
     QVERIFY(clerks);
     std::vector<std::unique_ptr<PhoneClient>> phones;
@@ -306,8 +292,8 @@ void TestPhoneStockTake::phonesInAllAreLimited()
     cleanup();
     QVERIFY(startServer({QStringLiteral("--web-sessions"), QStringLiteral("2"), QStringLiteral("--web-sessions-per-user"),
                          QStringLiteral("1")}));
-    addUser(2, QStringLiteral("clerk"), only(19));
-    addUser(3, QStringLiteral("keeper"), only(19));
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), phoneusers::only(19));
+    phoneusers::add(*m_admin, 3, QStringLiteral("keeper"), phoneusers::only(19));
     auto admin = signedIn(QStringLiteral("admin"), QStringLiteral("407259"));
     auto clerk = signedIn(QStringLiteral("clerk"), QStringLiteral("pw"));
     QVERIFY(admin && clerk);
@@ -490,7 +476,7 @@ void TestPhoneStockTake::anotherUsersScanIsSentOnlyTakenOver()
     QFETCH(bool, takenOver);
     QFETCH(int, status);
     QFETCH(QString, logged);
-    addUser(2, QStringLiteral("clerk"), only(19));
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), phoneusers::only(19));
     auto phone = signedIn(QStringLiteral("admin"), QStringLiteral("407259"));
     QVERIFY(phone);
     const PhoneClient::Reply reply = phone->post(QStringLiteral("/api/stocktakes/%1/scans").arg(StockTake),
@@ -512,10 +498,10 @@ void TestPhoneStockTake::anotherUsersScanIsSentOnlyTakenOver()
 
 void TestPhoneStockTake::rightTakenAwayRefusesScans()
 {
-    addUser(2, QStringLiteral("clerk"), only(19));
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), phoneusers::only(19));
     PhoneClient phone(m_webPort);
     QCOMPARE(phone.signIn(QStringLiteral("clerk"), QStringLiteral("pw")).status, 200);
-    m_admin->exec(Account, QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(only(1)));
+    m_admin->exec(Account, QStringLiteral("update YH set YHQX = '%1' where YHCODE = 2").arg(phoneusers::only(1)));
     const PhoneClient::Reply reply = scan(phone, QStringLiteral("TX001"));
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.body.value(QStringLiteral("error")).toString(), QStringLiteral("您的权限不够，请与管理员联系！"));
@@ -525,7 +511,7 @@ void TestPhoneStockTake::rightTakenAwayRefusesScans()
 
 void TestPhoneStockTake::twoPhonesAndAWorkstationAgree()
 {
-    addUser(2, QStringLiteral("clerk"), only(19));
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), phoneusers::only(19));
     // The workstation has the stock-take open as it was before the phones.
     const QString loaded = QString::number(number(QStringLiteral("select I_VERSION from T_ZC_PD")));
     PhoneClient first(m_webPort);

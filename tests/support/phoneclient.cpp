@@ -80,3 +80,17 @@ PhoneClient::Reply PhoneClient::reply(const httplib::Result &result)
         m_cookie = reply.cookie.section(u';', 0, 0);
     return reply;
 }
+
+QString phoneusers::only(int granted)
+{
+    QString rights(110, u'0');
+    rights[granted - 1] = u'1';
+    return rights;
+}
+
+void phoneusers::add(RemoteClient &admin, qint64 code, const QString &name, const QString &rights)
+{
+    admin.exec(QStringLiteral("DataSetProvider1"),
+               QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (%1, '%2', '%3', '')").arg(code).arg(name, rights));
+    admin.call(QStringLiteral("SetUserPassword"), {QString::number(code), QStringLiteral("pw")});
+}

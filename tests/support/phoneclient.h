@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class RemoteClient;
 class TestServer;
 
 namespace httplib {
@@ -49,3 +50,13 @@ private:
     std::unique_ptr<httplib::SSLClient> m_client;
     QString m_cookie;
 };
+
+// Users of the phone tests, made by the administrator's connection.
+namespace phoneusers {
+
+// A rights string holding right `granted` alone.
+QString only(int granted);
+// User `code` of the first account set, password "pw".
+void add(RemoteClient &admin, qint64 code, const QString &name, const QString &rights);
+
+} // namespace phoneusers

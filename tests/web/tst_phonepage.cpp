@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "assetlabel.h"
+#include "phoneclient.h"
 #include "testserver.h"
 
 namespace {
@@ -62,13 +63,6 @@ bool writeVideo(const QString &path, const QList<std::pair<QImage, int>> &shots)
     return file.error() == QFileDevice::NoError;
 }
 
-QString only(int granted)
-{
-    QString rights(110, u'0');
-    rights[granted - 1] = u'1';
-    return rights;
-}
-
 } // namespace
 
 class TestPhonePage : public QObject
@@ -96,7 +90,6 @@ private:
     QJsonObject settings(const QString &scenario);
     // Runs the page's scenario; false with what it said in *said.
     bool runPage(QJsonObject settings, QByteArray *said);
-    void addUser(qint64 code, const QString &name, const QString &rights);
     qint64 number(const QString &sql);
     QStringList loggedScans();
 
@@ -112,9 +105,8 @@ void TestPhonePage::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->start({QStringLiteral("--web-port"), QStringLiteral("0")}));
-    QVERIFY(m_server->waitForOutput(QStringLiteral("stock-take page on https://")));
-    m_webPort = QRegularExpression(QStringLiteral("stock-take page on https://[^ ]*:(\\d+)/"))
-                    .match(m_server->output()).captured(1).toInt();
+    m_webPort = PhoneClient::webPort(*m_server);
+    QVERIFY(m_webPort > 0);
     m_admin = m_server->connectToAccountSet();
     m_admin->exec(Account, QStringLiteral(
         "insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_LB_ID, N_ZL_ID, N_XL_ID, N_BUMEN, N_STATE, N_JIECHU) values "
@@ -163,13 +155,6 @@ bool TestPhonePage::runPage(QJsonObject settings, QByteArray *said)
     const bool finished = driver.waitForStarted() && driver.waitForFinished(280000);
     *said = driver.readAll();
     return finished && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
-}
-
-void TestPhonePage::addUser(qint64 code, const QString &name, const QString &rights)
-{
-    m_admin->exec(Account, QStringLiteral("insert into YH (YHCODE, YHMC, YHQX, BZ) values (%1, '%2', '%3', '')")
-                               .arg(code).arg(name, rights));
-    m_admin->call(QStringLiteral("SetUserPassword"), {QString::number(code), QStringLiteral("pw")});
 }
 
 qint64 TestPhonePage::number(const QString &sql)
@@ -261,7 +246,7 @@ void TestPhonePage::signOutOfflineReachesTheServerLater()
 
 void TestPhonePage::anotherUsersScansWaitForHim()
 {
-    addUser(2, QStringLiteral("clerk"), only(19));
+    phoneusers::add(*m_admin, 2, QStringLiteral("clerk"), phoneusers::only(19));
     QJsonObject run = settings(QStringLiteral("othersScans"));
     run.insert(QStringLiteral("counter"), QStringLiteral("clerk"));
     run.insert(QStringLiteral("counterPassword"), QStringLiteral("pw"));
@@ -292,7 +277,7 @@ void TestPhonePage::fitsAPhone()
     const QString user = QStringLiteral("仓库管理员兼资产盘点负责人欧阳修远");
     const QString longTake = QStringLiteral("ZCPD2026120100100000000000000000000000001");
     const QString department = QStringLiteral("第一生产基地总装车间二工段东区成品仓库");
-    addUser(2, user, only(19));
+    phoneusers::add(*m_admin, 2, user, phoneusers::only(19));
     m_admin->exec(Account, QStringLiteral("insert into T_ZC_PD (N_PD_ID, N_PD_M_ID, N_TYPE_ID, N_TYPE_ID2, N_TYPE_ID3, N_BUMEN, "
                                           "N_BD_REN, N_REG_REMARK, N_REG_NAME, D_REG_DATE) values ('%1', '%1', '电子设备', "
                                           "'便携式计算机及其外围设备', '', '%2', '%3', '', 'admin', '2026-12-02')")
