@@ -5,13 +5,15 @@
 
 #include <optional>
 
+#include "store.h"
+
 // The server's root folder and the files under it that are not databases in
 // use: DataBack/tvk_jxc<N>.mdb (server-side backups) and uploaded restores.
 // The databases themselves belong to the store (storage::Store).
 class DataFolder
 {
 public:
-    static constexpr int MaxAccountSet = 10;
+    static constexpr int MaxAccountSet = storage::Store::LastAccountSet;
 
     explicit DataFolder(const QString &root);
 

@@ -838,6 +838,8 @@ std::unique_ptr<storage::Connection> TFWQ::claimedSet(int number)
 {
     // Under this session's exclusive claim: opened without taking a use of it.
     std::unique_ptr<storage::Connection> connection = m_context.store->open(number);
+    // A set just made from the master has its own tables, not yet the trail's numbering.
+    storage::schema::upgradeAccountSet(*connection);
     connection->setAuditActor(auditActor());
     return connection;
 }

@@ -61,6 +61,7 @@ private slots:
     void aRestoreKeepsTheRecordOfWhatCameAfterItsBackup();
     void anInitialisationIsRecordedWithTheRowsItEmpties();
     void aSetMadeAgainNamesTheChainItsDeletionEnded();
+    void aNumberNoCommitTookIsPassedOver();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -273,6 +274,24 @@ void TestAuditTrail::aSetMadeAgainNamesTheChainItsDeletionEnded()
     QCOMPARE(deletion.value(QStringLiteral("records")).toInt(), 2);
     QCOMPARE(deletion.value(QStringLiteral("last")).toString(), ended.value(QStringLiteral("last")).toString());
     QCOMPARE(deletion.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
+}
+
+void TestAuditTrail::aNumberNoCommitTookIsPassedOver()
+{
+    if (m_server->databaseUrl().isEmpty())
+        QSKIP("PostgreSQL numbers records as they commit; SQLite chains them in the commit");
+    m_admin->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('before', '1')"));
+    // A commit that failed after its records were numbered leaves a number unused.
+    QVERIFY(m_server->runAsOwner(1, QStringLiteral("select nextval('asset_audit_id')")));
+    m_admin->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('after', '1')"));
+
+    const QCborMap check = m_admin->call(QStringLiteral("VerifyAudit")).toMap();
+    QVERIFY(check.value(QStringLiteral("ok")).toBool());
+    QCOMPARE(check.value(QStringLiteral("count")).toInteger(), 2);
+    const QList<QJsonObject> records = trail(*m_admin);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(1).value(QStringLiteral("key")).toString(), QStringLiteral("after"));
+    QCOMPARE(records.at(1).value(QStringLiteral("id")).toInteger(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestAuditTrail)

@@ -23,10 +23,17 @@ AuditCheck check(const QList<AuditRecord> &records)
 {
     AuditCheck result;
     QString previous = chainStart();
+    qint64 firstUnchained = 0;
     for (const AuditRecord &record : records) {
-        if (record.previous != previous || hashOf(record) != record.hash) {
+        // Committed moments ago, behind a transaction still committing.
+        if (record.hash.isEmpty() && record.previous.isEmpty()) {
+            if (!firstUnchained)
+                firstUnchained = record.id;
+            continue;
+        }
+        if (firstUnchained || record.previous != previous || hashOf(record) != record.hash) {
             result.ok = false;
-            result.broken = record.id;
+            result.broken = firstUnchained ? firstUnchained : record.id;
             return result;
         }
         previous = record.hash;
@@ -34,6 +41,32 @@ AuditCheck check(const QList<AuditRecord> &records)
     }
     result.last = previous;
     return result;
+}
+
+QList<AuditRecord> chainOnto(AuditSeal &seal, const QList<AuditRecord> &records, bool horizonPassed, bool *blocked)
+{
+    QList<AuditRecord> chained;
+    *blocked = false;
+    for (AuditRecord record : records) {
+        const bool next = record.id == seal.lastId + 1;
+        if (!next && !(horizonPassed && record.id - 1 <= seal.horizonId)) {
+            *blocked = true;
+            break;
+        }
+        if (!record.hash.isEmpty()) {
+            // Chained already: followed as it is; a link that does not hold
+            // is left for the check to name.
+            if (record.previous != seal.lastHash)
+                break;
+        } else {
+            record.previous = seal.lastHash;
+            record.hash = hashOf(record);
+            chained.append(record);
+        }
+        seal.lastId = record.id;
+        seal.lastHash = record.hash;
+    }
+    return chained;
 }
 
 QString blobText(qsizetype size)

@@ -62,6 +62,18 @@ struct AuditCheck
     qint64 broken = 0;
 };
 
+// How far a trail is chained where records are numbered as they commit and
+// chained after (PostgreSQL): the chain's end, and a horizon: once every
+// transaction open when it was set has ended, a number up to horizonId that
+// no record has will never have one.
+struct AuditSeal
+{
+    qint64 lastId = 0;
+    QString lastHash;
+    qint64 horizonId = 0;
+    qint64 horizonXmax = 0;
+};
+
 namespace audit {
 
 // The table of the trail in every account set; client statements can
@@ -72,7 +84,14 @@ QString chainStart();
 // SHA-256 (hex) of the record's content and its `previous`.
 QString hashOf(const AuditRecord &record);
 // Walks `records` (in id order, a whole chain) and checks every link.
+// Records not chained yet may only follow the chained ones.
 AuditCheck check(const QList<AuditRecord> &records);
+// Chains `records` (numbered after seal.lastId, in id order) onto `seal`,
+// passing over a missing number only when `horizonPassed` and it is at most
+// seal.horizonId, and over records already chained onto it (a copied trail).
+// Returns the records it chained; `seal` ends at the last one. `blocked` is
+// set when it stopped at a missing number.
+QList<AuditRecord> chainOnto(AuditSeal &seal, const QList<AuditRecord> &records, bool horizonPassed, bool *blocked);
 // A blob as the trail shows it, not its bytes.
 QString blobText(qsizetype size);
 // The trail table's columns in the order `fromRow` reads them.

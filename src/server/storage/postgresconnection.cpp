@@ -1048,8 +1048,74 @@ void PostgresConnection::asServer(const std::function<void()> &work)
     work();
 }
 
+bool PostgresConnection::sealAuditTrail()
+{
+    if (inTransaction())
+        return false;
+    bool again = false;
+    asServer([&] {
+        const QByteArray trail = quotedIdentifier(m_schema) + ".asset_audit";
+        if (rows("SELECT to_regclass($1)", {trail + "_seal"}).value(0).value(0).isEmpty())
+            return;
+        // One sealer of a trail at a time, locked before its snapshot is taken.
+        rows("SELECT pg_advisory_lock(hashtext($1))", {trail});
+        bool committed = false;
+        const auto unlock = qScopeGuard([&] {
+            try {
+                if (!committed)
+                    runTrusted("ROLLBACK");
+                rows("SELECT pg_advisory_unlock(hashtext($1))", {trail});
+            } catch (const DatabaseError &) {
+                // A lost session took its lock with it.
+            }
+        });
+        runTrusted("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        const QStringList state = rows("SELECT last_id, last_hash, horizon_id, horizon_xmax,"
+                                       " txid_snapshot_xmin(txid_current_snapshot()), txid_snapshot_xmax(txid_current_snapshot()),"
+                                       " (SELECT max(id) FROM " + trail + ") FROM " + trail + "_seal").value(0);
+        if (state.isEmpty())
+            return;
+        AuditSeal seal{state[0].toLongLong(), state[1], state[2].toLongLong(), state[3].toLongLong()};
+        const bool horizonPassed = state[4].toLongLong() >= seal.horizonXmax;
+        QList<AuditRecord> pending;
+        for (const QStringList &row : rows("SELECT " + QByteArray(audit::columns()) + " FROM " + trail
+                                           + " WHERE id > $1 ORDER BY id LIMIT 50000",
+                                           {QByteArray::number(seal.lastId)}))
+            pending.append(audit::fromRow(row));
+        bool blocked = false;
+        const QList<AuditRecord> chained = audit::chainOnto(seal, pending, horizonPassed, &blocked);
+        if (horizonPassed) {
+            // A new horizon: what this snapshot sees, and who was still open.
+            seal.horizonId = state[6].toLongLong();
+            seal.horizonXmax = state[5].toLongLong();
+            again = blocked;
+        }
+        if (!chained.isEmpty()) {
+            QStringList ids, previous, hashes;
+            for (const AuditRecord &record : chained) {
+                ids.append(QString::number(record.id));
+                previous.append(record.previous);
+                hashes.append(record.hash);
+            }
+            const auto array = [](const QStringList &items) -> QByteArray { return "{" + items.join(u',').toUtf8() + "}"; };
+            rows("UPDATE " + trail + " a SET previous = u.p, hash = u.h FROM unnest($1::bigint[], $2::text[], $3::text[])"
+                 " AS u(id, p, h) WHERE a.id = u.id",
+                 {array(ids), array(previous), array(hashes)});
+        }
+        rows("UPDATE " + trail + "_seal SET last_id = $1, last_hash = $2, horizon_id = $3, horizon_xmax = $4",
+             {QByteArray::number(seal.lastId), seal.lastHash.toUtf8(), QByteArray::number(seal.horizonId),
+              QByteArray::number(seal.horizonXmax)});
+        runTrusted("COMMIT");
+        committed = true;
+    });
+    return again;
+}
+
 QList<AuditRecord> PostgresConnection::auditRecords(const AuditFilter &filter)
 {
+    // What has committed is chained before anyone reads it.
+    if (sealAuditTrail())
+        sealAuditTrail();
     QByteArray sql = QByteArray("SELECT ") + audit::columns() + " FROM " + quotedIdentifier(m_schema) + ".asset_audit WHERE true";
     QList<QByteArray> parameters;
     const auto where = [&](const char *condition, const QString &value) {

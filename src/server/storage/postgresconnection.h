@@ -59,6 +59,10 @@ public:
     void setAuditActor(const AuditActor &actor) override;
     QList<AuditRecord> auditRecords(const AuditFilter &filter) override;
     void appendAuditEvent(const QString &kind, const QString &changes) override;
+    // Chains the set's records committed since the last time (nothing
+    // inside a transaction of this connection's); returns whether another
+    // call may at once chain past a number no record will have.
+    bool sealAuditTrail();
 
     // The server's own statement text, as it is (several allowed). Only
     // while a session is held: in a transaction, or without a pool.

@@ -5,6 +5,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 
 #include <libpq-fe.h>
@@ -81,6 +83,17 @@ void resetIdentities(PostgresConnection &connection, const QString &schema)
                             + "), 0) + 1, false)",
                         {table, row.value(1).toUtf8()});
     }
+}
+
+// A trail copied in (a restore, a kept trail) goes on after its last
+// record; the sealing follows the records already chained.
+void resetAuditNumbers(PostgresConnection &connection, const QString &schema)
+{
+    const QByteArray trail = connection.quotedIdentifier(schema) + ".asset_audit";
+    if (connection.rows("select to_regclass($1)", {trail + "_id"}).value(0).value(0).isEmpty())
+        return;
+    connection.rows("select setval($1::regclass, coalesce((select max(id) from " + trail + "), 0) + 1, false)",
+                    {trail + "_id"});
 }
 
 // A raw SQLite handle for building and reading exchange files.
@@ -242,7 +255,42 @@ QStringList PostgresStore::prepare(const QString &encodedAdminPassword)
         });
         created.append(describe(Log));
     }
+    startSealing();
     return created;
+}
+
+void PostgresStore::startSealing()
+{
+    if (m_sealer.joinable())
+        return;
+    // Records are chained within seconds of their commit even when nobody
+    // reads the trail (readers and backups chain first themselves).
+    m_sealer = std::jthread([this](std::stop_token stop) {
+        std::mutex idle;
+        std::condition_variable_any wake;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(idle);
+                wake.wait_for(lock, stop, std::chrono::seconds(2), [] { return false; });
+            }
+            for (int set = 1; set <= LastAccountSet && !stop.stop_requested(); ++set) {
+                try {
+                    if (exists(set))
+                        sealAuditTrail(set);
+                } catch (const DatabaseError &) {
+                    // Tried again in a moment.
+                }
+            }
+        }
+    });
+}
+
+void PostgresStore::sealAuditTrail(int database)
+{
+    const std::unique_ptr<Connection> set = open(database);
+    auto &connection = static_cast<PostgresConnection &>(*set);
+    if (connection.sealAuditTrail())
+        connection.sealAuditTrail();
 }
 
 QString PostgresStore::describe(int database) const
@@ -382,6 +430,7 @@ void PostgresStore::replaceIn(PostgresConnection &c, int database,
     c.runTrusted("CREATE SCHEMA " + quoted + "; SET LOCAL search_path = " + quoted + ", public; SET LOCAL asset.audit_off = 'on'");
     fill(c, schema);
     resetIdentities(c, schema);
+    resetAuditNumbers(c, schema);
     QString access = schema::script(database == Log ? QStringLiteral("postgresql/access_log.sql")
                                                     : QStringLiteral("postgresql/access.sql"));
     access.replace(QStringLiteral("{{SCHEMA}}"), QString::fromUtf8(quoted));
@@ -473,6 +522,8 @@ bool PostgresStore::remove(int database)
 void PostgresStore::backUp(int database, const QString &file)
 {
     const Claim reading = use(database);
+    if (database != Master && database != Log)
+        sealAuditTrail(database);
     const QString part = file + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
     try {
         auto connection = connect();
@@ -514,7 +565,9 @@ void PostgresStore::backUp(int database, const QString &file)
                 if (sqlite3_prepare_v2(out.get(), sql.constData(), -1, &insert.stmt, nullptr) != SQLITE_OK)
                     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(out.get())));
                 const QByteArray source = c.quotedIdentifier(from) + '.' + c.quotedIdentifier(table);
-                for (const QStringList &row : c.rows("select * from " + source)) {
+                // The trail as far as it is chained (what commits meanwhile follows in the set).
+                const QByteArray only = table == QLatin1String(audit::table()) ? " where hash is not null" : "";
+                for (const QStringList &row : c.rows("select * from " + source + only)) {
                     sqlite3_reset(insert.stmt);
                     for (int i = 0; i < row.size(); ++i) {
                         const QString &value = row[i];

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#include <thread>
+
 #include "store.h"
 
 namespace storage {
@@ -60,6 +62,9 @@ private:
     // The rows of tables `keep` from the set's current generation into the
     // new one being built in `schema`.
     static void keepRows(PostgresConnection &c, int target, const QString &schema, const QStringList &keep);
+    // Chains the trails' new records every few seconds, until destroyed.
+    void startSealing();
+    void sealAuditTrail(int database);
     void release(int database);
     void endExclusive(int database);
     PostgresConnection &locks();
@@ -78,6 +83,8 @@ private:
     std::unique_ptr<PostgresConnection> m_locks;
     QHash<int, int> m_users;
     QSet<int> m_exclusive;
+    // Last: stopped before anything it uses goes.
+    std::jthread m_sealer;
 };
 
 } // namespace storage

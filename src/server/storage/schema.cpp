@@ -77,8 +77,12 @@ void upgradeAccountSet(Connection &connection)
         if (connection.declaredType(added.captured(1), added.captured(2)).isEmpty())
             connection.executeScript(added.captured(0));
     }
-    // Standard rows where the set has none; never in a backup's or restore's build.
-    connection.executeScript(resource(QStringLiteral("preset_accountset.sql")));
+    // Standard rows where the set has none; never in a backup's or restore's
+    // build. They are the server's own, not a change anybody made: no trail.
+    QString presets = resource(QStringLiteral("preset_accountset.sql"));
+    if (connection.dialect() == Dialect::PostgreSQL)
+        presets.prepend(QStringLiteral("SELECT set_config('asset.audit_off', 'on', true);\n"));
+    connection.executeScript(presets);
 }
 
 QString script(const QString &name)

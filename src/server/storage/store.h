@@ -19,6 +19,7 @@ class Store
 public:
     static constexpr int Master = 0;
     static constexpr int Log = -1;
+    static constexpr int LastAccountSet = 10;
 
     // A hold on a database (a session using it, or the sole use while it is
     // replaced); released when destroyed.

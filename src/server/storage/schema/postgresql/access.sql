@@ -26,6 +26,12 @@ DO $$ BEGIN
     IF to_regclass($q${{SCHEMA}}.asset_audit$q$) IS NOT NULL THEN
         EXECUTE $q$REVOKE ALL ON {{SCHEMA}}.asset_audit FROM asset_client, asset_usermanager, asset_anonymous$q$;
     END IF;
+    IF to_regclass($q${{SCHEMA}}.asset_audit_seal$q$) IS NOT NULL THEN
+        EXECUTE $q$REVOKE ALL ON {{SCHEMA}}.asset_audit_seal FROM asset_client, asset_usermanager, asset_anonymous$q$;
+    END IF;
+    IF to_regclass($q${{SCHEMA}}.asset_audit_id$q$) IS NOT NULL THEN
+        EXECUTE $q$REVOKE ALL ON SEQUENCE {{SCHEMA}}.asset_audit_id FROM asset_client, asset_usermanager, asset_anonymous$q$;
+    END IF;
 END $$;
 -- Tables a later upgrade adds get the same rights.
 ALTER DEFAULT PRIVILEGES IN SCHEMA {{SCHEMA}} GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO asset_client, asset_usermanager;

@@ -130,46 +130,24 @@ BEGIN
     END CASE;
 END $$;
 
--- The audit trail of account sets: one record for every row change, chained
--- by SHA-256 (the same fields and separators as the server's check), written
+-- The audit trail of account sets: one record for every row change, written
 -- by the server's own role into the set's asset_audit, which client roles
 -- can neither read nor write. Who and where come from the session settings
--- only the server sets (client statements cannot call set_config).
+-- only the server sets (client statements cannot call set_config). Records
+-- are numbered as their transactions commit and chained by SHA-256 soon
+-- after by the server (its sealing), so writers never queue for the chain.
 CREATE OR REPLACE FUNCTION public.asset_audit_append(trail_schema text, tbl text, row_key text, kind text,
                                                      changes text) RETURNS void
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE
-    trail text := quote_ident(trail_schema) || '.asset_audit';
-    tail text[] := string_to_array(coalesce(current_setting('asset.audit_tail', true), ''), chr(31));
-    last_id bigint;
-    last_hash text;
-    batch bigint := txid_current();
-    at text := to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS');
-    who text := coalesce(current_setting('asset.actor_user', true), '');
-    computer text := coalesce(current_setting('asset.actor_computer', true), '');
-    address text := coalesce(current_setting('asset.actor_address', true), '');
-    content text;
-    hash text;
 BEGIN
-    -- The chain's end is looked up once per transaction: the chain is this
-    -- transaction's until it ends.
-    IF tail[1] IS DISTINCT FROM trail OR tail[2] IS DISTINCT FROM batch::text THEN
-        PERFORM pg_advisory_xact_lock(hashtext(trail));
-        EXECUTE 'SELECT id, hash FROM ' || trail || ' ORDER BY id DESC LIMIT 1' INTO last_id, last_hash;
-    ELSE
-        last_id := tail[3]::bigint;
-        last_hash := tail[4];
-    END IF;
-    last_id := coalesce(last_id, 0);
-    last_hash := coalesce(last_hash, repeat('0', 64));
-    content := concat_ws(chr(31), last_hash, batch::text, at, who, computer, address, coalesce(tbl, ''),
-                         coalesce(row_key, ''), kind, coalesce(changes, ''));
-    hash := encode(sha256(convert_to(content, 'UTF8')), 'hex');
-    EXECUTE 'INSERT INTO ' || trail || ' (id, batch, at, user_name, computer, address, table_name, row_key, kind,'
-            ' changes, previous, hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)'
-        USING last_id + 1, batch, at, who, computer, address, coalesce(tbl, ''), coalesce(row_key, ''), kind,
-              coalesce(changes, ''), last_hash, hash;
-    PERFORM set_config('asset.audit_tail', concat_ws(chr(31), trail, batch::text, (last_id + 1)::text, hash), true);
+    EXECUTE 'INSERT INTO ' || quote_ident(trail_schema) || '.asset_audit (id, batch, at, user_name, computer, address,'
+            ' table_name, row_key, kind, changes) VALUES (nextval($1::regclass), $2, $3, $4, $5, $6, $7, $8, $9, $10)'
+        USING quote_ident(trail_schema) || '.asset_audit_id', txid_current(),
+              to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'),
+              coalesce(current_setting('asset.actor_user', true), ''),
+              coalesce(current_setting('asset.actor_computer', true), ''),
+              coalesce(current_setting('asset.actor_address', true), ''),
+              coalesce(tbl, ''), coalesce(row_key, ''), kind, coalesce(changes, '');
 END $$;
 REVOKE ALL ON FUNCTION public.asset_audit_append(text, text, text, text, text) FROM PUBLIC;
 
@@ -178,7 +156,7 @@ CREATE OR REPLACE FUNCTION public.asset_audit_record() RETURNS trigger
 DECLARE
     before jsonb;
     after jsonb;
-    changes jsonb := '{}';
+    changes jsonb;
     k text;
     v jsonb;
     keys text[] := '{}';
@@ -188,31 +166,34 @@ BEGIN
     IF current_setting('asset.audit_off', true) = 'on' THEN
         RETURN NULL;
     END IF;
-    IF TG_OP <> 'INSERT' THEN
+    -- Set operations, not loops: this runs for every row written.
+    IF TG_OP = 'UPDATE' THEN
         before := to_jsonb(OLD);
-    END IF;
-    IF TG_OP <> 'DELETE' THEN
         after := to_jsonb(NEW);
-    END IF;
-    FOR k, v IN SELECT * FROM jsonb_each(coalesce(after, before)) LOOP
-        IF TG_OP = 'UPDATE' THEN
-            CONTINUE WHEN before -> k IS NOT DISTINCT FROM v;
-            changes := changes || jsonb_build_object(k, jsonb_build_array(before -> k, v));
-        ELSIF v <> 'null'::jsonb THEN
-            changes := changes || jsonb_build_object(k, v);
+        SELECT jsonb_object_agg(n.key, jsonb_build_array(o.value, n.value)) INTO changes
+            FROM jsonb_each(after) n JOIN jsonb_each(before) o USING (key)
+            WHERE n.value IS DISTINCT FROM o.value;
+        IF changes IS NULL THEN
+            RETURN NULL;
         END IF;
-    END LOOP;
-    IF TG_OP = 'UPDATE' AND changes = '{}' THEN
-        RETURN NULL;
+    ELSIF TG_OP = 'INSERT' THEN
+        after := to_jsonb(NEW);
+        changes := jsonb_strip_nulls(after);
+    ELSE
+        before := to_jsonb(OLD);
+        changes := jsonb_strip_nulls(before);
     END IF;
     -- Stored passwords and pictures appear as what they are, not their bytes.
-    FOR k, v IN SELECT * FROM jsonb_each(changes) LOOP
-        IF TG_TABLE_NAME = 'yh' AND k = 'yhmm' THEN
-            changes := changes || jsonb_build_object(k, CASE WHEN TG_OP = 'UPDATE' THEN '["***", "***"]'::jsonb ELSE '"***"'::jsonb END);
-        ELSIF jsonb_typeof(v) = 'string' AND left(v #>> '{}', 2) = '\x' AND length(v #>> '{}') > 66 THEN
-            changes := changes || jsonb_build_object(k, '<图片 ' || ((length(v #>> '{}') - 2) / 2)::text || ' 字节>');
-        END IF;
-    END LOOP;
+    IF TG_TABLE_NAME = 'yh' AND changes ? 'yhmm' THEN
+        changes := changes || jsonb_build_object('yhmm', CASE WHEN TG_OP = 'UPDATE' THEN '["***", "***"]'::jsonb ELSE '"***"'::jsonb END);
+    END IF;
+    IF position('"\\x' IN changes::text) > 0 THEN
+        FOR k, v IN SELECT * FROM jsonb_each(changes) LOOP
+            IF jsonb_typeof(v) = 'string' AND left(v #>> '{}', 2) = '\x' AND length(v #>> '{}') > 66 THEN
+                changes := changes || jsonb_build_object(k, '<图片 ' || ((length(v #>> '{}') - 2) / 2)::text || ' 字节>');
+            END IF;
+        END LOOP;
+    END IF;
     FOREACH c IN ARRAY TG_ARGV LOOP
         keys := keys || (coalesce(after, before) ->> c);
     END LOOP;

@@ -186,18 +186,40 @@ BEGIN
             row_key    text,
             kind       text NOT NULL,
             changes    text,
-            previous   text NOT NULL,
-            hash       text NOT NULL
+            previous   text,
+            hash       text
         );
         CREATE INDEX asset_audit_row ON asset_audit (table_name, row_key);
         CREATE INDEX asset_audit_batch ON asset_audit (batch);
         REVOKE ALL ON asset_audit FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
     END IF;
+    -- Records are numbered by a sequence and chained later (sealed): the
+    -- seal row holds the chain's end and the horizon past which a missing
+    -- number is known to belong to a transaction that did not commit.
+    IF to_regclass('asset_audit_seal') IS NULL THEN
+        CREATE TABLE asset_audit_seal (
+            last_id      bigint NOT NULL,
+            last_hash    text NOT NULL,
+            horizon_id   bigint NOT NULL,
+            horizon_xmax bigint NOT NULL
+        );
+        REVOKE ALL ON asset_audit_seal FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
+        -- A trail from before sealing was chained as it was written.
+        ALTER TABLE asset_audit ALTER COLUMN previous DROP NOT NULL, ALTER COLUMN hash DROP NOT NULL;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM asset_audit_seal) THEN
+        INSERT INTO asset_audit_seal VALUES (0, repeat('0', 64), 0, 0);
+    END IF;
+    IF to_regclass('asset_audit_id') IS NULL THEN
+        CREATE SEQUENCE asset_audit_id;
+        PERFORM setval('asset_audit_id', coalesce((SELECT max(id) FROM asset_audit), 0) + 1, false);
+        REVOKE ALL ON SEQUENCE asset_audit_id FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
+    END IF;
 END $$;
--- The row triggers are deferred to the commit: a transaction takes its
--- set's chain only while it commits, so writers run side by side and queue
--- only for the moment their records are chained. (Sets made before this had
--- immediate triggers and a statement lock; they are replaced once.)
+-- The row triggers are deferred to the commit, so records are numbered
+-- about in the order their transactions commit and the sealing seldom
+-- waits for a number. (Sets made before this had immediate triggers and a
+-- statement lock; they are replaced once.)
 DO $$
 DECLARE
     t record;
@@ -207,7 +229,7 @@ BEGIN
         RETURN;
     END IF;
     FOR t IN SELECT c.oid, c.relname FROM pg_class c
-             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND c.relname <> 'asset_audit'
+             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND c.relname NOT IN ('asset_audit', 'asset_audit_seal')
                AND NOT EXISTS (SELECT 1 FROM pg_trigger g
                                WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit' AND g.tgdeferrable) LOOP
         EXECUTE format('DROP TRIGGER IF EXISTS asset_audit_lock ON %I', t.relname);
