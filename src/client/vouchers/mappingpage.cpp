@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "accountchart.h"
 
 namespace {
@@ -63,7 +65,7 @@ QString MappingPage::accountText(const AccountMapping::Found &found, const Accou
     return found.inherited ? text + QStringLiteral("（上级）") : text;
 }
 
-void MappingPage::show(const QList<AccountMapping::Node> &items, const AccountMapping &mapping,
+void MappingPage::showItems(const QList<AccountMapping::Node> &items, const AccountMapping &mapping,
                        const AccountChart &chart)
 {
     const QString kept = selectedKey();

@@ -29,7 +29,7 @@ public:
     const QString &kind() const { return m_kind; }
     // `items`: the nodes, each parent before its children (a flat list for
     // sources and businesses).
-    void show(const QList<AccountMapping::Node> &items, const AccountMapping &mapping, const AccountChart &chart);
+    void showItems(const QList<AccountMapping::Node> &items, const AccountMapping &mapping, const AccountChart &chart);
 
     QTreeWidget *tree() const { return m_tree; }
     QComboBox *accountBox(int column) const { return m_boxes.value(column); }

@@ -190,10 +190,10 @@ void TfrmKuaiJiKeMu::reload()
     m_mapping.load(comm);
     m_accounts->load(accountRows(m_chart));
     locateAccount(code);
-    mappingPage(CategoryPage)->show(m_mapping.types(), m_mapping, m_chart);
-    mappingPage(DepartmentPage)->show(m_mapping.departments(), m_mapping, m_chart);
-    mappingPage(SourcePage)->show(sourceNodes(), m_mapping, m_chart);
-    mappingPage(BusinessPage)->show(businessNodes(), m_mapping, m_chart);
+    mappingPage(CategoryPage)->showItems(m_mapping.types(), m_mapping, m_chart);
+    mappingPage(DepartmentPage)->showItems(m_mapping.departments(), m_mapping, m_chart);
+    mappingPage(SourcePage)->showItems(sourceNodes(), m_mapping, m_chart);
+    mappingPage(BusinessPage)->showItems(businessNodes(), m_mapping, m_chart);
 }
 
 void TfrmKuaiJiKeMu::locateAccount(const QString &code)
