@@ -285,9 +285,11 @@ void TestAuditTrail::aNumberNoCommitTookIsPassedOver()
     QVERIFY(m_server->runAsOwner(1, QStringLiteral("select nextval('asset_audit_id')")));
     m_admin->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('after', '1')"));
 
-    const QCborMap check = m_admin->call(QStringLiteral("VerifyAudit")).toMap();
-    QVERIFY(check.value(QStringLiteral("ok")).toBool());
-    QCOMPARE(check.value(QStringLiteral("count")).toInteger(), 2);
+    // Passed over once every transaction of the cluster open when it was
+    // first met has ended (other tests' among them).
+    QTRY_COMPARE_WITH_TIMEOUT(m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("count")).toInteger(),
+                              2, 60000);
+    QVERIFY(m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("ok")).toBool());
     const QList<QJsonObject> records = trail(*m_admin);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(1).value(QStringLiteral("key")).toString(), QStringLiteral("after"));
