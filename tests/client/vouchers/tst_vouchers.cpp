@@ -171,6 +171,7 @@ private slots:
     void handWorkedMonth_data();
     void handWorkedMonth();
     void unmappedIsRefusedByName();
+    void disposalPostsInTheLaterMonth();
     void screenMakesExportsAndPrints();
     void exportMarkShowsLaterChanges();
     void accountsScreenKeepsChartAndMapping();
@@ -371,6 +372,28 @@ void TestVouchers::unmappedIsRefusedByName()
     exec(QStringLiteral("delete from T_ZC_KM where N_KM_CODE = '660199'"));
     exec(QStringLiteral("update T_ZC_KM_DZ set N_KM_CODE = '' where N_DZ_KEY = 'BM'"));
     exec(QStringLiteral("update T_ZC_KM_DZ set N_KM_CODE = '660201' where N_DZ_KEY = 'BM00000001'"));
+}
+
+// A disposal is the month's where both its 申请日期 and its 审核日期 have come.
+void TestVouchers::disposalPostsInTheLaterMonth()
+{
+    const auto kinds = [](const QString &period) {
+        VoucherBuilder builder(dataModule().ADOQryComm);
+        QStringList made;
+        for (const Voucher &voucher : builder.build(month(period)).vouchers)
+            made << voucher.kindName() + u' ' + voucher.source();
+        return made;
+    };
+    exec(QStringLiteral("update T_ZC_BFSQ set D_BF_DATE = '2026-10-28' where N_BFSQ_ID = 'ZCQL00000001'"));
+    QVERIFY(kinds(November).contains(QStringLiteral("固定资产清理 ZCQL00000001")));
+    QVERIFY(!kinds(QStringLiteral("2026-10")).contains(QStringLiteral("固定资产清理 ZCQL00000001")));
+    exec(QStringLiteral("update T_ZC_BFSQ set D_BF_DATE = '2026-11-20', N_SH_DATE = '2026-12-02' "
+                        "where N_BFSQ_ID = 'ZCQL00000001'"));
+    QVERIFY(!kinds(November).contains(QStringLiteral("固定资产清理 ZCQL00000001")));
+    // December: no run yet, the disposal and the stock-take saved then.
+    QCOMPARE(kinds(QStringLiteral("2026-12")),
+             (QStringList{QStringLiteral("固定资产清理 ZCQL00000001"), QStringLiteral("盘亏 ZCPD20261201001")}));
+    exec(QStringLiteral("update T_ZC_BFSQ set N_SH_DATE = '2026-11-21' where N_BFSQ_ID = 'ZCQL00000001'"));
 }
 
 void TestVouchers::screenMakesExportsAndPrints()
