@@ -151,41 +151,15 @@ BEGIN
 END $$;
 REVOKE ALL ON FUNCTION public.asset_audit_append(text, text, text, text, text) FROM PUBLIC;
 
-CREATE OR REPLACE FUNCTION public.asset_audit_record() RETURNS trigger
-    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+-- Stored passwords and pictures appear as what they are, not their bytes.
+CREATE OR REPLACE FUNCTION public.asset_audit_mask(tbl text, kind text, changes jsonb) RETURNS jsonb
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, public AS $$
 DECLARE
-    before jsonb;
-    after jsonb;
-    changes jsonb;
     k text;
     v jsonb;
-    keys text[] := '{}';
-    c text;
 BEGIN
-    -- The server's own copies (a restore, a new set) are one event, not rows.
-    IF current_setting('asset.audit_off', true) = 'on' THEN
-        RETURN NULL;
-    END IF;
-    -- Set operations, not loops: this runs for every row written.
-    IF TG_OP = 'UPDATE' THEN
-        before := to_jsonb(OLD);
-        after := to_jsonb(NEW);
-        SELECT jsonb_object_agg(n.key, jsonb_build_array(o.value, n.value)) INTO changes
-            FROM jsonb_each(after) n JOIN jsonb_each(before) o USING (key)
-            WHERE n.value IS DISTINCT FROM o.value;
-        IF changes IS NULL THEN
-            RETURN NULL;
-        END IF;
-    ELSIF TG_OP = 'INSERT' THEN
-        after := to_jsonb(NEW);
-        changes := jsonb_strip_nulls(after);
-    ELSE
-        before := to_jsonb(OLD);
-        changes := jsonb_strip_nulls(before);
-    END IF;
-    -- Stored passwords and pictures appear as what they are, not their bytes.
-    IF TG_TABLE_NAME = 'yh' AND changes ? 'yhmm' THEN
-        changes := changes || jsonb_build_object('yhmm', CASE WHEN TG_OP = 'UPDATE' THEN '["***", "***"]'::jsonb ELSE '"***"'::jsonb END);
+    IF tbl = 'yh' AND changes ? 'yhmm' THEN
+        changes := changes || jsonb_build_object('yhmm', CASE WHEN kind = 'update' THEN '["***", "***"]'::jsonb ELSE '"***"'::jsonb END);
     END IF;
     IF position('"\\x' IN changes::text) > 0 THEN
         FOR k, v IN SELECT * FROM jsonb_each(changes) LOOP
@@ -194,9 +168,63 @@ BEGIN
             END IF;
         END LOOP;
     END IF;
+    RETURN changes;
+END $$;
+
+-- An update: the columns it changed, old and new, row by row.
+CREATE OR REPLACE FUNCTION public.asset_audit_record() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    after jsonb;
+    changes jsonb;
+    keys text[] := '{}';
+    c text;
+BEGIN
+    -- The server's own copies (a restore, a new set) are one event, not rows.
+    IF current_setting('asset.audit_off', true) = 'on' THEN
+        RETURN NULL;
+    END IF;
+    after := to_jsonb(NEW);
+    SELECT jsonb_object_agg(n.key, jsonb_build_array(o.value, n.value)) INTO changes
+        FROM jsonb_each(after) n JOIN jsonb_each(to_jsonb(OLD)) o USING (key)
+        WHERE n.value IS DISTINCT FROM o.value;
+    IF changes IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF TG_TABLE_NAME = 'yh' OR position('"\\x' IN changes::text) > 0 THEN
+        changes := public.asset_audit_mask(TG_TABLE_NAME, 'update', changes);
+    END IF;
     FOREACH c IN ARRAY TG_ARGV LOOP
-        keys := keys || (coalesce(after, before) ->> c);
+        keys := keys || (after ->> c);
     END LOOP;
-    PERFORM public.asset_audit_append(TG_TABLE_SCHEMA, TG_TABLE_NAME, array_to_string(keys, '/'), lower(TG_OP), changes::text);
+    PERFORM public.asset_audit_append(TG_TABLE_SCHEMA, TG_TABLE_NAME, array_to_string(keys, '/'), 'update', changes::text);
+    RETURN NULL;
+END $$;
+
+-- An insert's or delete's rows, a statement's at once (its transition
+-- table): a run or an import of thousands of rows is one set-based insert.
+CREATE OR REPLACE FUNCTION public.asset_audit_rows() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    key text := '';
+    c text;
+BEGIN
+    IF current_setting('asset.audit_off', true) = 'on' THEN
+        RETURN NULL;
+    END IF;
+    FOREACH c IN ARRAY TG_ARGV LOOP
+        key := key || format(', r.%I::text', c);
+    END LOOP;
+    EXECUTE format('INSERT INTO %1$I.asset_audit (id, batch, at, user_name, computer, address, table_name, row_key, kind, changes)'
+                   ' SELECT nextval(%2$L::regclass), txid_current(), $1, $2, $3, $4, %3$L, concat_ws(''/'', NULL%4$s), %5$L,'
+                   ' CASE WHEN %3$L = ''yh'' OR position(''"\\x'' IN x.t) > 0 THEN public.asset_audit_mask(%3$L, %5$L, x.j)::text'
+                   ' ELSE x.t END'
+                   ' FROM %6$I r, LATERAL (SELECT j, j::text AS t FROM jsonb_strip_nulls(to_jsonb(r)) AS j) x',
+                   TG_TABLE_SCHEMA, quote_ident(TG_TABLE_SCHEMA) || '.asset_audit_id', TG_TABLE_NAME, key, lower(TG_OP),
+                   CASE TG_OP WHEN 'INSERT' THEN 'asset_new_rows' ELSE 'asset_old_rows' END)
+        USING to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'),
+              coalesce(current_setting('asset.actor_user', true), ''),
+              coalesce(current_setting('asset.actor_computer', true), ''),
+              coalesce(current_setting('asset.actor_address', true), '');
     RETURN NULL;
 END $$;

@@ -216,10 +216,9 @@ BEGIN
         REVOKE ALL ON SEQUENCE asset_audit_id FROM PUBLIC, asset_client, asset_usermanager, asset_anonymous;
     END IF;
 END $$;
--- The row triggers are deferred to the commit, so records are numbered
--- about in the order their transactions commit and the sealing seldom
--- waits for a number. (Sets made before this had immediate triggers and a
--- statement lock; they are replaced once.)
+-- Inserts and deletes are recorded a statement at a time (transition
+-- tables), updates row by row. (Sets made before this had other triggers;
+-- they are replaced once.)
 DO $$
 DECLARE
     t record;
@@ -229,17 +228,20 @@ BEGIN
         RETURN;
     END IF;
     FOR t IN SELECT c.oid, c.relname FROM pg_class c
-             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND c.relname NOT IN ('asset_audit', 'asset_audit_seal')
-               AND NOT EXISTS (SELECT 1 FROM pg_trigger g
-                               WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit' AND g.tgdeferrable) LOOP
+             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r'
+               AND c.relname NOT IN ('asset_audit', 'asset_audit_seal')
+               AND NOT EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = 'asset_audit_insert') LOOP
         EXECUTE format('DROP TRIGGER IF EXISTS asset_audit_lock ON %I', t.relname);
         EXECUTE format('DROP TRIGGER IF EXISTS asset_audit ON %I', t.relname);
         SELECT string_agg(quote_literal(a.attname), ', ' ORDER BY k.n) INTO keys
             FROM pg_index i CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)
             JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
             WHERE i.indrelid = t.oid AND i.indisprimary;
-        EXECUTE format('CREATE CONSTRAINT TRIGGER asset_audit AFTER INSERT OR UPDATE OR DELETE ON %I '
-                       'DEFERRABLE INITIALLY DEFERRED FOR EACH ROW '
+        EXECUTE format('CREATE TRIGGER asset_audit AFTER UPDATE ON %I FOR EACH ROW '
                        'EXECUTE FUNCTION public.asset_audit_record(%s)', t.relname, coalesce(keys, ''));
+        EXECUTE format('CREATE TRIGGER asset_audit_insert AFTER INSERT ON %I REFERENCING NEW TABLE AS asset_new_rows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION public.asset_audit_rows(%s)', t.relname, coalesce(keys, ''));
+        EXECUTE format('CREATE TRIGGER asset_audit_delete AFTER DELETE ON %I REFERENCING OLD TABLE AS asset_old_rows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION public.asset_audit_rows(%s)', t.relname, coalesce(keys, ''));
     END LOOP;
 END $$;
