@@ -3,6 +3,8 @@
 // every row as a new asset with its depreciation schedule, on a real
 // server (PostgreSQL too with ASSET_TEST_POSTGRESQL). One figure per line.
 #include <QApplication>
+#include <QCborArray>
+#include <QCborMap>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -133,6 +135,18 @@ int main(int argc, char *argv[])
     print(QStringLiteral("asset import, %1 rows, check and update of every card: %2 ms (%3 updated)")
               .arg(rows).arg(timer.elapsed()).arg(updated.updated));
 
+    // What the audit trail keeps of one card's insert and of its update.
+    OpenSql(dataModule().ADOQryComm, QStringLiteral("select min(N_ID) from T_ENTERPRISE"));
+    const QCborMap card{{QStringLiteral("table"), QStringLiteral("T_ENTERPRISE")},
+                        {QStringLiteral("key"), dataModule().ADOQryComm.valueAt(0, 0).toString()}};
+    QStringList sizes;
+    for (const QCborValue &record : dataModule().SocketConnection1.call(QStringLiteral("AuditTrail"), {card}).toArray()) {
+        qsizetype bytes = 0;
+        for (const auto &[name, value] : record.toMap())
+            bytes += value.isString() ? value.toString().toUtf8().size() : 8;
+        sizes << record.toMap().value(QStringLiteral("kind")).toString() + u' ' + QString::number(bytes);
+    }
+    print(QStringLiteral("audit trail, one card: %1 bytes").arg(sizes.join(QStringLiteral(", "))));
     OpenSql(dataModule().ADOQryComm, QStringLiteral("select count(*) from T_ZC_ZHEJIOU"));
     print(QStringLiteral("assets added: %1, schedule rows: %2").arg(outcome.added).arg(dataModule().ADOQryComm.valueAt(0, 0).toString()));
     return 0;
