@@ -136,7 +136,11 @@ QString describe(const AuditRecord &record, const CaptionOf &captions)
             if (!isBlank(change.before))
                 parts << caption + valueText(change.column, change.before);
         } else {
-            parts << caption + valueText(change.column, change.before) + Arrow + valueText(change.column, change.after);
+            const QString before = valueText(change.column, change.before);
+            const QString after = valueText(change.column, change.after);
+            // NULL to an empty text, or no amount to 0: nothing a user could see changed.
+            if (before != after)
+                parts << caption + before + Arrow + after;
         }
     }
     return parts.join(QStringLiteral("；"));

@@ -31,7 +31,8 @@ QList<ColumnChange> columnChanges(const AuditRecord &record);
 QString valueText(const QString &column, const QJsonValue &value);
 // The caption of a column: `captions` first, then the usual one.
 QString columnCaption(const QString &column, const CaptionOf &captions = {});
-// Every change, "；" between them: "caption：old → new" for an update,
+// Every change, "；" between them: "caption：old → new" for an update
+// (one whose two values read alike is left out),
 // "caption：value" for an insert or a delete. A record with changes that
 // are no JSON object shows them as they are.
 QString describe(const AuditRecord &record, const CaptionOf &captions = {});

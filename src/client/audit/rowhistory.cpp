@@ -1,6 +1,8 @@
 #include "rowhistory.h"
 
 #include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -9,6 +11,9 @@
 #include "auditrecord.h"
 #include "clientdataset.h"
 #include "datagrid.h"
+#include "fieldbindings.h"
+#include "fieldgrid.h"
+#include "lifecycle.h"
 #include "remoteerror.h"
 #include "tfrmdatamodule.h"
 
@@ -45,6 +50,30 @@ RowHistory::RowHistory(QWidget *parent)
     layout->addWidget(m_grid, 1);
 }
 
+RowHistory *RowHistory::besideDetails(QWidget *details, const QList<QToolButton *> &editButtons)
+{
+    QWidget *screen = details->parentWidget();
+    auto *tabs = new QTabWidget(screen);
+    tabs->setDocumentMode(true);
+    // The tabs take the details' place in the screen's layout, stretch included.
+    delete screen->layout()->replaceWidget(details, tabs);
+    tabs->addTab(details, QStringLiteral("单据"));
+    auto *history = new RowHistory(tabs);
+    tabs->addTab(history, QStringLiteral("变动记录"));
+    // New and modify edit the fields: they must be in sight.
+    for (QToolButton *button : editButtons)
+        connect(button, &QToolButton::clicked, tabs, [tabs, details] { tabs->setCurrentWidget(details); });
+    return history;
+}
+
+void RowHistory::setFieldCaptions(const FieldBindings &fields)
+{
+    m_captions = [&fields](const QString &column) {
+        const QWidget *field = fields.control(column);
+        return field ? cellCaption(field) : QString();
+    };
+}
+
 QString RowHistory::problem() const
 {
     return m_problem->isHidden() ? QString() : m_problem->text();
@@ -57,6 +86,11 @@ void RowHistory::showRow(const QString &table, const QString &key)
     m_stale = true;
     if (isVisible())
         reload();
+}
+
+void RowHistory::showRow(const lifecycle::LoadedRow &row)
+{
+    showRow(row.table, row.key);
 }
 
 void RowHistory::showEvent(QShowEvent *event)

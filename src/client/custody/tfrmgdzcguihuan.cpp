@@ -26,6 +26,7 @@
 #include "pickers.h"
 #include "printmenu.h"
 #include "reportdata.h"
+#include "rowhistory.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 
@@ -43,6 +44,8 @@ TfrmGDZCGuiHuan::TfrmGDZCGuiHuan(QWidget *parent)
     setTitle(QStringLiteral("资产归还"));
     hideToolButton(ToolBtnIn);
     buildFields();
+    m_changes = RowHistory::besideDetails(Panel2(), {ToolBtnNew, ToolBtnMod});
+    m_changes->setFieldCaptions(fields());
     m_lookup = new AssetLookup(EditTiaoXingMa, [this](const QString &barcode) { return findLending(barcode); },
                                [this] { return ToolBtnSave->isEnabled(); }, this);
     m_lookup->setNotFoundMessage(QStringLiteral("没有找到该条形码的借出资产！"));
@@ -171,11 +174,13 @@ void TfrmGDZCGuiHuan::ShowRecord()
     m_shownBarcode = row.text(QStringLiteral("N_TX_NUM")).trimmed();
     setStatusText(1, QStringLiteral("制单人:") + row.text(QStringLiteral("N_REG_NAME")));
     setStatusText(2, QStringLiteral("制单日期:") + row.text(QStringLiteral("D_REG_DATE")));
+    m_changes->showRow(loadedRow());
 }
 
 void TfrmGDZCGuiHuan::ClearRecord()
 {
     Tfrmpattern_GDZC_Add::ClearRecord();
+    m_changes->showRow(loadedRow());
     DateTimePickerJieC->clearValue();
     LabelYQ->clear();
     m_number.clear();

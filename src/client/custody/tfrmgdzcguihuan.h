@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class RowHistory;
 
 // Returns: closes an open lending by writing the return into its row, with
 // how many days late the asset came back; deleting a return reopens the
@@ -31,6 +32,7 @@ public:
     QString plannedDate() const { return m_plannedDate; }
     AssetLookup *lookup() const { return m_lookup; }
     PrintMenu *printMenu() const { return m_print; }
+    RowHistory *changes() const { return m_changes; } // 变动记录
 
     QLabel *LabelYQ; // "逾期" + days + "天" for a late return
     QLineEdit *EditTiaoXingMa;
@@ -82,4 +84,5 @@ private:
     QString m_shownBarcode;
     AssetLookup *m_lookup;
     PrintMenu *m_print;
+    RowHistory *m_changes;
 };

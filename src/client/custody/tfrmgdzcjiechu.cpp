@@ -27,6 +27,7 @@
 #include "printmenu.h"
 #include "prompt.h"
 #include "reportdata.h"
+#include "rowhistory.h"
 #include "sqlroutines.h"
 #include "tfrmdatamodule.h"
 
@@ -52,6 +53,8 @@ TfrmGDZCJieChu::TfrmGDZCJieChu(QWidget *parent)
     setTitle(QStringLiteral("资产借出"));
     hideToolButton(ToolBtnIn);
     buildFields();
+    m_changes = RowHistory::besideDetails(Panel2(), {ToolBtnNew, ToolBtnMod});
+    m_changes->setFieldCaptions(fields());
     m_lookup = new AssetLookup(EditTiaoXingMa, [this](const QString &barcode) { return findAsset(barcode); },
                                [this] { return ToolBtnSave->isEnabled(); }, this);
     connect(m_lookup, &AssetLookup::found, this, &TfrmGDZCJieChu::takeAsset);
@@ -176,11 +179,13 @@ void TfrmGDZCJieChu::ShowRecord()
     LabelState->setText(m_status == lendingstate::Open ? lendingstate::OpenShown : m_status);
     setStatusText(1, QStringLiteral("制单人:") + row.text(QStringLiteral("N_REG_NAME")));
     setStatusText(2, QStringLiteral("制单日期:") + row.text(QStringLiteral("D_REG_DATE")));
+    m_changes->showRow(loadedRow());
 }
 
 void TfrmGDZCJieChu::ClearRecord()
 {
     Tfrmpattern_GDZC_Add::ClearRecord();
+    m_changes->showRow(loadedRow());
     m_number.clear();
     m_status.clear();
     m_assetKey.clear();

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class RowHistory;
 
 // Lending: one asset leaves on loan; its card is marked lent until the
 // return is recorded on the same row.
@@ -28,6 +29,7 @@ public:
     QString assetKey() const { return m_assetKey; }
     AssetLookup *lookup() const { return m_lookup; }
     PrintMenu *printMenu() const { return m_print; }
+    RowHistory *changes() const { return m_changes; } // 变动记录
 
     QLabel *LabelDH;    // "单号：" + number
     QLabel *LabelState; // 未归还 / 已归还
@@ -79,4 +81,5 @@ private:
     QString m_status;           // as stored: 借出 / 已归还; empty for a new lending
     AssetLookup *m_lookup;
     PrintMenu *m_print;
+    RowHistory *m_changes;
 };

@@ -16,6 +16,7 @@
 #include "prompt.h"
 #include "sqlroutines.h"
 #include "reportdata.h"
+#include "rowhistory.h"
 #include "tfrmdatamodule.h"
 #include "transaction.h"
 
@@ -36,6 +37,8 @@ UpkeepDocument::UpkeepDocument(const QString &caption, const QString &layout, bo
     }, this);
     m_print->setTexts(lendingform::printTexts());
     LabelState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_changes = RowHistory::besideDetails(Panel2(), {ToolBtnNew, ToolBtnMod});
+    m_changes->setFieldCaptions(fields());
 }
 
 UpkeepDocument::~UpkeepDocument() = default;
@@ -76,9 +79,16 @@ void UpkeepDocument::showStored(const QString &numberColumn, const QString &asse
     setStatusText(2, QStringLiteral("制单日期:") + row.text(QStringLiteral("D_REG_DATE")));
 }
 
+void UpkeepDocument::ShowRecord()
+{
+    Tfrmpattern_GDZC_Add::ShowRecord();
+    m_changes->showRow(loadedRow());
+}
+
 void UpkeepDocument::ClearRecord()
 {
     Tfrmpattern_GDZC_Add::ClearRecord();
+    m_changes->showRow(loadedRow());
     setNumber(QString(), m_showNumber);
     LabelState->clear();
     m_storedAsset.clear();

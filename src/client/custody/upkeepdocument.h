@@ -9,11 +9,13 @@ class ClientDataSet;
 class PrintMenu;
 class QGridLayout;
 class QLabel;
+class RowHistory;
 
 // What the repair request, maintenance and overhaul screens share: the
 // number and state header, the asset block, the print menu over their
-// layout, the registration panels, the edit state, and "完成" as one
-// transaction of conditional statements.
+// layout, the registration panels, the edit state, "完成" as one
+// transaction of conditional statements, and the document's 变动记录
+// beside its fields.
 class UpkeepDocument : public Tfrmpattern_GDZC_Add
 {
     Q_OBJECT
@@ -29,12 +31,14 @@ public:
     // The asset of the document as stored (empty for a new one).
     QString storedAsset() const { return m_storedAsset; }
     PrintMenu *printMenu() const { return m_print; }
+    RowHistory *changes() const { return m_changes; } // 变动记录
 
     static const QString CompleteQuestion;
     static const QString CompleteFailed;
 
 protected:
     void EnterBrowseMode() override;
+    void ShowRecord() override;
     void ClearRecord() override;
     void printPreview() override;
     void modifyPrintFormat() override;
@@ -59,6 +63,7 @@ protected:
 private:
     AssetFields *m_assets;
     PrintMenu *m_print;
+    RowHistory *m_changes;
     QString m_number;
     QString m_storedAsset;
     bool m_showNumber = true;

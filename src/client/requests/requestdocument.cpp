@@ -9,6 +9,7 @@
 #include "loginvalues.h"
 #include "prompt.h"
 #include "rightcheckbox.h"
+#include "rowhistory.h"
 
 RequestDocument::RequestDocument(const ApprovalTable &table, int approvalRight, const QString &noStateText, QWidget *parent)
     : Tfrmpattern_GDZC_Add(parent),
@@ -17,9 +18,11 @@ RequestDocument::RequestDocument(const ApprovalTable &table, int approvalRight, 
       LabeledEditPiZHiuF(new QLineEdit(Panel2())),
       Label10(new QLabel(noStateText, Panel2())),
       m_table(table),
-      m_noStateText(noStateText)
+      m_noStateText(noStateText),
+      m_changes(RowHistory::besideDetails(Panel2(), {ToolBtnNew, ToolBtnMod}))
 {
     setStoredRow(m_table.table, m_table.keyColumn);
+    m_changes->setFieldCaptions(fields());
     QFont stateFont = Label10->font();
     stateFont.setBold(true);
     stateFont.setPointSize(stateFont.pointSize() + 2);
@@ -69,6 +72,7 @@ void RequestDocument::ShowRecord()
     Tfrmpattern_GDZC_Add::ShowRecord();
     m_loadedState = browseSet().text(m_table.stateColumn);
     Label10->setText(m_loadedState);
+    m_changes->showRow(loadedRow());
 }
 
 void RequestDocument::ClearRecord()
@@ -76,6 +80,7 @@ void RequestDocument::ClearRecord()
     Tfrmpattern_GDZC_Add::ClearRecord();
     m_loadedState.clear();
     Label10->setText(m_noStateText);
+    m_changes->showRow(loadedRow());
 }
 
 void RequestDocument::enterEditState()

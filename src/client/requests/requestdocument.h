@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class RightCheckBox;
+class RowHistory;
 
 // What the purchase, change and disposal request screens share: the
 // "审核通过" tick behind the kind's approval right, approver and reply, the
@@ -22,6 +23,7 @@ public:
     QLineEdit *LabeledEditPiZR;    // approver
     QLineEdit *LabeledEditPiZHiuF; // reply
     QLabel *Label10;               // the request's state
+    RowHistory *changes() const { return m_changes; } // 变动记录
 
     const ApprovalTable &approvalTable() const { return m_table; }
     // The state of the shown request as loaded; empty for a new one.
@@ -56,4 +58,5 @@ private:
     ApprovalTable m_table;
     QString m_noStateText;
     QString m_loadedState;
+    RowHistory *m_changes;
 };

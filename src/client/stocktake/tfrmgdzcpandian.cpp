@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "printmenu.h"
 #include "prompt.h"
 #include "reportdata.h"
+#include "rowhistory.h"
 #include "scancounter.h"
 #include "sqlroutines.h"
 #include "stocktakelines.h"
@@ -106,6 +108,11 @@ TFrmGDZCPanDian::TFrmGDZCPanDian(QWidget *parent)
     auto *panel = new QWidget(this);
     layout->addWidget(panel, 1);
     buildFields(panel);
+    m_changes = RowHistory::besideDetails(panel, {ToolBtnNew, ToolBtnMod});
+    m_changes->setCaptions([this](const QString &column) {
+        const QWidget *field = headerField(column);
+        return field ? cellCaption(field) : QString();
+    });
     for (int i = 0; i < 2; ++i) {
         auto *label = new QLabel(this);
         m_status->addWidget(label, 1);
@@ -249,6 +256,18 @@ void TFrmGDZCPanDian::buildPrinting()
     m_print->attach(ToolBtnPrint);
 }
 
+QWidget *TFrmGDZCPanDian::headerField(const QString &column) const
+{
+    const QHash<QString, QWidget *> fields = {
+        {QStringLiteral("N_PD_M_ID"), EditBH},     {QStringLiteral("N_TYPE_ID"), ComboBoxLeiB},
+        {QStringLiteral("N_TYPE_ID2"), ComboBoxZLei}, {QStringLiteral("N_TYPE_ID3"), ComboBoxXLei},
+        {QStringLiteral("N_BUMEN"), EditBM},       {QStringLiteral("N_BD_REN"), EditPDR},
+        {QStringLiteral("N_REG_REMARK"), MemoBZ},
+    };
+    // PostgreSQL names its columns in lower case.
+    return fields.value(column.toUpper());
+}
+
 QString TFrmGDZCPanDian::statusText(int panel) const
 {
     return m_panels.value(panel) ? m_panels[panel]->text() : QString();
@@ -300,6 +319,7 @@ void TFrmGDZCPanDian::showStockTake()
     m_linesScope = shownScope();
     m_scans->load(m_key);
     LabelScan->clear();
+    m_changes->showRow(m_loaded);
     m_suppress = wasSuppressed;
 }
 
@@ -318,6 +338,7 @@ void TFrmGDZCPanDian::clearStockTake()
     m_lines->load(QString());
     m_scans->clear();
     LabelScan->clear();
+    m_changes->showRow(m_loaded);
     m_suppress = wasSuppressed;
 }
 

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
+class RowHistory;
 class ScanCounter;
 class StockTakeLines;
 class TypeChain;
@@ -22,7 +23,8 @@ class TypeChain;
 // 固定资产盘点: a scope (type levels and department), one line per group
 // of the register with its book count and the counted number, counted by
 // hand or by scanning labels. A plain form with its own toolbar and two
-// states; headers are paged through ADOQryScan.
+// states; headers are paged through ADOQryScan. The header's 变动记录 is a
+// tab beside the fields and lines.
 class TFrmGDZCPanDian : public QDialog
 {
     Q_OBJECT
@@ -71,6 +73,7 @@ public:
     StockTakeLines *lines() const { return m_lines; }
     ScanCounter *scans() const { return m_scans; }
     PrintMenu *printMenu() const { return m_print; }
+    RowHistory *changes() const { return m_changes; } // 变动记录
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +84,8 @@ private:
     void buildToolbar(class QVBoxLayout *layout);
     void buildFields(QWidget *panel);
     void buildPrinting();
+    // The header field that shows `column`, for the history's captions.
+    QWidget *headerField(const QString &column) const;
 
     void showStockTake();
     void clearStockTake();
@@ -116,6 +121,7 @@ private:
     ScanCounter *m_scans;
     ClientDataSet *m_scanSet;
     PrintMenu *m_print;
+    RowHistory *m_changes;
     QStatusBar *m_status;
     QList<QLabel *> m_panels;
 };

@@ -1,11 +1,14 @@
-// The audit trail's screens against a real server: the asset card's
-// 变动记录 and 审计记录 with its 校验.
+// The audit trail's screens against a real server: the 变动记录 of the
+// asset card and of every document screen, and 审计记录 with its 校验.
 #include <QtTest>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <memory>
 
 #include "amountedit.h"
 #include "auditchanges.h"
@@ -17,13 +20,96 @@
 #include "environment.h"
 #include "help.h"
 #include "helpwindow.h"
+#include "pickeredit.h"
 #include "printmenu.h"
 #include "printtemplates.h"
 #include "remoteclient.h"
 #include "rowhistory.h"
 #include "screenregistry.h"
+#include "tfrmgdzc_clear_apply.h"
+#include "tfrmgdzc_jianxiu.h"
+#include "tfrmgdzcbaoyang.h"
+#include "tfrmgdzcbiangengdji.h"
 #include "tfrmgdzcdengji.h"
+#include "tfrmgdzcguihuan.h"
+#include "tfrmgdzcjiechu.h"
+#include "tfrmgdzcpandian.h"
+#include "tfrmgdzcshengoudji.h"
+#include "tfrmgdzcweixiu.h"
 #include "tfrmshenjijilu.h"
+
+namespace {
+
+// A document screen showing one stored document, with what the test drives.
+struct ShownDocument
+{
+    std::unique_ptr<QDialog> screen;
+    QToolButton *newButton = nullptr;
+    QToolButton *modify = nullptr;
+    QToolButton *save = nullptr;
+    RowHistory *history = nullptr;
+    QWidget *field = nullptr; // the field the test changes
+};
+
+template<typename Screen, typename FieldOf>
+ShownDocument browse(const QString &keyColumn, const QString &key, FieldOf fieldOf)
+{
+    auto screen = std::make_unique<Screen>();
+    if (!screen->start(Tfrmpattern_GDZC_Add::Opening::Browse, keyColumn, key))
+        return {};
+    ShownDocument shown{nullptr, screen->ToolBtnNew, screen->ToolBtnMod, screen->ToolBtnSave, screen->changes(),
+                        fieldOf(*screen)};
+    shown.screen = std::move(screen);
+    return shown;
+}
+
+ShownDocument showDocument(const QString &name, const QString &key)
+{
+    if (name == u"资产申购登记")
+        return browse<TfrmGDZCShenGouDJi>(QStringLiteral("N_SG_ID"), key, [](auto &s) { return s.MemoBZ; });
+    if (name == u"资产变更申请")
+        return browse<TfrmGDZCBianGengDJi>(QStringLiteral("N_ZYSQ_ID"), key, [](auto &s) { return s.EditBaoGY; });
+    if (name == u"资产清理申请")
+        return browse<TfrmGdZc_clear_Apply>(QStringLiteral("N_BFSQ_ID"), key, [](auto &s) { return s.Memo2; });
+    if (name == u"资产借出")
+        return browse<TfrmGDZCJieChu>(QStringLiteral("N_JC_ID"), key, [](auto &s) { return s.EditAdd; });
+    if (name == u"资产归还")
+        return browse<TfrmGDZCGuiHuan>(QStringLiteral("N_JC_ID"), key, [](auto &s) { return s.MemoBeiZhu; });
+    if (name == u"资产请修")
+        return browse<TfrmGDZCWeiXiu>(QStringLiteral("N_SQXL_ID"), key, [](auto &s) { return s.EditCPCS; });
+    if (name == u"资产保养")
+        return browse<TfrmGDZCBaoYang>(QStringLiteral("N_BY_ID"), key, [](auto &s) { return s.MemoShuoMing; });
+    if (name == u"资产检修")
+        return browse<TfrmGdZc_JianXiu>(QStringLiteral("N_JX_ID"), key, [](auto &s) { return s.EditZRRen; });
+    auto stockTake = std::make_unique<TFrmGDZCPanDian>();
+    if (!stockTake->openAt(key))
+        return {};
+    ShownDocument shown{nullptr, stockTake->ToolBtnNew, stockTake->ToolBtnMod, stockTake->ToolBtnSave,
+                        stockTake->changes(), stockTake->MemoBZ};
+    shown.screen = std::move(stockTake);
+    return shown;
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    if (auto *picker = qobject_cast<PickerEdit *>(field))
+        picker->setText(text);
+    else if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->setText(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        plain->setPlainText(text);
+}
+
+QTabWidget *tabsHolding(QWidget *page)
+{
+    for (QWidget *widget = page; widget; widget = widget->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+            return tabs;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class TestAuditScreens : public QObject
 {
@@ -37,6 +123,8 @@ private slots:
     void describedInCaptions();
     void cardShowsItsChanges_data();
     void cardShowsItsChanges();
+    void documentsShowTheirChanges_data();
+    void documentsShowTheirChanges();
     void screenFilters_data();
     void screenFilters();
     void printAndHelpHaveTheirPages();
@@ -89,6 +177,9 @@ void TestAuditScreens::describedInCaptions_data()
         << "update" << R"({"F_PRICE": ["1234.5", null]})" << "购买价格：1,234.50 → 0.00";
     QTest::newRow("emptied text and the row version left out")
         << "update" << R"({"N_REMARK": ["旧", null], "I_VERSION": [3, 4]})" << "备注：旧 → （空）";
+    QTest::newRow("emptied or zeroed in another way is no change")
+        << "update" << R"({"N_REMARK": [null, ""], "F_ZJ_PRICE": [null, 0], "N_BUMEN": ["行政部", "财务部"]})"
+        << "部门：行政部 → 财务部";
     QTest::newRow("registrant after the change itself")
         << "update" << R"({"N_REG_NAME": ["admin", "clerk"], "N_ADD": ["一楼", "二楼"]})"
         << "位置：一楼 → 二楼；制单人：admin → clerk";
@@ -184,6 +275,124 @@ void TestAuditScreens::cardShowsItsChanges()
         card.ToolBtnPrior->click();
     QCOMPARE(card.assetKey(), QStringLiteral("ZC2"));
     QCOMPARE(column(grid, QStringLiteral("KIND")), QStringList{QStringLiteral("新增")});
+}
+
+void TestAuditScreens::documentsShowTheirChanges_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("setup"); // written by admin: an asset and the stored document
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QList<int>>("rights"); // the clerk's: the screen's own
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("change"); // in the screen's own caption
+
+    const auto asset = [](const char *state, const char *lending) {
+        return QStringLiteral("insert into T_ENTERPRISE (N_ID, N_M_ID, N_TX_NUM, N_LB_ID, N_BUMEN, N_ADD, N_BAOGUANYUN, "
+                              "F_PRICE, N_STATE, N_JIECHU) values ('ZC1', 'M-1', 'TX1', '电子设备', '财务部', '一楼', "
+                              "'张三', 500, '%1', '%2')").arg(QString::fromUtf8(state), QString::fromUtf8(lending));
+    };
+    const QList<int> requests = {8, 9, 17, 18, 23, 30, 67, 76};
+    const QList<int> lendings = {10, 11, 24, 25};
+    const QList<int> upkeep = {13, 14, 15, 27, 28, 29};
+    QTest::newRow("purchase request")
+        << "资产申购登记"
+        << QStringList{"insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_LEIB_ID, N_SG_STATE, I_SG_NUM, F_DANJ, N_SGZ, D_SG_DATE, "
+                       "N_SG_LIYOU) values ('ZCSG1', 'ZCSG1', '电子设备', '审核中', 2, 10, '张三', '2026-12-05', '旧电脑')"}
+        << "ZCSG1" << QList<int>{4, 5, 21, 63} << "扩编" << "申请理由：旧电脑 → 扩编";
+    // The usual caption of N_BGYUAN is 变更后保管员; the screen says 保管员.
+    QTest::newRow("change request")
+        << "资产变更申请"
+        << QStringList{asset("变更中", "未借出"),
+                       "insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN, N_ADD, N_BGYUAN, N_BUMEN_Old, N_ADD_Old, "
+                       "N_BGYUAN_Old, N_CZ_REN, D_ZR_DATE) values ('ZCBG1', 'ZC1', '审核中', '技术部', '二楼', '李四', "
+                       "'财务部', '一楼', '张三', '王五', '2026-12-05')"}
+        << "ZCBG1" << requests << "赵六" << "保管员：李四 → 赵六";
+    QTest::newRow("disposal request")
+        << "资产清理申请"
+        << QStringList{asset("清理中", "未借出"),
+                       "insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, N_BF_TYPE, N_JS_REN, D_BF_DATE, F_Y_PRICE, "
+                       "N_BF_YJ) values ('ZCQL1', 'ZC1', '审核中', '报废', '王五', '2026-12-05', 500, '出售')"}
+        << "ZCQL1" << requests << "捐赠" << "处理建议：出售 → 捐赠";
+    QTest::newRow("lending")
+        << "资产借出"
+        << QStringList{asset("使用中", "已借出"),
+                       "insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JS_REN_ID, N_JG_REN, N_JC_TYPE, D_JC_DATE, D_GH_DATE, "
+                       "N_JC_ADD) values ('ZCJC1', 'ZC1', '张三', '李四', '借出', '2026-12-01', '2026-12-20', '一楼')"}
+        << "ZCJC1" << lendings << "二楼" << "借出地址：一楼 → 二楼";
+    QTest::newRow("return")
+        << "资产归还"
+        << QStringList{asset("使用中", "未借出"),
+                       "insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JS_REN_ID, N_JG_REN, N_JC_TYPE, D_JC_DATE, D_GH_DATE, "
+                       "D_GH_Z_DATE, B_YQ, I_YQ_DATE, N_GH_REMARK) values ('ZCJC1', 'ZC1', '张三', '李四', '已归还', "
+                       "'2026-12-01', '2026-12-20', '2026-12-10', 0, 0, '完好')"}
+        << "ZCJC1" << lendings << "划伤" << "备注：完好 → 划伤";
+    QTest::newRow("repair request")
+        << "资产请修"
+        << QStringList{asset("维修中", "未借出"),
+                       "insert into T_ZC_SQXL (N_SQXL_ID, N_ZC_ID_FK, N_SQXL_FZ_REN, N_SQXL_BUMEN, D_SJ_DATE, D_WC_DATE, "
+                       "N_CPCS) values ('ZCQX1', 'ZC1', '张三', '财务部', '2026-12-01', '2026-12-20', '维修站')"}
+        << "ZCQX1" << upkeep << "原厂" << "维修承办单位：维修站 → 原厂";
+    QTest::newRow("maintenance")
+        << "资产保养"
+        << QStringList{asset("保养中", "未借出"),
+                       "insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_FZ_REN, D_QY_DATE, D_BY_DATE, N_BY_SHUOMING) "
+                       "values ('ZCBY1', 'ZC1', '张三', '2026-12-01', '2026-12-09', '清洁')"}
+        << "ZCBY1" << upkeep << "换油" << "保养说明：清洁 → 换油";
+    QTest::newRow("overhaul")
+        << "资产检修"
+        << QStringList{asset("检修中", "未借出"),
+                       "insert into T_ZC_JX (N_JX_ID, N_JX_SB_ID, N_WXH_STATE, N_FZ_REN, N_ZR_REN, N_WX_DANWEI, "
+                       "N_JX_DANWEI, D_PG_DATE, D_FS_DATE, D_WX_DATE) values ('ZCJX1', 'ZC1', '使用中', '张三', '钱七', "
+                       "'维修站', '主板', '2026-12-01', '2026-12-02', '2026-12-09')"}
+        << "ZCJX1" << upkeep << "赵六" << "检修人员：钱七 → 赵六";
+    QTest::newRow("stock-take")
+        << "固定资产盘点"
+        << QStringList{"insert into T_ZC_PD (N_PD_ID, N_PD_M_ID, N_BUMEN, N_BD_REN, N_REG_REMARK) "
+                       "values ('ZCPD1', 'ZCPD1', '财务部', '张三', '月末')"}
+        << "ZCPD1" << QList<int>{19, 31} << "年末" << "备注：月末 → 年末";
+}
+
+// Each document screen shows its own row's history: admin stored the
+// document, the clerk changed one field through the screen.
+void TestAuditScreens::documentsShowTheirChanges()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, key);
+    QFETCH(QList<int>, rights);
+    QFETCH(QString, typed);
+    QFETCH(QString, change);
+    for (const QString &statement : setup)
+        exec(statement);
+    m_fixture->logInAsClerk(rights);
+
+    ShownDocument shown = showDocument(screen, key);
+    QVERIFY(shown.screen);
+    shown.screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.screen.get()));
+    shown.modify->click();
+    typeInto(shown.field, typed);
+    shown.save->click();
+    QVERIFY2(m_fixture->prompt.messages.isEmpty(), qPrintable(m_fixture->prompt.lastText()));
+    QVERIFY(!shown.save->isEnabled());
+
+    QTabWidget *tabs = tabsHolding(shown.history);
+    QVERIFY(tabs);
+    QCOMPARE(tabs->tabText(tabs->indexOf(shown.history)), QStringLiteral("变动记录"));
+    QVERIFY(tabs->currentWidget()->isAncestorOf(shown.field)); // the fields come first
+    tabs->setCurrentWidget(shown.history);
+    const DataGrid *grid = shown.history->grid();
+    QCOMPARE(shown.history->problem(), QString());
+    QCOMPARE(column(grid, QStringLiteral("KIND")), (QStringList{"新增", "修改"}));
+    QCOMPARE(column(grid, QStringLiteral("USER")), (QStringList{"admin", "clerk"}));
+    const QStringList changed = column(grid, QStringLiteral("CHANGES")).last().split(QStringLiteral("；"));
+    QVERIFY2(changed.contains(change), qPrintable(changed.join(u'|')));
+
+    // A new document has no history yet, and its fields are in sight.
+    shown.newButton->click();
+    QVERIFY(tabs->currentWidget()->isAncestorOf(shown.field));
+    tabs->setCurrentWidget(shown.history);
+    QCOMPARE(column(grid, QStringLiteral("KIND")), QStringList());
 }
 
 void TestAuditScreens::screenFilters_data()
