@@ -118,6 +118,28 @@ QString columnCaption(const QString &column, const CaptionOf &captions)
     return caption.isEmpty() ? column : caption;
 }
 
+CaptionOf distinctCaptions(const QList<AuditRecord> &records, const CaptionOf &captions)
+{
+    QHash<QString, QString> shown; // column in upper case -> caption
+    QHash<QString, int> uses;
+    for (const AuditRecord &record : records) {
+        for (const ColumnChange &change : columnChanges(record)) {
+            const QString column = change.column.toUpper();
+            if (shown.contains(column))
+                continue;
+            const QString caption = columnCaption(change.column, captions);
+            shown.insert(column, caption);
+            ++uses[caption];
+        }
+    }
+    return [captions, shown, uses](const QString &column) -> QString {
+        const QString caption = shown.value(column.toUpper());
+        if (uses.value(caption) > 1)
+            return columnCaption(column);
+        return captions ? captions(column) : QString();
+    };
+}
+
 QString describe(const AuditRecord &record, const CaptionOf &captions)
 {
     const QList<ColumnChange> changes = columnChanges(record);

@@ -31,6 +31,10 @@ QList<ColumnChange> columnChanges(const AuditRecord &record);
 QString valueText(const QString &column, const QJsonValue &value);
 // The caption of a column: `captions` first, then the usual one.
 QString columnCaption(const QString &column, const CaptionOf &captions = {});
+// `captions` for the columns `records` name, but columns that would read
+// alike (a change request's 保管员 before and after) take their usual
+// captions, so no two read the same where the usual ones differ.
+CaptionOf distinctCaptions(const QList<AuditRecord> &records, const CaptionOf &captions);
 // Every change, "；" between them: "caption：old → new" for an update
 // (one whose two values read alike is left out),
 // "caption：value" for an insert or a delete. A record with changes that

@@ -123,8 +123,9 @@ void RowHistory::reload()
             m_problem->show();
         }
         std::sort(records.begin(), records.end(), [](const AuditRecord &a, const AuditRecord &b) { return a.id < b.id; });
+        const audit::CaptionOf captions = audit::distinctCaptions(records, m_captions);
         for (const AuditRecord &record : records) {
-            const QString changes = audit::describe(record, m_captions);
+            const QString changes = audit::describe(record, captions);
             // A write that only moved the row version changed nothing the card shows.
             if (changes.isEmpty() && record.kind == u"update")
                 continue;

@@ -68,7 +68,7 @@ ShownDocument showDocument(const QString &name, const QString &key)
     if (name == u"资产申购登记")
         return browse<TfrmGDZCShenGouDJi>(QStringLiteral("N_SG_ID"), key, [](auto &s) { return s.MemoBZ; });
     if (name == u"资产变更申请")
-        return browse<TfrmGDZCBianGengDJi>(QStringLiteral("N_ZYSQ_ID"), key, [](auto &s) { return s.EditBaoGY; });
+        return browse<TfrmGDZCBianGengDJi>(QStringLiteral("N_ZYSQ_ID"), key, [](auto &s) { return s.LabeledEditNewBM; });
     if (name == u"资产清理申请")
         return browse<TfrmGdZc_clear_Apply>(QStringLiteral("N_BFSQ_ID"), key, [](auto &s) { return s.Memo2; });
     if (name == u"资产借出")
@@ -284,6 +284,7 @@ void TestAuditScreens::documentsShowTheirChanges_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QList<int>>("rights"); // the clerk's: the screen's own
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // part of the insert as shown
     QTest::addColumn<QString>("change"); // in the screen's own caption
 
     const auto asset = [](const char *state, const char *lending) {
@@ -298,58 +299,59 @@ void TestAuditScreens::documentsShowTheirChanges_data()
         << "资产申购登记"
         << QStringList{"insert into T_ZC_SG (N_SG_ID, N_SG_M_ID, N_LEIB_ID, N_SG_STATE, I_SG_NUM, F_DANJ, N_SGZ, D_SG_DATE, "
                        "N_SG_LIYOU) values ('ZCSG1', 'ZCSG1', '电子设备', '审核中', 2, 10, '张三', '2026-12-05', '旧电脑')"}
-        << "ZCSG1" << QList<int>{4, 5, 21, 63} << "扩编" << "申请理由：旧电脑 → 扩编";
-    // The usual caption of N_BGYUAN is 变更后保管员; the screen says 保管员.
+        << "ZCSG1" << QList<int>{4, 5, 21, 63} << "扩编" << "申请理由：旧电脑" << "申请理由：旧电脑 → 扩编";
+    // The screen says 变更部门 where the usual caption is 部门, and 保管员
+    // both before and after the change: those two read as usual.
     QTest::newRow("change request")
         << "资产变更申请"
         << QStringList{asset("变更中", "未借出"),
                        "insert into T_ZC_ZYSQ (N_ZYSQ_ID, N_ZC_ID, N_STATE, N_BUMEN, N_ADD, N_BGYUAN, N_BUMEN_Old, N_ADD_Old, "
                        "N_BGYUAN_Old, N_CZ_REN, D_ZR_DATE) values ('ZCBG1', 'ZC1', '审核中', '技术部', '二楼', '李四', "
                        "'财务部', '一楼', '张三', '王五', '2026-12-05')"}
-        << "ZCBG1" << requests << "赵六" << "保管员：李四 → 赵六";
+        << "ZCBG1" << requests << "行政部" << "变更后保管员：李四" << "变更部门：技术部 → 行政部";
     QTest::newRow("disposal request")
         << "资产清理申请"
         << QStringList{asset("清理中", "未借出"),
                        "insert into T_ZC_BFSQ (N_BFSQ_ID, N_ZC_ID, N_STATE, N_BF_TYPE, N_JS_REN, D_BF_DATE, F_Y_PRICE, "
                        "N_BF_YJ) values ('ZCQL1', 'ZC1', '审核中', '报废', '王五', '2026-12-05', 500, '出售')"}
-        << "ZCQL1" << requests << "捐赠" << "处理建议：出售 → 捐赠";
+        << "ZCQL1" << requests << "捐赠" << "处理建议：出售" << "处理建议：出售 → 捐赠";
     QTest::newRow("lending")
         << "资产借出"
         << QStringList{asset("使用中", "已借出"),
                        "insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JS_REN_ID, N_JG_REN, N_JC_TYPE, D_JC_DATE, D_GH_DATE, "
                        "N_JC_ADD) values ('ZCJC1', 'ZC1', '张三', '李四', '借出', '2026-12-01', '2026-12-20', '一楼')"}
-        << "ZCJC1" << lendings << "二楼" << "借出地址：一楼 → 二楼";
+        << "ZCJC1" << lendings << "二楼" << "借出地址：一楼" << "借出地址：一楼 → 二楼";
     QTest::newRow("return")
         << "资产归还"
         << QStringList{asset("使用中", "未借出"),
                        "insert into T_ZC_JC (N_JC_ID, N_ZC_ID, N_JS_REN_ID, N_JG_REN, N_JC_TYPE, D_JC_DATE, D_GH_DATE, "
                        "D_GH_Z_DATE, B_YQ, I_YQ_DATE, N_GH_REMARK) values ('ZCJC1', 'ZC1', '张三', '李四', '已归还', "
                        "'2026-12-01', '2026-12-20', '2026-12-10', 0, 0, '完好')"}
-        << "ZCJC1" << lendings << "划伤" << "备注：完好 → 划伤";
+        << "ZCJC1" << lendings << "划伤" << "借给人：李四" << "备注：完好 → 划伤";
     QTest::newRow("repair request")
         << "资产请修"
         << QStringList{asset("维修中", "未借出"),
                        "insert into T_ZC_SQXL (N_SQXL_ID, N_ZC_ID_FK, N_SQXL_FZ_REN, N_SQXL_BUMEN, D_SJ_DATE, D_WC_DATE, "
                        "N_CPCS) values ('ZCQX1', 'ZC1', '张三', '财务部', '2026-12-01', '2026-12-20', '维修站')"}
-        << "ZCQX1" << upkeep << "原厂" << "维修承办单位：维修站 → 原厂";
+        << "ZCQX1" << upkeep << "原厂" << "维修承办单位：维修站" << "维修承办单位：维修站 → 原厂";
     QTest::newRow("maintenance")
         << "资产保养"
         << QStringList{asset("保养中", "未借出"),
                        "insert into T_ZC_BY (N_BY_ID, N_ZC_ID, N_BY_FZ_REN, D_QY_DATE, D_BY_DATE, N_BY_SHUOMING) "
                        "values ('ZCBY1', 'ZC1', '张三', '2026-12-01', '2026-12-09', '清洁')"}
-        << "ZCBY1" << upkeep << "换油" << "保养说明：清洁 → 换油";
+        << "ZCBY1" << upkeep << "换油" << "保养说明：清洁" << "保养说明：清洁 → 换油";
     QTest::newRow("overhaul")
         << "资产检修"
         << QStringList{asset("检修中", "未借出"),
                        "insert into T_ZC_JX (N_JX_ID, N_JX_SB_ID, N_WXH_STATE, N_FZ_REN, N_ZR_REN, N_WX_DANWEI, "
                        "N_JX_DANWEI, D_PG_DATE, D_FS_DATE, D_WX_DATE) values ('ZCJX1', 'ZC1', '使用中', '张三', '钱七', "
                        "'维修站', '主板', '2026-12-01', '2026-12-02', '2026-12-09')"}
-        << "ZCJX1" << upkeep << "赵六" << "检修人员：钱七 → 赵六";
+        << "ZCJX1" << upkeep << "赵六" << "检修人员：钱七" << "检修人员：钱七 → 赵六";
     QTest::newRow("stock-take")
         << "固定资产盘点"
         << QStringList{"insert into T_ZC_PD (N_PD_ID, N_PD_M_ID, N_BUMEN, N_BD_REN, N_REG_REMARK) "
                        "values ('ZCPD1', 'ZCPD1', '财务部', '张三', '月末')"}
-        << "ZCPD1" << QList<int>{19, 31} << "年末" << "备注：月末 → 年末";
+        << "ZCPD1" << QList<int>{19, 31} << "年末" << "盘点人：张三" << "备注：月末 → 年末";
 }
 
 // Each document screen shows its own row's history: admin stored the
@@ -361,6 +363,7 @@ void TestAuditScreens::documentsShowTheirChanges()
     QFETCH(QString, key);
     QFETCH(QList<int>, rights);
     QFETCH(QString, typed);
+    QFETCH(QString, stored);
     QFETCH(QString, change);
     for (const QString &statement : setup)
         exec(statement);
@@ -385,6 +388,8 @@ void TestAuditScreens::documentsShowTheirChanges()
     QCOMPARE(shown.history->problem(), QString());
     QCOMPARE(column(grid, QStringLiteral("KIND")), (QStringList{"新增", "修改"}));
     QCOMPARE(column(grid, QStringLiteral("USER")), (QStringList{"admin", "clerk"}));
+    const QStringList inserted = column(grid, QStringLiteral("CHANGES")).first().split(QStringLiteral("；"));
+    QVERIFY2(inserted.contains(stored), qPrintable(inserted.join(u'|')));
     const QStringList changed = column(grid, QStringLiteral("CHANGES")).last().split(QStringLiteral("；"));
     QVERIFY2(changed.contains(change), qPrintable(changed.join(u'|')));
 
