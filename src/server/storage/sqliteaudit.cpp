@@ -20,9 +20,9 @@ namespace storage {
 class AuditStatement
 {
 public:
-    AuditStatement(sqlite3 *db, const char *sql) : m_db(db)
+    AuditStatement(sqlite3 *db, const char *sql, unsigned flags = 0) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db, sql, -1, flags, &m_stmt, nullptr) != SQLITE_OK)
             throw DatabaseError(QStringLiteral("审计记录: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
     ~AuditStatement() { sqlite3_finalize(m_stmt); }
@@ -79,6 +79,16 @@ QString json(const QJsonObject &object)
 } // namespace
 
 SqliteAudit::SqliteAudit(sqlite3 *db) : m_db(db) {}
+
+SqliteAudit::~SqliteAudit() = default;
+
+AuditStatement &SqliteAudit::kept(std::unique_ptr<AuditStatement> &statement, const char *sql)
+{
+    // Every commit writes records: prepared once per connection.
+    if (!statement)
+        statement = std::make_unique<AuditStatement>(m_db, sql, SQLITE_PREPARE_PERSISTENT);
+    return *statement;
+}
 
 QJsonValue SqliteAudit::value(int column, bool before) const
 {
@@ -174,21 +184,22 @@ bool SqliteAudit::describe(const Change &change, AuditRecord *record)
 
 QString SqliteAudit::lastHash(qint64 *lastId)
 {
-    AuditStatement last(m_db, "select id, hash from asset_audit order by id desc limit 1");
+    AuditStatement &last = kept(m_lastStatement, "select id, hash from asset_audit order by id desc limit 1");
     if (!last.step()) {
         *lastId = 0;
         return audit::chainStart();
     }
     *lastId = last.number(0);
-    return last.text(1);
+    const QString hash = last.text(1);
+    last.step(); // done: the statement lets go of the table
+    return hash;
 }
 
 void SqliteAudit::append(AuditRecord record, QString *previous)
 {
     record.previous = *previous;
     record.hash = audit::hashOf(record);
-    AuditStatement insert(m_db, InsertRecord);
-    write(insert, record);
+    write(kept(m_insertStatement, InsertRecord), record);
     *previous = record.hash;
 }
 
@@ -217,7 +228,7 @@ void SqliteAudit::flush()
     QString previous = lastHash(&id);
     const qint64 batch = id + 1;
     const QString at = datetext::dateTime(QDateTime::currentDateTime());
-    AuditStatement insert(m_db, InsertRecord);
+    AuditStatement &insert = kept(m_insertStatement, InsertRecord);
     for (const Change &change : m_pending) {
         AuditRecord record;
         if (!describe(change, &record))

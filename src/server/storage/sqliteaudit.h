@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 #include "audittrail.h"
@@ -25,6 +26,7 @@ class SqliteAudit
 {
 public:
     explicit SqliteAudit(sqlite3 *db);
+    ~SqliteAudit();
 
     void setActor(const AuditActor &actor) { m_actor = actor; }
     const AuditActor &actor() const { return m_actor; }
@@ -65,11 +67,14 @@ private:
     void append(AuditRecord record, QString *previous);
     static void write(AuditStatement &insert, const AuditRecord &record);
     QString lastHash(qint64 *lastId);
+    AuditStatement &kept(std::unique_ptr<AuditStatement> &statement, const char *sql);
 
     sqlite3 *m_db;
     AuditActor m_actor;
     std::vector<Change> m_pending;
     QHash<QString, Columns> m_columns;
+    std::unique_ptr<AuditStatement> m_insertStatement;
+    std::unique_ptr<AuditStatement> m_lastStatement;
 };
 
 } // namespace storage
