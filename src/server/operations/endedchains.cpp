@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include "datetext.h"
+
 EndedChains::EndedChains(const QString &dataFolder)
     : m_folder(dataFolder)
 {
@@ -12,7 +14,7 @@ EndedChains::EndedChains(const QString &dataFolder)
 
 QString EndedChains::record(int number, const storage::AuditCheck &check, const QString &user) const
 {
-    const QJsonObject entry{{QStringLiteral("at"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+    const QJsonObject entry{{QStringLiteral("at"), datetext::dateTime(QDateTime::currentDateTime())},
                             {QStringLiteral("user"), user},
                             {QStringLiteral("records"), check.count},
                             {QStringLiteral("last"), check.last},

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "clientfixture.h"
+#include "pdftext.h"
 #include "printform.h"
 #include "printmenu.h"
 #include "printtemplates.h"
@@ -48,20 +49,6 @@ QString readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// What a reader finds when searching the PDF (pdftotext's text layer).
-QString pdfText(const QString &path, QString *why)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty()) {
-        *why = QStringLiteral("pdftotext not installed (poppler-utils)");
-        return {};
-    }
-    QProcess reader;
-    reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    reader.waitForFinished(30000);
-    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 QString plainText(const QString &html)

@@ -21,6 +21,7 @@
 #include "assetlabel.h"
 #include "clientfixture.h"
 #include "datagrid.h"
+#include "pdftext.h"
 #include "reportprinter.h"
 #include "sqlroutines.h"
 #include "tfrmassetlabels.h"
@@ -374,12 +375,9 @@ void TestAssetLabels::rollPdfHasOneLabelPerPage()
     QCOMPARE(qRound(box.captured(2).toDouble()), 85);
 
     // The numbers can be found in the saved file.
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!pdftotext.isEmpty()) {
-        QProcess reader;
-        reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf.fileName(), QStringLiteral("-")});
-        reader.waitForFinished(30000);
-        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QString why;
+    const QString text = pdfText(pdf.fileName(), &why);
+    if (why.isEmpty()) {
         for (const QString &number : {QStringLiteral("ZC-1"), QStringLiteral("ZC-2"), QStringLiteral("ZC-3")})
             QVERIFY2(text.contains(number), qPrintable(text));
     }

@@ -28,6 +28,7 @@
 #include "helpwindow.h"
 #include "mappingpage.h"
 #include "moneywords.h"
+#include "pdftext.h"
 #include "printmenu.h"
 #include "printtemplates.h"
 #include "reportprinter.h"
@@ -77,19 +78,6 @@ QStringList linesOf(const Voucher &voucher)
                      .join(u'|');
     }
     return lines;
-}
-
-QString pdfText(const QString &path, QString *why)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty()) {
-        *why = QStringLiteral("pdftotext not installed (poppler-utils)");
-        return {};
-    }
-    QProcess reader;
-    reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    reader.waitForFinished(30000);
-    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 // Closes the first visible top-level T once a modal loop shows it.
