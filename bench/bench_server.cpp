@@ -12,6 +12,7 @@
 #include "assetrows.h"
 #include "database.h"
 #include "pointload.h"
+#include "sqlitestore.h"
 #include "store.h"
 #include "testserver.h"
 
@@ -20,6 +21,11 @@ namespace {
 const QString Account = QStringLiteral("DataSetProvider1");
 constexpr int PointKeys = 1000;
 constexpr int AssetRows = 100000;
+// The audit trail's cost is measured against this set, which keeps none:
+// on SQLite the server starts with ASSETSERVER_BENCH_UNAUDITED_SET naming it
+// (read once at its start, for this program only, and logged as a warning),
+// on PostgreSQL its DH triggers are disabled.
+const QString UnauditedSet = QStringLiteral("2");
 
 void print(const QString &line)
 {
@@ -52,6 +58,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     TestServer server;
+    qputenv(storage::SqliteStore::unauditedSetVariable(), UnauditedSet.toLatin1());
     // The point load speaks plain frames, as pgbench reaches a cluster
     // without TLS; the 100,000-row open goes through RemoteClient's TLS.
     if (!server.start({QStringLiteral("--allow-plain")})) {
@@ -80,18 +87,19 @@ int main(int argc, char *argv[])
     if (connectionsAt > 0)
         return 0;
 
-    // The audit trail's cost: the same point updates of DH on account set 1
-    // (every change recorded) and on the master (which keeps no trail).
-    client->call(QStringLiteral("ConnectZT0"));
-    client->call(QStringLiteral("StingZT0"), {QStringLiteral("BeginTrans")});
-    for (int i = 0; i < PointKeys; ++i)
-        client->exec(QStringLiteral("DataSetProviderSetZT"),
-                     QStringLiteral("insert into DH (tableName, dh) values ('K%1', '%2')").arg(i).arg(i));
-    client->call(QStringLiteral("StingZT0"), {QStringLiteral("CommitTrans")});
+    // The audit trail's cost: the same point updates of DH in two account
+    // sets made alike, set 1 recording every change and set 2 none.
+    client->call(QStringLiteral("CreateZT"), {UnauditedSet});
+    {
+        auto unaudited = server.connectToAccountSet(UnauditedSet);
+        fillPointKeys(*unaudited);
+    }
+    if (!server.databaseUrl().isEmpty() && !server.runAsOwner(UnauditedSet.toInt(), QStringLiteral("alter table DH disable trigger user")))
+        print(QStringLiteral("the trail of set %1 could not be switched off").arg(UnauditedSet));
     PointLoad writes{port, 8, 2, PointKeys, seconds};
     writes.writes = true;
     const double with = runPointLoad(writes);
-    writes.master = true;
+    writes.accountSet = UnauditedSet;
     const double without = runPointLoad(writes);
     print(QStringLiteral("audit trail, point writes, 8 connections: %1 per s with, %2 per s without")
               .arg(with, 0, 'f', 0)

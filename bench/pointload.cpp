@@ -38,35 +38,28 @@ QByteArray hello()
     return frame(message);
 }
 
-QByteArray selectAccountSet()
+QByteArray selectAccountSet(const QString &number)
 {
     QCborMap message;
     message.insert(key(wire::key::Op), key(wire::op::Call));
     message.insert(key(wire::key::Id), 1);
     // Signed in as the first user of a new site: only then is DH readable.
     message.insert(key(wire::key::Method), QStringLiteral("SignIn"));
-    message.insert(key(wire::key::Args), QCborArray{QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("407259")});
+    message.insert(key(wire::key::Args), QCborArray{number, QStringLiteral("admin"), QStringLiteral("407259")});
     return frame(message);
 }
 
-QByteArray connectMaster()
-{
-    QCborMap message;
-    message.insert(key(wire::key::Op), key(wire::op::Call));
-    message.insert(key(wire::key::Id), 1);
-    message.insert(key(wire::key::Method), QStringLiteral("ConnectZT0"));
-    message.insert(key(wire::key::Args), QCborArray());
-    return frame(message);
-}
-
-QByteArray pointQuery(int k, const PointLoad &load, int round)
+QByteArray pointQuery(int k, const PointLoad &load)
 {
     QCborMap message;
     message.insert(key(wire::key::Op), key(load.writes ? wire::op::Exec : wire::op::Open));
     message.insert(key(wire::key::Id), 2);
-    message.insert(key(wire::key::Provider), load.master ? QStringLiteral("DataSetProviderSetZT") : QStringLiteral("DataSetProvider1"));
-    message.insert(key(wire::key::Sql), load.writes ? QStringLiteral("update DH set dh = '%2' where tableName = 'K%1'").arg(k).arg(round)
-                                                    : QStringLiteral("select dh from DH where tableName = 'K%1'").arg(k));
+    message.insert(key(wire::key::Provider), QStringLiteral("DataSetProvider1"));
+    // An update that sets the value a row has already changes nothing and
+    // leaves the trail nothing to record: each one flips it.
+    message.insert(key(wire::key::Sql),
+                   load.writes ? QStringLiteral("update DH set dh = case when dh = 'a' then 'b' else 'a' end where tableName = 'K%1'").arg(k)
+                               : QStringLiteral("select dh from DH where tableName = 'K%1'").arg(k));
     return frame(message);
 }
 
@@ -104,19 +97,19 @@ bool awaitReply(Connection &connection)
     }
 }
 
-bool setUp(Connection &connection, quint16 port, bool master)
+bool setUp(Connection &connection, const PointLoad &load)
 {
     connection.fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(port);
+    address.sin_port = htons(load.port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(connection.fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         return false;
     const int one = 1;
     ::setsockopt(connection.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return sendAll(connection.fd, hello()) && awaitReply(connection) && sendAll(connection.fd, selectAccountSet())
-           && awaitReply(connection) && (!master || (sendAll(connection.fd, connectMaster()) && awaitReply(connection)));
+    return sendAll(connection.fd, hello()) && awaitReply(connection)
+           && sendAll(connection.fd, selectAccountSet(load.accountSet)) && awaitReply(connection);
 }
 
 // One client thread: keeps one query in flight on each of its connections.
@@ -163,12 +156,12 @@ double runPointLoad(const PointLoad &load)
 {
     QList<QByteArray> queries;
     for (int k = 0; k < load.keys; ++k)
-        queries << pointQuery(k, load, k % 7);
+        queries << pointQuery(k, load);
     std::vector<std::vector<Connection>> perThread(size_t(qMax(1, load.threads)));
     for (int c = 0; c < load.connections; ++c) {
         Connection &connection = perThread[size_t(c) % perThread.size()].emplace_back();
         connection.next = (c * 37) % load.keys;
-        if (!setUp(connection, load.port, load.master))
+        if (!setUp(connection, load))
             return -1;
     }
     std::atomic<qint64> answered = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // Drives point queries the way pgbench does: `connections` connections
 // spread over a few client threads, each thread waiting in poll() for
@@ -14,10 +14,11 @@ struct PointLoad
     int threads = 1;
     int keys = 1000;
     double seconds = 3;
-    // Updates of one key's row instead of reads; on the master database
-    // (not audited) instead of account set 1.
+    // Updates of one key's row instead of reads, each one a change (the
+    // value flips).
     bool writes = false;
-    bool master = false;
+    // The account set signed in to.
+    QString accountSet = QStringLiteral("1");
 };
 
 // Answered queries per second over all connections; -1 when a connection

@@ -77,8 +77,17 @@ private:
 } // namespace
 
 SqliteStore::SqliteStore(const QString &root)
-    : m_root(QDir(root).absolutePath())
+    : m_root(QDir(root).absolutePath()), m_unauditedSet(qMax(0, qEnvironmentVariableIntValue(unauditedSetVariable())))
 {
+}
+
+void SqliteStore::setEventLog(std::function<void(const QString &line)> log)
+{
+    // Said at every start: a set without its trail must never pass unnoticed.
+    if (m_unauditedSet > 0 && log)
+        log(QStringLiteral("warning: account set %1 keeps no audit trail (%2 is for bench_server only)")
+                .arg(m_unauditedSet)
+                .arg(QLatin1String(unauditedSetVariable())));
 }
 
 QString SqliteStore::file(int database) const
@@ -152,7 +161,7 @@ std::unique_ptr<Connection> SqliteStore::open(int database)
 {
     auto connection = std::make_unique<SqliteConnection>(file(database), OpenMode::Existing);
     // Every change to an account set goes to its audit trail.
-    if (database != Master && database != Log)
+    if (database != Master && database != Log && database != m_unauditedSet)
         connection->enableAudit();
     return connection;
 }

@@ -15,6 +15,11 @@ public:
 
     QString file(int database) const;
 
+    // The account set bench_server measures point writes on without the
+    // trail (ASSETSERVER_BENCH_UNAUDITED_SET, read once at start); 0: none.
+    static const char *unauditedSetVariable() { return "ASSETSERVER_BENCH_UNAUDITED_SET"; }
+
+    void setEventLog(std::function<void(const QString &line)> log) override;
     QStringList prepare(const QString &encodedAdminPassword) override;
     QString describe(int database) const override;
     bool exists(int database) override;
@@ -37,6 +42,7 @@ private:
 
     QString m_root;
     FileUsage m_files;
+    int m_unauditedSet = 0;
 };
 
 } // namespace storage
