@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -68,6 +69,7 @@ struct Connection
     int fd = -1;
     FrameReader reader{wire::MaxReplySize};
     int next = 0;
+    qint64 sentNs = 0;
 };
 
 bool sendAll(int fd, const QByteArray &bytes)
@@ -108,24 +110,27 @@ bool setUp(Connection &connection, const PointLoad &load)
         return false;
     const int one = 1;
     ::setsockopt(connection.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return sendAll(connection.fd, hello()) && awaitReply(connection)
-           && sendAll(connection.fd, selectAccountSet(load.accountSet)) && awaitReply(connection);
+    return sendAll(connection.fd, hello()) && awaitReply(connection) && sendAll(connection.fd, selectAccountSet(load.accountSet))
+           && awaitReply(connection);
 }
 
-// One client thread: keeps one query in flight on each of its connections.
-qint64 drive(std::vector<Connection> &connections, const QList<QByteArray> &queries, double seconds, bool *failed)
+// One client thread: keeps one query in flight on each of its connections;
+// each answer's time in microseconds goes to `latenciesUs`.
+qint64 drive(std::vector<Connection> &connections, const QList<QByteArray> &queries, double seconds, bool *failed,
+             std::vector<qint64> *latenciesUs)
 {
+    QElapsedTimer timer;
+    timer.start();
     std::vector<pollfd> polled;
     for (Connection &connection : connections) {
         polled.push_back({connection.fd, POLLIN, 0});
+        connection.sentNs = timer.nsecsElapsed();
         if (!sendAll(connection.fd, queries[connection.next]))
             *failed = true;
     }
     qint64 answered = 0;
     char buffer[65536];
     QByteArray payload;
-    QElapsedTimer timer;
-    timer.start();
     while (!*failed && timer.elapsed() < seconds * 1000) {
         if (::poll(polled.data(), nfds_t(polled.size()), 100) <= 0)
             continue;
@@ -141,6 +146,9 @@ qint64 drive(std::vector<Connection> &connections, const QList<QByteArray> &quer
             connection.reader.append(QByteArray(buffer, n));
             while (connection.reader.next(&payload) == FrameReader::Status::Frame) {
                 ++answered;
+                const qint64 now = timer.nsecsElapsed();
+                latenciesUs->push_back((now - connection.sentNs) / 1000);
+                connection.sentNs = now;
                 connection.next = (connection.next + 1) % int(queries.size());
                 if (!sendAll(connection.fd, queries[connection.next]))
                     *failed = true;
@@ -150,9 +158,17 @@ qint64 drive(std::vector<Connection> &connections, const QList<QByteArray> &quer
     return answered;
 }
 
+double percentileMs(std::vector<qint64> &sortedUs, double fraction)
+{
+    if (sortedUs.empty())
+        return 0;
+    const auto at = std::min(sortedUs.size() - 1, size_t(double(sortedUs.size()) * fraction));
+    return double(sortedUs[at]) / 1000.0;
+}
+
 } // namespace
 
-double runPointLoad(const PointLoad &load)
+PointLoadResult runPointLoad(const PointLoad &load)
 {
     QList<QByteArray> queries;
     for (int k = 0; k < load.keys; ++k)
@@ -162,17 +178,18 @@ double runPointLoad(const PointLoad &load)
         Connection &connection = perThread[size_t(c) % perThread.size()].emplace_back();
         connection.next = (c * 37) % load.keys;
         if (!setUp(connection, load))
-            return -1;
+            return {};
     }
     std::atomic<qint64> answered = 0;
     std::atomic<bool> failed = false;
+    std::vector<std::vector<qint64>> latencies(perThread.size());
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> threads;
-    for (auto &connections : perThread) {
-        threads.emplace_back([&, connections = &connections] {
+    for (size_t t = 0; t < perThread.size(); ++t) {
+        threads.emplace_back([&, t] {
             bool threadFailed = false;
-            answered += drive(*connections, queries, load.seconds, &threadFailed);
+            answered += drive(perThread[t], queries, load.seconds, &threadFailed, &latencies[t]);
             if (threadFailed)
                 failed = true;
         });
@@ -184,5 +201,11 @@ double runPointLoad(const PointLoad &load)
         for (Connection &connection : connections)
             ::close(connection.fd);
     }
-    return failed.load() ? -1 : answered.load() * 1000.0 / qMax<qint64>(1, elapsed);
+    if (failed.load())
+        return {};
+    std::vector<qint64> all;
+    for (const auto &some : latencies)
+        all.insert(all.end(), some.begin(), some.end());
+    std::sort(all.begin(), all.end());
+    return {answered.load() * 1000.0 / qMax<qint64>(1, elapsed), percentileMs(all, 0.5), percentileMs(all, 0.99)};
 }

@@ -21,6 +21,14 @@ struct PointLoad
     QString accountSet = QStringLiteral("1");
 };
 
-// Answered queries per second over all connections; -1 when a connection
-// could not be set up or a query failed.
-double runPointLoad(const PointLoad &load);
+struct PointLoadResult
+{
+    // Answered queries per second over all connections; -1 when a
+    // connection could not be set up or a query failed.
+    double perSecond = -1;
+    // From sending a query to its whole reply.
+    double medianMs = 0;
+    double p99Ms = 0;
+};
+
+PointLoadResult runPointLoad(const PointLoad &load);

@@ -48,16 +48,17 @@ QString databaseProblemText()
     return QStringLiteral("数据库连接有误!");
 }
 
-// Descriptors one session may hold: its socket, its thread's wake-up
-// descriptor, three database connections with their journal files, one
-// more connection for a method of its own and a file transfer.
-constexpr rlim_t DescriptorsPerSession = 16;
+// Descriptors counted for a session. A quiet one holds only its socket; one
+// in use up to eleven (three databases with their journals, one more for a
+// method of its own, a file transfer). Three carry every session with one
+// in five in use at once; past that, opening a database fails with an error
+// reply, and the server goes on.
+constexpr rlim_t DescriptorsPerSession = 3;
 // For the listening sockets, the log, the trace file and refusals.
 constexpr rlim_t ReservedDescriptors = 128;
 
 // Raises the descriptor limit to its hard maximum and lowers the connection
-// cap to what the limit can carry: a thread that cannot get a descriptor
-// ends the whole process.
+// cap to what the limit can carry.
 void fitConnectionsToDescriptors(ServerLimits *limits)
 {
     rlimit limit{};

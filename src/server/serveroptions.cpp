@@ -61,6 +61,10 @@ QList<ValueOption> limitOptions()
     return {
         make("max-connections", "Concurrent client connections (default %1).", "N", &ServerLimits::maxConnections, 1,
              IntMax, 1, d.maxConnections),
+        make("session-loops", "Event-loop threads carrying the client connections (default %1).", "N",
+             &ServerLimits::sessionLoops, 1, 1024, 1, QStringLiteral("one per core")),
+        make("statement-threads", "Threads running the connections' statements (default %1).", "N",
+             &ServerLimits::statementThreads, 1, 10000, 1, QStringLiteral("eight to a core, at least 4")),
         make("greeting-timeout", "Seconds a new connection has to greet (default %1).", "SECONDS",
              &ServerLimits::greetingTimeoutMs, 1, IntMax, 1000, d.greetingTimeoutMs / 1000),
         // At least room for the greeting itself.

@@ -163,11 +163,11 @@ void TestLimits::tooManyConnections(TestServer &server)
 
 void TestLimits::fewDescriptors(TestServer &server)
 {
-    QVERIFY2(server.output().contains(QStringLiteral("descriptor limit 256 carries 8 connections")), qPrintable(server.output()));
+    QVERIFY2(server.output().contains(QStringLiteral("descriptor limit 256 carries 42 connections")), qPrintable(server.output()));
     // Far more connections than descriptors: refused, never an abort.
     std::vector<std::unique_ptr<RawClient>> crowd;
     int refused = 0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 100; ++i) {
         crowd.push_back(std::make_unique<RawClient>(server.port()));
         crowd.back()->hello();
     }
@@ -175,7 +175,7 @@ void TestLimits::fewDescriptors(TestServer &server)
         if (client->closedByServer(100))
             ++refused;
     }
-    QVERIFY(refused >= 60 - 8);
+    QVERIFY(refused >= 100 - 42);
     crowd.clear();
 }
 

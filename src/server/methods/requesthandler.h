@@ -22,6 +22,12 @@ public:
     // Rolls back what a silent client holds open; true when there was any.
     bool abandonIdleTransactions(const QString &why);
     bool holdsTransaction() const { return m_fwq && m_fwq->inTransaction(); }
+    // A quiet connection's databases close until its next request.
+    void closeIdleConnections()
+    {
+        if (m_fwq)
+            m_fwq->closeIdleConnections();
+    }
 
     // The framed reply to one request payload. *close is set when the
     // connection must end after the reply (a refused greeting).

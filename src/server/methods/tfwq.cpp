@@ -156,7 +156,6 @@ TFWQ::OpenFile TFWQ::connectDatabase(int database)
 {
     OpenFile file;
     file.lease = use(database);
-    file.connection = m_context.store->open(database);
     file.database = database;
     storage::StatementPolicy policy;
     ServerContext &context = m_context;
@@ -180,10 +179,14 @@ TFWQ::OpenFile TFWQ::connectDatabase(int database)
             m_wroteUsers = true;
         return m_user && currentRights().mayWrite(database, table, kind, column);
     };
-    file.connection->setPolicy(policy);
-    file.connection->setAuditActor(auditActor());
-    if (m_context.limits.maxDatabasePages > 0)
-        file.connection->limitPageCount(m_context.limits.maxDatabasePages);
+    file.connection = LazyConnection([this, database, policy] {
+        std::unique_ptr<storage::Connection> connection = m_context.store->open(database);
+        connection->setPolicy(policy);
+        connection->setAuditActor(auditActor());
+        if (m_context.limits.maxDatabasePages > 0)
+            connection->limitPageCount(m_context.limits.maxDatabasePages);
+        return connection;
+    });
     return file;
 }
 
@@ -194,22 +197,23 @@ storage::AuditActor TFWQ::auditActor() const
 
 void TFWQ::applyAuditActor()
 {
+    // A closed connection takes the actor when it opens again.
     for (OpenFile *file : {&m_accountSet, &m_master}) {
-        if (*file)
-            file->connection->setAuditActor(auditActor());
+        if (storage::Connection *open = file->connection.opened())
+            open->setAuditActor(auditActor());
     }
 }
 
 bool TFWQ::inTransaction() const
 {
-    return (m_accountSet && m_accountSet.connection->inTransaction()) || (m_master && m_master.connection->inTransaction());
+    return m_accountSet.connection.inTransaction() || m_master.connection.inTransaction();
 }
 
 bool TFWQ::abandonTransactions(const QString &why)
 {
     bool any = false;
     for (OpenFile *file : {&m_accountSet, &m_master}) {
-        if (*file && file->connection->inTransaction()) {
+        if (file->connection.inTransaction()) {
             file->connection->abandonTransaction(why);
             any = true;
         }
@@ -225,7 +229,7 @@ void TFWQ::refuseDuringTransaction(const char *what, bool masterToo) const
     for (const OpenFile *file : {&m_accountSet, &m_master}) {
         if (file == &m_master && !masterToo)
             continue;
-        if (*file && file->connection->inTransaction())
+        if (file->connection.inTransaction())
             throw MethodError(QStringLiteral("有未完成的事务，不能%1帐套（先提交或回滚）").arg(QString::fromUtf8(what)));
     }
 }
@@ -271,12 +275,15 @@ TFWQ::OpenFile TFWQ::serverDatabase(int database)
 {
     OpenFile file;
     file.lease = use(database);
-    file.connection = m_context.store->open(database);
     file.database = database;
-    // A file from an older server may still hold what a client made there.
-    file.connection->dropTriggersAndViews();
-    // What the server changes for a user is that user's change.
-    file.connection->setAuditActor(auditActor());
+    file.connection = LazyConnection([this, database] {
+        std::unique_ptr<storage::Connection> connection = m_context.store->open(database);
+        // A file from an older server may still hold what a client made there.
+        connection->dropTriggersAndViews();
+        // What the server changes for a user is that user's change.
+        connection->setAuditActor(auditActor());
+        return connection;
+    });
     return file;
 }
 
@@ -1143,4 +1150,12 @@ int TFWQ::ZTInUse(const QString &id)
     const int number = accountSetNumber(id, false);
     const bool mine = m_accountSet.is(number);
     return qMax(0, m_context.store->users(number) - (mine ? 1 : 0));
+}
+
+void TFWQ::closeIdleConnections()
+{
+    if (inTransaction() || m_clientTransaction || !m_setChanges.empty() || m_sole)
+        return;
+    for (OpenFile *file : {&m_accountSet, &m_master, &m_log, &m_logWriter})
+        file->connection.closeIfIdle();
 }

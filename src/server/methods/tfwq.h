@@ -16,6 +16,7 @@
 #include "chunkedtransfer.h"
 #include "endedchains.h"
 #include "database.h"
+#include "lazyconnection.h"
 #include "store.h"
 #include "writerights.h"
 
@@ -139,13 +140,16 @@ public:
     bool inTransaction() const;
     // Rolls back the transactions of a silent client; true when there were any.
     bool abandonTransactions(const QString &why);
+    // A quiet session closes its databases (they open again when used),
+    // unless it holds a transaction or a set of its own.
+    void closeIdleConnections();
 
 private:
     // A connection with its claim on the database; the connection closes first.
     struct OpenFile
     {
         storage::Store::Claim lease;
-        std::unique_ptr<storage::Connection> connection;
+        LazyConnection connection;
         int database = storage::Store::Log;
 
         explicit operator bool() const { return bool(connection); }

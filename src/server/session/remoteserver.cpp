@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSslSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -14,9 +13,6 @@
 #include "sessionconnection.h"
 
 namespace {
-// The engines' parsers recurse once per level of a client's statement, up
-// to their own limits (and the guard's); untouched stack costs only address space.
-constexpr uint SessionStackSize = 4 * 1024 * 1024;
 // Refusals being written at once; past this an extra connection is just closed.
 constexpr int MaxRefusing = 64;
 // How long a refused connection may take to say how it speaks and to read why.
@@ -24,7 +20,8 @@ constexpr int RefusalTimeoutMs = 5000;
 }
 
 RemoteServer::RemoteServer(ServerContext &context, QObject *parent)
-    : QTcpServer(parent), m_context(context)
+    : QTcpServer(parent), m_context(context), m_loops(context.limits.sessionLoops),
+      m_pool(context.limits.statementThreads)
 {
     // Out of descriptors the server stops accepting; it tries again shortly
     // instead of never.
@@ -46,21 +43,13 @@ void RemoteServer::incomingConnection(qintptr socketDescriptor)
         refuse(socketDescriptor);
         return;
     }
-    auto *thread = new QThread;
-    thread->setStackSize(SessionStackSize);
-    auto *session = new SessionConnection(socketDescriptor, ++m_nextId, m_context);
-    session->moveToThread(thread);
+    auto *session = new SessionConnection(socketDescriptor, ++m_nextId, m_context, m_pool);
+    session->moveToThread(m_loops.next());
     m_sessions.ref();
-    connect(thread, &QThread::started, session, &SessionConnection::start);
     connect(this, &RemoteServer::sessionStopRequested, session, &SessionConnection::stop);
-    connect(session, &SessionConnection::finished, thread, &QThread::quit);
-    connect(thread, &QThread::finished, session, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        thread->wait();
-        thread->deleteLater();
-        m_sessions.deref();
-    });
-    thread->start();
+    connect(session, &SessionConnection::finished, session, &QObject::deleteLater);
+    connect(session, &SessionConnection::finished, this, [this] { m_sessions.deref(); });
+    QMetaObject::invokeMethod(session, &SessionConnection::start);
 }
 
 void RemoteServer::refuse(qintptr socketDescriptor)

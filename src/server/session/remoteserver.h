@@ -3,11 +3,13 @@
 #include <QAtomicInt>
 #include <QTcpServer>
 
+#include "sessionloops.h"
+#include "statementpool.h"
 #include "transportdetector.h"
 
 struct ServerContext;
 
-// Accepts client connections and gives each its own session thread, up to
+// Accepts client connections and deals them out to the session loops, up to
 // the connection limit; the one over it gets an error reply and is closed.
 class RemoteServer : public QTcpServer
 {
@@ -32,6 +34,9 @@ private:
     void tellRefusal(qintptr socketDescriptor, TransportDetector::Transport transport);
 
     ServerContext &m_context;
+    SessionLoops m_loops;
+    // Ends before the loops: a job's last reply goes back to its loop.
+    StatementPool m_pool;
     QAtomicInt m_sessions;
     quint64 m_nextId = 0;
     int m_refusing = 0;

@@ -9,6 +9,12 @@ struct ServerLimits
 {
     // Concurrent client connections; the one over the cap gets an error reply.
     int maxConnections = 1000;
+    // Event-loop threads carrying the connections; 0: one per core.
+    int sessionLoops = 0;
+    // Threads running statements and other work that may block; 0: eight
+    // to a core, at least four. A transaction that others may wait for gets
+    // a thread beyond these when all are busy.
+    int statementThreads = 0;
     // A connection must greet within this time.
     int greetingTimeoutMs = 10 * 1000;
     // Largest frame before the greeting.

@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -15,6 +13,7 @@
 #include "requesthandler.h"
 #include "servercontext.h"
 #include "serverlog.h"
+#include "statementpool.h"
 #include "wire.h"
 
 namespace {
@@ -31,8 +30,8 @@ constexpr qint64 SocketHolds = 4 * 1024 * 1024;
 constexpr int SendRetryMs = 1;
 // How often a silent transaction looks whether others wait for it.
 constexpr int LockWaitersLookMs = 250;
-// How often a running statement looks whether its client is still there.
-constexpr qint64 ProbeIntervalMs = 100;
+// A connection silent this long closes its databases until its next request.
+constexpr int QuietMs = 5000;
 
 QTimer *singleShotTimer(QObject *parent, int ms)
 {
@@ -44,8 +43,9 @@ QTimer *singleShotTimer(QObject *parent, int ms)
 
 } // namespace
 
-SessionConnection::SessionConnection(qintptr socketDescriptor, quint64 id, ServerContext &context)
-    : m_descriptor(socketDescriptor), m_id(id), m_context(context), m_reader(context.limits.maxGreetingFrame)
+SessionConnection::SessionConnection(qintptr socketDescriptor, quint64 id, ServerContext &context, StatementPool &pool)
+    : m_descriptor(socketDescriptor), m_id(id), m_context(context), m_pool(pool),
+      m_reader(context.limits.maxGreetingFrame)
 {
 }
 
@@ -59,6 +59,8 @@ void SessionConnection::start()
     m_idleTimer = singleShotTimer(this, limits.idleTransactionMs);
     m_lockIdleTimer = singleShotTimer(this, limits.lockHolderIdleMs);
     connect(m_lockIdleTimer, &QTimer::timeout, this, &SessionConnection::giveWayToWaiters);
+    m_quietTimer = singleShotTimer(this, QuietMs);
+    connect(m_quietTimer, &QTimer::timeout, this, &SessionConnection::closeIdleDatabases);
     m_sendTimer = singleShotTimer(this, SendRetryMs);
     connect(m_sendTimer, &QTimer::timeout, this, &SessionConnection::replyTaken);
     // The greeting's time includes the handshake and waiting for the first byte.
@@ -141,6 +143,11 @@ void SessionConnection::refusePlain()
 
 void SessionConnection::stop()
 {
+    // A running statement sees the server stopping and answers so first.
+    if (m_busy) {
+        m_stopAfterReply = true;
+        return;
+    }
     if (m_socket)
         m_socket->abort();
     else if (!m_ended)
@@ -161,7 +168,7 @@ void SessionConnection::handOverAllReplies()
 
 void SessionConnection::replyTaken()
 {
-    if (m_ended || !m_handler)
+    if (m_ended || !m_handler || m_busy)
         return;
     sendPending();
     readRequests();
@@ -169,7 +176,9 @@ void SessionConnection::replyTaken()
 
 void SessionConnection::readRequests()
 {
-    if (m_ended || !m_handler)
+    // A running request's reply reads on when it is back; the client's
+    // further bytes wait in the socket meanwhile.
+    if (m_ended || !m_handler || m_busy)
         return;
     // Writing a reply can tell readyRead and bytesWritten at once (TLS
     // does): the loop must not run inside itself, but runs again after.
@@ -199,23 +208,10 @@ void SessionConnection::readAvailable()
         m_reader.append(received);
         noteActivity();
     }
-    for (;;) {
-        if (!handleFrames())
-            return;
-        // Write now rather than on the next turn of the event loop: the
-        // client is waiting for exactly this. Flushing can find the client
-        // gone and end the connection.
-        if (isOpen())
-            m_socket->flush();
-        if (!isOpen())
-            return;
-        // Writing here is not told through bytesWritten again: when it made
-        // room, the waiting requests go on now.
-        if (!m_holding || unsentBytes() > m_context.limits.maxUnsentBytes)
-            break;
-    }
+    if (!handleFrames())
+        return;
     // A frame once started must complete in time (unless it waits for us).
-    if (!m_reader.hasPartialFrame() || m_holding)
+    if (!m_reader.hasPartialFrame() || m_holding || m_busy)
         m_frameTimer->stop();
     else if (!m_frameTimer->isActive())
         m_frameTimer->start();
@@ -232,68 +228,87 @@ void SessionConnection::holdRequests(bool hold)
 
 bool SessionConnection::handleFrames()
 {
+    if (m_ended)
+        return false;
+    if (m_busy)
+        return true;
+    const bool hold = unsentBytes() > m_context.limits.maxUnsentBytes;
+    holdRequests(hold);
+    if (hold)
+        return true;
     QByteArray payload;
-    for (;;) {
-        // Writing a reply can end the connection (the socket found the
-        // client gone): the handler is gone with it.
-        if (m_ended)
-            return false;
-        // Requests still queued from a client that left are not served:
-        // each would start a statement nobody waits for.
-        if (m_clientGone) {
-            closeFor(QStringLiteral("client gone, its queued requests dropped"));
-            return false;
+    switch (m_reader.next(&payload)) {
+    case FrameReader::Status::NeedMore:
+        return true;
+    case FrameReader::Status::TooLarge: {
+        // The stream cannot be resynchronised after a refused length.
+        const quint32 limit = m_handler->greeted() ? wire::MaxRequestSize : m_context.limits.maxGreetingFrame;
+        handOverAllReplies();
+        if (isOpen()) {
+            m_socket->write(RequestHandler::frameError(QStringLiteral("请求超过 %1 字节的长度限制").arg(limit)));
+            m_socket->flush();
         }
-        const bool hold = unsentBytes() > m_context.limits.maxUnsentBytes;
-        holdRequests(hold);
-        if (hold)
-            return true;
-        switch (m_reader.next(&payload)) {
-        case FrameReader::Status::NeedMore:
-            return true;
-        case FrameReader::Status::TooLarge: {
-            // The stream cannot be resynchronised after a refused length.
-            const quint32 limit = m_handler->greeted() ? wire::MaxRequestSize : m_context.limits.maxGreetingFrame;
-            handOverAllReplies();
-            if (isOpen()) {
-                m_socket->write(RequestHandler::frameError(QStringLiteral("请求超过 %1 字节的长度限制").arg(limit)));
-                m_socket->flush();
-            }
-            if (isOpen())
-                m_socket->disconnectFromHost();
-            end();
-            return false;
-        }
-        case FrameReader::Status::Frame: {
-            m_frameTimer->stop();
-            bool close = false;
-            const bool wasGreeted = m_handler->greeted();
-            QByteArray reply = m_handler->handle(payload, &close);
-            const bool justGreeted = !wasGreeted && m_handler->greeted();
-            writeReply(std::move(reply));
-            if (m_ended)
-                return false;
-            if (close) {
-                handOverAllReplies();
-                if (isOpen())
-                    m_socket->flush();
-                if (isOpen())
-                    m_socket->disconnectFromHost();
-                end();
-                return false;
-            }
-            if (justGreeted) {
-                m_greetingTimer->stop();
-                m_reader.setMaxFrameSize(wire::MaxRequestSize);
-            }
-            // Silence is counted from the last reply too: a client waiting
-            // for a long statement is not idle.
-            noteActivity();
-            break;
-        }
-        }
+        if (isOpen())
+            m_socket->disconnectFromHost();
+        end();
+        return false;
+    }
+    case FrameReader::Status::Frame:
+        m_frameTimer->stop();
+        m_busy = true;
+        m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
+                   m_handler->holdsTransaction());
+        return true;
     }
     return true;
+}
+
+void SessionConnection::runRequest(QByteArray payload)
+{
+    bool close = false;
+    const bool wasGreeted = m_handler->greeted();
+    QByteArray reply = m_handler->handle(payload, &close);
+    const bool justGreeted = !wasGreeted && m_handler->greeted();
+    QMetaObject::invokeMethod(
+        this, [this, reply = std::move(reply), close, justGreeted]() mutable {
+            requestDone(std::move(reply), close, justGreeted);
+        },
+        Qt::QueuedConnection);
+}
+
+void SessionConnection::requestDone(QByteArray reply, bool close, bool justGreeted)
+{
+    m_busy = false;
+    if (m_ended) {
+        retire();
+        return;
+    }
+    writeReply(std::move(reply));
+    if (m_ended)
+        return;
+    if (close || m_stopAfterReply) {
+        handOverAllReplies();
+        if (isOpen())
+            m_socket->flush();
+        if (isOpen())
+            m_socket->disconnectFromHost();
+        end();
+        return;
+    }
+    if (justGreeted) {
+        m_greetingTimer->stop();
+        m_reader.setMaxFrameSize(wire::MaxRequestSize);
+    }
+    // Silence is counted from the last reply too: a client waiting for a
+    // long statement is not idle.
+    noteActivity();
+    // Write now rather than on the next turn of the event loop: the client
+    // is waiting for exactly this. Flushing can find the client gone and
+    // end the connection.
+    if (isOpen())
+        m_socket->flush();
+    if (isOpen())
+        readRequests();
 }
 
 bool SessionConnection::isOpen() const
@@ -341,7 +356,7 @@ void SessionConnection::sendPending()
     // never come.
     if (!m_pending.isEmpty() && !m_sendTimer->isActive())
         m_sendTimer->start();
-    if (m_handler)
+    if (m_handler && !m_busy)
         m_handler->setUnsent(unsentBytes());
 }
 
@@ -360,12 +375,14 @@ void SessionConnection::closeFor(const QString &why)
 void SessionConnection::noteActivity()
 {
     m_idleTimer->start();
+    m_quietTimer->start();
     m_lockIdleTimer->start(m_context.limits.lockHolderIdleMs);
 }
 
 void SessionConnection::giveWayToWaiters()
 {
-    if (m_ended || !m_handler || !m_handler->holdsTransaction())
+    // A running request: the client is not silent.
+    if (m_ended || !m_handler || m_busy || !m_handler->holdsTransaction())
         return;
     if (storage::lockWaiters() == 0) {
         // Nobody waits yet: look again soon while the transaction stays open.
@@ -378,9 +395,33 @@ void SessionConnection::giveWayToWaiters()
         serverLog(QStringLiteral("connection %1: transaction idle for %2 s while others waited, rolled back").arg(m_id).arg(seconds));
 }
 
+void SessionConnection::closeIdleDatabases()
+{
+    if (m_ended || !m_handler || m_busy || m_handler->holdsTransaction())
+        return;
+    m_busy = true;
+    m_pool.run(
+        [this] {
+            m_handler->closeIdleConnections();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_busy = false;
+                    if (m_ended)
+                        retire();
+                    else if (m_stopAfterReply)
+                        stop();
+                    else
+                        readRequests();
+                },
+                Qt::QueuedConnection);
+        },
+        false);
+}
+
 void SessionConnection::rollBackIdleTransaction()
 {
-    if (m_ended || !m_handler)
+    if (m_ended || !m_handler || m_busy)
         return;
     const int seconds = m_context.limits.idleTransactionMs / 1000;
     const QString why = QStringLiteral("连接空闲超过 %1 秒，事务已回滚，请重新操作").arg(seconds);
@@ -390,22 +431,14 @@ void SessionConnection::rollBackIdleTransaction()
 
 QString SessionConnection::stopReason()
 {
-    const QString gone = QStringLiteral("客户端已断开，语句已停止");
-    if (m_clientGone)
-        return gone;
-    if (m_sinceProbe.isValid() && m_sinceProbe.elapsed() < ProbeIntervalMs)
+    // The loop watches the socket meanwhile and tells when the client went.
+    if (!m_clientGone)
         return {};
-    m_sinceProbe.start();
-    // Peek without taking anything: 0 is the client's close, an error other
-    // than "nothing yet" a reset.
-    char byte;
-    const ssize_t got = ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    if (!m_goneLogged) {
+        m_goneLogged = true;
         serverLog(QStringLiteral("connection %1: client gone, statement stopped").arg(m_id));
-        m_clientGone = true;
-        return gone;
     }
-    return {};
+    return QStringLiteral("客户端已断开，语句已停止");
 }
 
 void SessionConnection::end()
@@ -413,8 +446,29 @@ void SessionConnection::end()
     if (m_ended)
         return;
     m_ended = true;
-    // The server object goes now, on this thread, with its connections.
-    m_handler.reset();
+    // A statement still running stops at its next look.
+    m_clientGone = true;
+    if (!m_busy)
+        retire();
+}
+
+void SessionConnection::retire()
+{
+    if (!m_handler) {
+        retired();
+        return;
+    }
+    const bool holdsLock = m_handler->holdsTransaction();
+    m_pool.run(
+        [this, handler = std::shared_ptr<RequestHandler>(std::move(m_handler))]() mutable {
+            handler.reset();
+            QMetaObject::invokeMethod(this, &SessionConnection::retired, Qt::QueuedConnection);
+        },
+        holdsLock);
+}
+
+void SessionConnection::retired()
+{
     const QStringList names = m_context.clients.dropConnection(m_id);
     if (!names.isEmpty())
         serverLog(QStringLiteral("connection %1 ended without checking out: %2").arg(m_id).arg(names.join(QStringLiteral(", "))));

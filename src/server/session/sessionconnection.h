@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QQueue>
-#include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 #include "frame.h"
@@ -12,20 +12,23 @@
 
 class QSslSocket;
 class RequestHandler;
+class StatementPool;
 struct ServerContext;
 
-// One client connection, living on a thread of its own: encrypts it (plain
-// only where the server allows it), reads framed
-// requests, answers each in order, and ends the server object (rolling
-// back what it left open) when the client goes. Bounds what the connection
-// may cost: time to greet, size and time of a frame, unsent replies, and
-// how long a silent client may hold a transaction.
+// One client connection on a session loop: encrypts it (plain only where
+// the server allows it), reads framed requests and answers each in order.
+// A request runs on the statement pool, one at a time, and its reply comes
+// back to the loop; the loop meanwhile serves the other connections. When
+// the client goes, the server object ends (rolling back what it left
+// open) on the pool too. Bounds what the connection may cost: time to
+// greet, size and time of a frame, unsent replies, and how long a silent
+// client may hold a transaction.
 class SessionConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    SessionConnection(qintptr socketDescriptor, quint64 id, ServerContext &context);
+    SessionConnection(qintptr socketDescriptor, quint64 id, ServerContext &context, StatementPool &pool);
     ~SessionConnection() override;
 
 public slots:
@@ -41,8 +44,12 @@ private:
     void refusePlain();
     void readRequests();
     void readAvailable();
-    // Handles the frames already received; false when the connection ended.
+    // Starts the next frame received, unless one runs; false when the
+    // connection ended.
     bool handleFrames();
+    // On the pool: the request's reply, then back to the loop.
+    void runRequest(QByteArray payload);
+    void requestDone(QByteArray reply, bool close, bool justGreeted);
     void writeReply(QByteArray reply);
     // Hands waiting replies to the socket as far as it has room.
     void sendPending();
@@ -57,18 +64,26 @@ private:
     // Logs when a connection's requests start to wait for its replies.
     void holdRequests(bool hold);
     void rollBackIdleTransaction();
+    // A quiet connection's databases close (on the pool) until its next request.
+    void closeIdleDatabases();
     // Rolls back the transaction of a silent client that others wait for.
     void giveWayToWaiters();
     // A request or reply: the client is not silent.
     void noteActivity();
-    // Polled while a statement runs: has the client gone?
+    // Polled on the pool while a statement runs: has the client gone (or
+    // the connection ended)?
     QString stopReason();
     void end();
+    // The server object ends on the pool; then the connection is finished.
+    void retire();
+    void retired();
 
     qintptr m_descriptor;
     quint64 m_id;
     ServerContext &m_context;
+    StatementPool &m_pool;
     QSslSocket *m_socket = nullptr;
+    bool m_goneLogged = false;
     std::unique_ptr<RequestHandler> m_handler;
     FrameReader m_reader;
     // Replies not yet handed to the socket; the first from m_pendingOffset.
@@ -81,8 +96,13 @@ private:
     QTimer *m_idleTimer = nullptr;
     QTimer *m_lockIdleTimer = nullptr;
     QTimer *m_sendTimer = nullptr;
-    QElapsedTimer m_sinceProbe;
-    bool m_clientGone = false;
+    QTimer *m_quietTimer = nullptr;
+    // Told by the loop, looked at by the pool's running statement.
+    std::atomic<bool> m_clientGone = false;
+    // A request is on the pool: the handler is the pool's until it returns.
+    bool m_busy = false;
+    // The server stopped while a request ran: its reply goes out, then the connection ends.
+    bool m_stopAfterReply = false;
     bool m_holding = false;
     bool m_heldBefore = false;
     bool m_ended = false;

@@ -131,6 +131,9 @@ public:
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
     virtual bool inTransaction() const = 0;
+    // Whether closing loses nothing: no transaction open, none lost whose
+    // client is still to be told.
+    virtual bool closable() const { return !inTransaction(); }
     // Rolls back an open transaction on its owner's behalf (an idle client);
     // later statements fail with `why` until the client rolls back.
     virtual void abandonTransaction(const QString &why) = 0;

@@ -33,6 +33,7 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool inTransaction() const override;
+    bool closable() const override { return !inTransaction() && !m_explicitTransaction && m_lost.isEmpty(); }
     void abandonTransaction(const QString &why) override;
     void setPolicy(const StatementPolicy &policy) override;
     void limitPageCount(qint64 pages) override;

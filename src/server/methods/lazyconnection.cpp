@@ -1,0 +1,19 @@
+#include "lazyconnection.h"
+
+LazyConnection::LazyConnection(Opener open)
+    : m_open(std::move(open)), m_connection(m_open())
+{
+}
+
+storage::Connection &LazyConnection::get()
+{
+    if (!m_connection)
+        m_connection = m_open();
+    return *m_connection;
+}
+
+void LazyConnection::closeIfIdle()
+{
+    if (m_connection && m_connection->closable())
+        m_connection.reset();
+}
