@@ -12,8 +12,10 @@ storage::Connection &LazyConnection::get()
     return *m_connection;
 }
 
-void LazyConnection::closeIfIdle()
+bool LazyConnection::closeIfIdle()
 {
-    if (m_connection && m_connection->closable())
-        m_connection.reset();
+    if (!m_connection || !m_connection->closable())
+        return false;
+    m_connection.reset();
+    return true;
 }

@@ -28,8 +28,8 @@ public:
     // Without opening a closed connection: a closed one holds none.
     bool inTransaction() const { return m_connection && m_connection->inTransaction(); }
     // Closes the handle unless a transaction is open or was lost (its
-    // client must still be told).
-    void closeIfIdle();
+    // client must still be told); true when it closed one.
+    bool closeIfIdle();
 
 private:
     Opener m_open;

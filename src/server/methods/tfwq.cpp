@@ -9,6 +9,11 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+
 #include "backupscheduler.h"
 #include "datetext.h"
 #include "password.h"
@@ -21,6 +26,21 @@
 using storage::DatabaseError;
 
 namespace {
+
+// What closed databases freed goes back to the system, at most once a
+// second for all sessions (the walk through the heap is not free): left in
+// the threads' heaps it would make thousands of quiet sessions look large.
+void giveBackFreedMemory()
+{
+    static std::atomic<qint64> lastMs = 0;
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    qint64 last = lastMs.load();
+    if (nowMs - last < 1000 || !lastMs.compare_exchange_strong(last, nowMs))
+        return;
+    malloc_trim(0);
+}
 
 QString fileHash(const QString &path)
 {
@@ -1156,6 +1176,9 @@ void TFWQ::closeIdleConnections()
 {
     if (inTransaction() || m_clientTransaction || !m_setChanges.empty() || m_sole)
         return;
+    bool closed = false;
     for (OpenFile *file : {&m_accountSet, &m_master, &m_log, &m_logWriter})
-        file->connection.closeIfIdle();
+        closed = file->connection.closeIfIdle() || closed;
+    if (closed)
+        giveBackFreedMemory();
 }
