@@ -1,0 +1,150 @@
+// Connections share a few event loops and their statements a pool: what
+// one connection does must not hold up the others on its loop.
+#include <QtTest>
+
+#include <QDir>
+
+#include "rawclient.h"
+#include "remoteerror.h"
+#include "testserver.h"
+
+namespace {
+
+const QString Account = QStringLiteral("DataSetProvider1");
+const QString Log = QStringLiteral("DataSetProviderLogFile");
+// Never ends by itself: only its client leaving stops it.
+const QString Runaway = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+// About 40 MB of rows.
+const QString LargeReply = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 40000) "
+                                          "select x, '%1' as filler from c")
+                               .arg(QString(1000, u'x'));
+
+qint64 processStatus(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Connections the server has open on account set 1: each holds the journal
+// once (a closed one's database descriptor may stay while another holds a lock).
+int openAccountSetFiles(qint64 pid)
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+        if (fd.symLinkTarget().endsWith(QStringLiteral("/tvk_jxc1.mdb-wal")))
+            ++count;
+    }
+    return count;
+}
+
+QStringList keys(RemoteClient &client)
+{
+    QStringList names;
+    for (const QVariantList &row : client.open(Account, QStringLiteral("select tableName from DH order by tableName")).rows)
+        names << row.first().toString();
+    return names;
+}
+
+} // namespace
+
+class TestSessionLoops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowStatementLeavesTheLoopFree();
+    void clientVanishingMidReply();
+    void thousandsOfConnectionsFewThreads();
+    void quietSessionClosesItsDatabasesButNotATransaction();
+};
+
+void TestSessionLoops::slowStatementLeavesTheLoopFree()
+{
+    // One loop: every connection shares it.
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--session-loops"), QStringLiteral("1")}));
+    RawClient slow(server.port());
+    slow.hello();
+    QVERIFY(slow.signIn());
+    slow.send(RawClient::open(Log, Runaway));
+    slow.socket().waitForBytesWritten(5000);
+
+    // Served while the runaway runs (it would never end otherwise).
+    auto other = server.connectToAccountSet();
+    QCOMPARE(other->open(Account, QStringLiteral("select count(*) from YH")).rows.value(0).value(0).toInt(), 1);
+    QVERIFY(slow.isConnected());
+
+    slow.abort();
+    QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
+}
+
+void TestSessionLoops::clientVanishingMidReply()
+{
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--session-loops"), QStringLiteral("1")}));
+    for (int round = 0; round < 3; ++round) {
+        RawClient client(server.port());
+        client.hello();
+        QVERIFY(client.signIn());
+        client.send(RawClient::open(Log, LargeReply));
+        // Part of the reply has come: the client resets the connection.
+        QVERIFY(client.socket().waitForReadyRead(30000));
+        client.abort();
+    }
+    auto other = server.connectToAccountSet();
+    QVERIFY(!other->call(QStringLiteral("GetTime")).toString().isEmpty());
+    QCOMPARE(server.process().state(), QProcess::Running);
+}
+
+void TestSessionLoops::thousandsOfConnectionsFewThreads()
+{
+    constexpr int Connections = 2000;
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--allow-plain"), QStringLiteral("--max-connections"),
+                          QString::number(Connections + 10)}));
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    for (int i = 0; i < Connections; ++i) {
+        crowd.push_back(std::make_unique<RawClient>(server.port(), RawClient::Transport::Plain));
+        crowd.back()->hello();
+        crowd.back()->send(RawClient::call(QStringLiteral("GetTime"), {}));
+    }
+    // Every one of them is served.
+    for (auto &client : crowd)
+        QVERIFY(client->reply().contains(QStringLiteral("result")));
+    // Among them a workstation still signs in and is served.
+    auto late = server.connectToAccountSet();
+    QVERIFY(!late->call(QStringLiteral("GetTime")).toString().isEmpty());
+    // A connection costs no thread of its own.
+    QVERIFY2(processStatus(server.process().processId(), "Threads") < 64,
+             qPrintable(QString::number(processStatus(server.process().processId(), "Threads"))));
+}
+
+void TestSessionLoops::quietSessionClosesItsDatabasesButNotATransaction()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    if (!server.databaseUrl().isEmpty())
+        QSKIP("the account set is a schema of the cluster, not a file");
+    const qint64 pid = server.process().processId();
+    auto writer = server.connectToAccountSet();
+    auto reader = server.connectToAccountSet();
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('quiet', '1')"));
+    QVERIFY(!keys(*reader).contains(QStringLiteral("quiet")));
+
+    // The reader's connection closes; the writer's, holding its transaction, stays.
+    QTRY_COMPARE_WITH_TIMEOUT(openAccountSetFiles(pid), 1, 30000);
+    writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    // The reader's next statement opens its database again.
+    QVERIFY(keys(*reader).contains(QStringLiteral("quiet")));
+}
+
+QTEST_GUILESS_MAIN(TestSessionLoops)
+#include "tst_sessionloops.moc"
