@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <thread>
+
 #include "remoteerror.h"
+#include "sqlitestore.h"
 #include "testserver.h"
 
 namespace {
@@ -62,6 +65,8 @@ private slots:
     void anInitialisationIsRecordedWithTheRowsItEmpties();
     void aSetMadeAgainNamesTheChainItsDeletionEnded();
     void aNumberNoCommitTookIsPassedOver();
+    void writersAtOnceEachLeaveOneRecordAChange();
+    void theBenchsSetWithoutATrailIsNamedInTheLog();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -294,6 +299,78 @@ void TestAuditTrail::aNumberNoCommitTookIsPassedOver()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(1).value(QStringLiteral("key")).toString(), QStringLiteral("after"));
     QCOMPARE(records.at(1).value(QStringLiteral("id")).toInteger(), 3);
+}
+
+void TestAuditTrail::writersAtOnceEachLeaveOneRecordAChange()
+{
+    constexpr int Writers = 4;
+    constexpr int Updates = 30;
+    const qint64 before = m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("count")).toInteger();
+    const quint16 port = m_server->port();
+    QStringList failures(Writers);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            try {
+                RemoteClient client(20000);
+                client.connectToServer(QStringLiteral("127.0.0.1"), port);
+                TestServer::signInAsAdmin(client);
+                const QString key = QStringLiteral("w%1").arg(w);
+                client.exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('%1', '0')").arg(key));
+                // Each one a change, some in a transaction of the client's own.
+                for (int i = 1; i <= Updates; ++i) {
+                    const QString update = QStringLiteral("update DH set dh = '%1' where tableName = '%2'").arg(i).arg(key);
+                    if (i % 3) {
+                        client.exec(Account, update);
+                    } else {
+                        client.call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+                        client.exec(Account, update);
+                        client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+                    }
+                }
+            } catch (const RemoteError &error) {
+                failures[w] = error.message();
+            }
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+    QCOMPARE(failures, QStringList(Writers));
+
+    const qint64 made = Writers * (1 + Updates);
+    QTRY_COMPARE_WITH_TIMEOUT(m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("count")).toInteger(),
+                              before + made, 60000);
+    QVERIFY(m_admin->call(QStringLiteral("VerifyAudit")).toMap().value(QStringLiteral("ok")).toBool());
+    const QList<QJsonObject> records = trail(*m_admin, QCborMap{{QStringLiteral("table"), QStringLiteral("DH")}});
+    QCOMPARE(records.size(), made);
+    // Every writer's own changes in the order it made them.
+    for (int w = 0; w < Writers; ++w) {
+        QStringList values;
+        for (const QJsonObject &record : records) {
+            if (record.value(QStringLiteral("key")).toString() == QStringLiteral("w%1").arg(w)
+                && record.value(QStringLiteral("kind")).toString() == u"update")
+                values.append(changeOf(changesOf(record), QStringLiteral("dh")).toArray().at(1).toString());
+        }
+        QCOMPARE(values.size(), Updates);
+        QCOMPARE(values.last(), QString::number(Updates));
+    }
+}
+
+void TestAuditTrail::theBenchsSetWithoutATrailIsNamedInTheLog()
+{
+    if (!m_server->databaseUrl().isEmpty())
+        QSKIP("bench_server switches a PostgreSQL set's trail off by its triggers");
+    m_admin.reset();
+    m_server->terminate();
+    qputenv(storage::SqliteStore::unauditedSetVariable(), "2");
+    const bool started = m_server->start();
+    qunsetenv(storage::SqliteStore::unauditedSetVariable());
+    QVERIFY(started);
+    QVERIFY(m_server->waitForOutput(QStringLiteral("account set 2 keeps no audit trail")));
+    // Only the set it names.
+    m_admin = m_server->connectToAccountSet();
+    m_admin->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('kept', '1')"));
+    QCOMPARE(trail(*m_admin, filter(QStringLiteral("DH"), QStringLiteral("kept"))).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAuditTrail)

@@ -8,6 +8,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include "jetdialect.h"
@@ -24,11 +26,54 @@ namespace {
 
 // Virtual machine steps between two looks at the statement's policy.
 constexpr int ProgressSteps = 10000;
+// Log frames past which a commit checkpoints (the engine's own default).
+constexpr int WalCheckpointFrames = 1000;
 
 // The engine's memory statistics take one process-wide mutex on every
 // allocation, which sessions on other threads then wait for. Nothing reads
 // them; set before the engine starts.
 [[maybe_unused]] const bool EngineConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+// Commits in this process. A writer waiting for the lock wakes at the next
+// one instead of sleeping out its whole nap, which left the lock idle while
+// the other writers slept (a rollback or another process's commit is seen
+// when the nap ends).
+class WriteEnds
+{
+public:
+    quint64 count()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    void ended()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_count;
+        }
+        m_ended.notify_all();
+    }
+    // Until a write ends after `seen` or `ms` have passed (another
+    // process's writer is not heard); the count then.
+    quint64 waitPast(quint64 seen, int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_count != seen; });
+        return m_count;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    quint64 m_count = 0;
+};
+
+WriteEnds &writeEnds()
+{
+    static WriteEnds ends;
+    return ends;
+}
 
 QString message(sqlite3 *db)
 {
@@ -215,6 +260,7 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &SqliteConnection::busy, this);
+    sqlite3_wal_hook(m_db, &SqliteConnection::walCommitted, this);
     try {
         // Fails here, not on first use, when the file is not a database.
         runTrusted("select count(*) from sqlite_master");
@@ -366,6 +412,7 @@ int SqliteConnection::busy(void *self, int count)
     auto *connection = static_cast<SqliteConnection *>(self);
     if (count == 0) {
         connection->m_busySince.start();
+        connection->m_writesSeen = writeEnds().count();
         // Server-own statements wait too, but only clients' waits make a
         // silent holder give way.
         if (!connection->m_trusted || connection->m_explicitBegin)
@@ -378,8 +425,24 @@ int SqliteConnection::busy(void *self, int count)
         return 0;
     // Short naps first: most writers hold the lock for milliseconds.
     static constexpr int naps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
-    sqlite3_sleep(count < int(std::size(naps)) ? naps[count] : 100);
+    connection->m_writesSeen = writeEnds().waitPast(connection->m_writesSeen, count < int(std::size(naps)) ? naps[count] : 100);
     return 1;
+}
+
+int SqliteConnection::walCommitted(void *self, sqlite3 *db, const char *database, int frames)
+{
+    // The engine's own checkpoint is passive, and with writers one after
+    // another it never caught up: the log grew without end, and every
+    // commit's sync with it. This one also restarts the log, but waits for
+    // no lock and no reader (then it is passive).
+    if (frames >= WalCheckpointFrames) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, database, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_handler(db, &SqliteConnection::busy, self);
+    }
+    // Called once the commit let go of the write lock.
+    writeEnds().ended();
+    return SQLITE_OK;
 }
 
 int SqliteConnection::progress(void *self)

@@ -51,6 +51,7 @@ private:
                          const char *database, const char *trigger);
     static int progress(void *self);
     static int busy(void *self, int count);
+    static int walCommitted(void *self, sqlite3 *db, const char *database, int frames);
     static void preUpdate(void *self, sqlite3 *db, int op, const char *database, const char *table, qint64 key,
                           qint64 newKey);
     // Writes the pending audit records; trusted, inside the write transaction.
@@ -81,6 +82,8 @@ private:
     // While a client's statement or "BeginTrans" waits for another's lock.
     std::optional<LockWait> m_lockWait;
     QElapsedTimer m_busySince;
+    // The writes ended in this process when the wait for the lock last looked.
+    quint64 m_writesSeen = 0;
     bool m_explicitBegin = false;
     std::unique_ptr<SqliteAudit> m_audit;
     // Where the running statement's changes start in the pending ones.
