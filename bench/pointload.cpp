@@ -84,6 +84,11 @@ bool sendAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+bool saysOk(const QByteArray &reply)
+{
+    return QCborValue::fromCbor(reply).toMap().value(key(wire::key::Ok)).toBool();
+}
+
 // Reads until one whole reply is there; true when it says ok.
 bool awaitReply(Connection &connection)
 {
@@ -91,7 +96,7 @@ bool awaitReply(Connection &connection)
     char buffer[65536];
     for (;;) {
         if (connection.reader.next(&payload) == FrameReader::Status::Frame)
-            return QCborValue::fromCbor(payload).toMap().value(key(wire::key::Ok)).toBool();
+            return saysOk(payload);
         const ssize_t n = ::recv(connection.fd, buffer, sizeof buffer, 0);
         if (n <= 0)
             return false;
@@ -151,6 +156,9 @@ qint64 drive(std::vector<Connection> &connections, const QList<QByteArray> &quer
                 connection.sentNs = now;
                 connection.next = (connection.next + 1) % int(queries.size());
                 if (!sendAll(connection.fd, queries[connection.next]))
+                    *failed = true;
+                // A refused statement is no answer: a figure of them would be the error's speed.
+                if (!saysOk(payload))
                     *failed = true;
             }
         }
