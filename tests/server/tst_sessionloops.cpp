@@ -59,21 +59,31 @@ class TestSessionLoops : public QObject
     Q_OBJECT
 
 private slots:
+    void slowStatementLeavesTheLoopFree_data();
     void slowStatementLeavesTheLoopFree();
     void clientVanishingMidReply();
     void thousandsOfConnectionsFewThreads();
     void quietSessionClosesItsDatabasesButNotATransaction();
 };
 
+void TestSessionLoops::slowStatementLeavesTheLoopFree_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("on the pool from the start") << Runaway;
+    // A plain select starts on the loop and must leave it.
+    QTest::newRow("a select, begun on the loop") << QStringLiteral("select (%1)").arg(Runaway);
+}
+
 void TestSessionLoops::slowStatementLeavesTheLoopFree()
 {
+    QFETCH(QString, sql);
     // One loop: every connection shares it.
     TestServer server;
     QVERIFY(server.start({QStringLiteral("--session-loops"), QStringLiteral("1")}));
     RawClient slow(server.port());
     slow.hello();
     QVERIFY(slow.signIn());
-    slow.send(RawClient::open(Log, Runaway));
+    slow.send(RawClient::open(Log, sql));
     slow.socket().waitForBytesWritten(5000);
 
     // Served while the runaway runs (it would never end otherwise).

@@ -186,6 +186,15 @@ QByteArray RequestHandler::handle(const QByteArray &payload, bool *close)
     }
 }
 
+bool RequestHandler::isLocalSelect(const QByteArray &payload) const
+{
+    if (!m_fwq || m_context.store->overNetwork())
+        return false;
+    const QCborMap request = QCborValue::fromCbor(payload).toMap();
+    return request.value(key(wire::key::Op)).toString() == key(wire::op::Open)
+           && request.value(key(wire::key::Sql)).toString().trimmed().startsWith(u"select", Qt::CaseInsensitive);
+}
+
 QByteArray RequestHandler::greet(const QCborMap &request, bool *close)
 {
     const bool valid = request.value(key(wire::key::Op)).toString() == key(wire::op::Hello)

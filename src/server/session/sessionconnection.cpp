@@ -32,6 +32,9 @@ constexpr int SendRetryMs = 1;
 constexpr int LockWaitersLookMs = 250;
 // A connection silent this long closes its databases until its next request.
 constexpr int QuietMs = 5000;
+// A select running on a loop longer than this stops and goes to the pool:
+// the loop's other connections wait no longer.
+constexpr qint64 OnLoopMs = 2;
 
 QTimer *singleShotTimer(QObject *parent, int ms)
 {
@@ -255,6 +258,8 @@ bool SessionConnection::handleFrames()
     }
     case FrameReader::Status::Frame:
         m_frameTimer->stop();
+        if (m_handler->isLocalSelect(payload) && runOnLoop(payload))
+            return true;
         m_busy = true;
         m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
                    m_handler->holdsTransaction());
@@ -274,6 +279,23 @@ void SessionConnection::runRequest(QByteArray payload)
             requestDone(std::move(reply), close, justGreeted);
         },
         Qt::QueuedConnection);
+}
+
+bool SessionConnection::runOnLoop(const QByteArray &payload)
+{
+    m_onLoopSince.start();
+    bool close = false;
+    QByteArray reply = m_handler->handle(payload, &close);
+    m_onLoopSince.invalidate();
+    if (std::exchange(m_leftLoop, false))
+        return false;
+    // The next request is read on the loop's next turn: a client sending
+    // select after select does not keep the others waiting.
+    m_busy = true;
+    QMetaObject::invokeMethod(
+        this, [this, reply = std::move(reply), close]() mutable { requestDone(std::move(reply), close, false); },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void SessionConnection::requestDone(QByteArray reply, bool close, bool justGreeted)
@@ -431,6 +453,10 @@ void SessionConnection::rollBackIdleTransaction()
 
 QString SessionConnection::stopReason()
 {
+    if (m_onLoopSince.isValid() && m_onLoopSince.elapsed() > OnLoopMs) {
+        m_leftLoop = true;
+        return QStringLiteral("语句转入后台执行");
+    }
     // The loop watches the socket meanwhile and tells when the client went.
     if (!m_clientGone)
         return {};

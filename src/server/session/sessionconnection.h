@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QQueue>
 #include <QTimer>
 
@@ -49,6 +50,9 @@ private:
     bool handleFrames();
     // On the pool: the request's reply, then back to the loop.
     void runRequest(QByteArray payload);
+    // A local select runs here first; false when it ran long and stopped
+    // (it goes to the pool, from the start).
+    bool runOnLoop(const QByteArray &payload);
     void requestDone(QByteArray reply, bool close, bool justGreeted);
     void writeReply(QByteArray reply);
     // Hands waiting replies to the socket as far as it has room.
@@ -84,6 +88,9 @@ private:
     StatementPool &m_pool;
     QSslSocket *m_socket = nullptr;
     bool m_goneLogged = false;
+    // While a select runs on the loop: since when, and whether it was stopped to go to the pool.
+    QElapsedTimer m_onLoopSince;
+    bool m_leftLoop = false;
     std::unique_ptr<RequestHandler> m_handler;
     FrameReader m_reader;
     // Replies not yet handed to the socket; the first from m_pendingOffset.

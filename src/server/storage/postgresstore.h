@@ -34,6 +34,7 @@ public:
 
     void setEventLog(std::function<void(const QString &line)> log) override;
     void setTempFileLimit(qint64 megabytes) override;
+    bool overNetwork() const override { return true; }
 
     QStringList prepare(const QString &encodedAdminPassword) override;
     QString describe(int database) const override;

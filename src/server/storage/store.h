@@ -60,6 +60,9 @@ public:
     // Bounds the temporary files one client statement may write, where the
     // engine writes them apart from the databases (PostgreSQL); 0: no bound.
     virtual void setTempFileLimit(qint64 megabytes) { Q_UNUSED(megabytes); }
+    // Statements wait for a round trip to a database server, not only for
+    // the local disk.
+    virtual bool overNetwork() const { return false; }
 
     // Creates what a new installation needs: the master, account set 1 as
     // its copy, and the log. Returns the names of what it created.
