@@ -64,6 +64,7 @@ private slots:
     void clientVanishingMidReply();
     void thousandsOfConnectionsFewThreads();
     void quietSessionClosesItsDatabasesButNotATransaction();
+    void transactionEndsWhileEveryWorkerWaitsForIt();
 };
 
 void TestSessionLoops::slowStatementLeavesTheLoopFree_data()
@@ -154,6 +155,34 @@ void TestSessionLoops::quietSessionClosesItsDatabasesButNotATransaction()
     writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
     // The reader's next statement opens its database again.
     QVERIFY(keys(*reader).contains(QStringLiteral("quiet")));
+}
+
+void TestSessionLoops::transactionEndsWhileEveryWorkerWaitsForIt()
+{
+    // One statement thread, one loop.
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--statement-threads"), QStringLiteral("1"), QStringLiteral("--session-loops"),
+                          QStringLiteral("1")}));
+    if (!server.databaseUrl().isEmpty())
+        QSKIP("the probe below is a select on the loop, which PostgreSQL's are not");
+    auto holder = server.connectToAccountSet();
+    auto probe = server.connectToAccountSet();
+    RawClient waiter(server.port());
+    waiter.hello();
+    QVERIFY(waiter.signIn());
+    holder->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
+    holder->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('held', '1')"));
+
+    // The waiter's transaction waits for the holder's, on the only worker.
+    waiter.send(RawClient::call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")}));
+    waiter.socket().waitForBytesWritten(5000);
+    // Answered on the loop after the waiter's request was taken.
+    keys(*probe);
+    // The holder's commit gets a thread of its own instead of queueing
+    // behind the waiter until its lock wait gives up.
+    holder->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+    QVERIFY(waiter.reply(30000).value(QStringLiteral("ok")).toBool());
+    QVERIFY(keys(*probe).contains(QStringLiteral("held")));
 }
 
 QTEST_GUILESS_MAIN(TestSessionLoops)

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 // The engines' parsers recurse once per level of a client's statement, up
@@ -22,6 +23,8 @@ StatementPool::StatementPool(int threads)
 StatementPool::~StatementPool()
 {
     m_pool.waitForDone();
+    std::unique_lock lock(m_ownMutex);
+    m_ownEnded.wait(lock, [this] { return m_ownThreads == 0; });
 }
 
 void StatementPool::run(std::function<void()> job, bool holdsLock)
@@ -34,6 +37,26 @@ void StatementPool::run(std::function<void()> job, bool holdsLock)
     QRunnable *runnable = QRunnable::create(std::move(job));
     if (m_pool.tryStart(runnable))
         return;
-    m_pool.reserveThread();
-    m_pool.startOnReservedThread(runnable);
+    // QThreadPool's reserved threads still count against its limit: the
+    // job would queue behind the workers waiting for its transaction.
+    auto own = [runnable] {
+        runnable->run();
+        delete runnable;
+    };
+    runOnOwnThread(own);
+}
+
+void StatementPool::runOnOwnThread(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_ownMutex);
+        ++m_ownThreads;
+    }
+    // The system's default stack (8 MiB) is more than the workers'.
+    std::thread([this, job = std::move(job)] {
+        job();
+        const std::lock_guard lock(m_ownMutex);
+        --m_ownThreads;
+        m_ownEnded.notify_all();
+    }).detach();
 }

@@ -2,7 +2,9 @@
 
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // The threads that run what may block: statements, sign-in checks, a
 // session's rollback when it ends. The session loops hand work here and
@@ -23,5 +25,10 @@ public:
     int maxThreads() const { return m_pool.maxThreadCount(); }
 
 private:
+    void runOnOwnThread(std::function<void()> job);
+
     QThreadPool m_pool;
+    std::mutex m_ownMutex;
+    std::condition_variable m_ownEnded;
+    int m_ownThreads = 0;
 };
