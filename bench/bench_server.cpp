@@ -7,7 +7,6 @@
 // the tests labelled PostgreSQL) the server keeps its data there.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -48,19 +47,6 @@ void fillPointKeys(RemoteClient &client)
     client.call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
 }
 
-// A figure of /proc/PID/status ("VmRSS", "Threads").
-qint64 processStatus(qint64 pid, const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field) && line.mid(field.size()).startsWith(':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // This process holds one descriptor for each idle session.
 void raiseDescriptorLimit()
 {
@@ -76,7 +62,6 @@ void raiseDescriptorLimit()
 void measureIdleSessions(TestServer &server, const QList<int> &counts)
 {
     raiseDescriptorLimit();
-    const qint64 pid = server.process().processId();
     std::vector<std::unique_ptr<RemoteClient>> idle;
     try {
         for (const int sessions : counts) {
@@ -90,8 +75,8 @@ void measureIdleSessions(TestServer &server, const QList<int> &counts)
             const qint64 signInMs = signIn.elapsed();
             print(QStringLiteral("idle sessions, %1 connections: %2 MiB, %3 threads, sign-in %4 ms")
                       .arg(sessions)
-                      .arg(processStatus(pid, "VmRSS") / 1024.0, 0, 'f', 1)
-                      .arg(processStatus(pid, "Threads"))
+                      .arg(server.processStatus("VmRSS") / 1024.0, 0, 'f', 1)
+                      .arg(server.processStatus("Threads"))
                       .arg(signInMs));
         }
     } catch (const RemoteError &error) {

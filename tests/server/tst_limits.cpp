@@ -33,19 +33,6 @@ bool servesNormalClient(const TestServer &server)
     }
 }
 
-// VmRSS (now) or VmHWM (the peak) of a process, in bytes.
-qint64 residentBytes(qint64 pid, const QByteArray &field = "VmRSS:")
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // Waits until the socket has handed everything to the system (a TLS socket
 // dropped earlier would never send it).
 void flushed(RawClient &client)
@@ -242,7 +229,7 @@ void TestLimits::largeRepliesAtOnce(TestServer &server)
     for (const QString &outcome : outcomes)
         QVERIFY2(outcome == u"200000" || outcome.contains(QStringLiteral("稍后重试")), qPrintable(outcome));
     QVERIFY(outcomes.contains(QStringLiteral("200000")));
-    const qint64 peak = residentBytes(server.process().processId(), "VmHWM:");
+    const qint64 peak = server.processStatus("VmHWM") * 1024;
     QVERIFY2(peak > 0 && peak < 768LL * 1024 * 1024, qPrintable(QString::number(peak)));
 }
 
@@ -265,7 +252,7 @@ void TestLimits::anonymousLargeValues(TestServer &server)
     // Signed in, no value is longer than a request either.
     auto client = server.connectToAccountSet();
     QVERIFY_THROWS_EXCEPTION(RemoteError, client->open(Account, QStringLiteral("select zeroblob(200000000)")));
-    QVERIFY(residentBytes(server.process().processId(), "VmHWM:") < 300LL * 1024 * 1024);
+    QVERIFY(server.processStatus("VmHWM") * 1024 < 300LL * 1024 * 1024);
 }
 
 void TestLimits::runawayStoppedByDisconnect(TestServer &server)
@@ -294,7 +281,7 @@ void TestLimits::unreadReplies(TestServer &server)
     RawClient client(server.port());
     client.hello();
     QVERIFY(client.signIn());
-    const qint64 before = residentBytes(server.process().processId());
+    const qint64 before = server.processStatus("VmRSS") * 1024;
     // 200 MB of replies asked for, none read.
     constexpr int Requests = 200;
     QByteArray batch;
@@ -304,7 +291,7 @@ void TestLimits::unreadReplies(TestServer &server)
     }
     client.sendBytes(batch);
     QVERIFY(server.waitForOutput(QStringLiteral("replies unread, requests wait")));
-    const qint64 after = residentBytes(server.process().processId());
+    const qint64 after = server.processStatus("VmRSS") * 1024;
     QVERIFY2(after - before < 64 * 1024 * 1024, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
     // Nothing is lost: every reply comes once the client reads.
     for (int id = 1; id <= Requests; ++id) {

@@ -35,14 +35,6 @@ QString errorOf(const std::function<void()> &request)
     return {};
 }
 
-QStringList keys(RemoteClient &client)
-{
-    QStringList names;
-    for (const QVariantList &row : client.open(Account, QStringLiteral("select tableName from DH order by tableName")).rows)
-        names << row.first().toString();
-    return names;
-}
-
 } // namespace
 
 class TestPostgresOutage : public QObject
@@ -133,7 +125,7 @@ void TestPostgresOutage::sessionsComeBack()
     writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('kept-%1', '1')").arg(mode));
     writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-    const QStringList stored = keys(*writer);
+    const QStringList stored = dhKeys(*writer);
     QVERIFY(stored.contains(QStringLiteral("kept-") + mode));
     QVERIFY(!stored.contains(QStringLiteral("lost-") + mode));
     QVERIFY(!stored.contains(QStringLiteral("after")));

@@ -272,11 +272,7 @@ void TestRemoteMethods::backupReturnsTheFileAndRestoreBringsItBack()
     client->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('after', '1')"));
     client->call(QStringLiteral("SetRecvert"), {QStringLiteral("DataBack/20261212tvk_jxc1.bak"), QStringLiteral("1")});
     // The restoring session holds the restored account set at once.
-    const ResultSet keys = client->open(Account, QStringLiteral("select tableName from DH order by tableName"));
-    QStringList names;
-    for (const QVariantList &row : keys.rows)
-        names << row.first().toString();
-    QCOMPARE(names, QStringList({"before", "second"}));
+    QCOMPARE(dhKeys(*client), QStringList({"before", "second"}));
     // An absolute path inside DataBack is the same file.
     client->call(QStringLiteral("SetRecvert"), {backupFile, QStringLiteral("1")});
 }

@@ -19,18 +19,6 @@ const QString LargeReply = QStringLiteral("with recursive c(x) as (select 1 unio
                                           "select x, '%1' as filler from c")
                                .arg(QString(1000, u'x'));
 
-qint64 processStatus(qint64 pid, const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // Connections the server has open on account set 1: each holds the journal
 // once (a closed one's database descriptor may stay while another holds a lock).
 int openAccountSetFiles(qint64 pid)
@@ -42,14 +30,6 @@ int openAccountSetFiles(qint64 pid)
             ++count;
     }
     return count;
-}
-
-QStringList keys(RemoteClient &client)
-{
-    QStringList names;
-    for (const QVariantList &row : client.open(Account, QStringLiteral("select tableName from DH order by tableName")).rows)
-        names << row.first().toString();
-    return names;
 }
 
 } // namespace
@@ -128,13 +108,13 @@ void TestSessionLoops::thousandsOfConnectionsFewThreads()
     }
     // Every one of them is served.
     for (auto &client : crowd)
-        QVERIFY(client->reply().contains(QStringLiteral("result")));
+        QVERIFY(client->reply(30000).contains(QStringLiteral("result")));
     // Among them a workstation still signs in and is served.
     auto late = server.connectToAccountSet();
     QVERIFY(!late->call(QStringLiteral("GetTime")).toString().isEmpty());
     // A connection costs no thread of its own.
-    QVERIFY2(processStatus(server.process().processId(), "Threads") < 64,
-             qPrintable(QString::number(processStatus(server.process().processId(), "Threads"))));
+    const qint64 threads = server.processStatus("Threads");
+    QVERIFY2(threads > 0 && threads < 64, qPrintable(QString::number(threads)));
 }
 
 void TestSessionLoops::quietSessionClosesItsDatabasesButNotATransaction()
@@ -148,13 +128,13 @@ void TestSessionLoops::quietSessionClosesItsDatabasesButNotATransaction()
     auto reader = server.connectToAccountSet();
     writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('quiet', '1')"));
-    QVERIFY(!keys(*reader).contains(QStringLiteral("quiet")));
+    QVERIFY(!dhKeys(*reader).contains(QStringLiteral("quiet")));
 
     // The reader's connection closes; the writer's, holding its transaction, stays.
     QTRY_COMPARE_WITH_TIMEOUT(openAccountSetFiles(pid), 1, 30000);
     writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
     // The reader's next statement opens its database again.
-    QVERIFY(keys(*reader).contains(QStringLiteral("quiet")));
+    QVERIFY(dhKeys(*reader).contains(QStringLiteral("quiet")));
 }
 
 void TestSessionLoops::transactionEndsWhileEveryWorkerWaitsForIt()
@@ -177,12 +157,12 @@ void TestSessionLoops::transactionEndsWhileEveryWorkerWaitsForIt()
     waiter.send(RawClient::call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")}));
     waiter.socket().waitForBytesWritten(5000);
     // Answered on the loop after the waiter's request was taken.
-    keys(*probe);
+    dhKeys(*probe);
     // The holder's commit gets a thread of its own instead of queueing
     // behind the waiter until its lock wait gives up.
     holder->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
     QVERIFY(waiter.reply(30000).value(QStringLiteral("ok")).toBool());
-    QVERIFY(keys(*probe).contains(QStringLiteral("held")));
+    QVERIFY(dhKeys(*probe).contains(QStringLiteral("held")));
 }
 
 QTEST_GUILESS_MAIN(TestSessionLoops)

@@ -13,14 +13,6 @@ namespace {
 
 const QString Account = QStringLiteral("DataSetProvider1");
 
-QStringList keys(RemoteClient &client)
-{
-    QStringList names;
-    for (const QVariantList &row : client.open(Account, QStringLiteral("select tableName from DH order by tableName")).rows)
-        names << row.first().toString();
-    return names;
-}
-
 void insertKey(RemoteClient &client, const QString &key)
 {
     client.exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('%1', '1')").arg(key));
@@ -89,7 +81,7 @@ void TestSessions::interleavedTransactionsBothLand()
     second.join();
 
     QCOMPARE(secondError, QString());
-    QCOMPARE(keys(*first), QStringList({"a1", "a2", "b1"}));
+    QCOMPARE(dhKeys(*first), QStringList({"a1", "a2", "b1"}));
 }
 
 void TestSessions::uncommittedRowsStayInvisible()
@@ -99,9 +91,9 @@ void TestSessions::uncommittedRowsStayInvisible()
     writer->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     insertKey(*writer, QStringLiteral("pending"));
     // Readers are not blocked by a writer and see only committed rows.
-    QCOMPARE(keys(*reader), QStringList());
+    QCOMPARE(dhKeys(*reader), QStringList());
     writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-    QCOMPARE(keys(*reader), QStringList({"pending"}));
+    QCOMPARE(dhKeys(*reader), QStringList({"pending"}));
 }
 
 void TestSessions::failedStatementLeavesTheTransactionGoing_data()
@@ -123,7 +115,7 @@ void TestSessions::failedStatementLeavesTheTransactionGoing()
     // after telling the user why one statement failed.
     insertKey(*writer, QStringLiteral("second"));
     writer->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-    QCOMPARE(keys(*m_server->connectToAccountSet()), QStringList({"first", "second"}));
+    QCOMPARE(dhKeys(*m_server->connectToAccountSet()), QStringList({"first", "second"}));
 }
 
 void TestSessions::vanishedClientLeavesNothingHalfWritten()
@@ -139,7 +131,7 @@ void TestSessions::vanishedClientLeavesNothingHalfWritten()
     other->call(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     insertKey(*other, QStringLiteral("whole"));
     other->call(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-    QCOMPARE(keys(*other), QStringList({"whole"}));
+    QCOMPARE(dhKeys(*other), QStringList({"whole"}));
     QCOMPARE(other->open(Account, QStringLiteral("select BZ from YH")).rows.first().first().toString() == u"half written",
              false);
 }
@@ -183,7 +175,7 @@ void TestSessions::killedServerKeepsEveryCommittedRow()
         QCOMPARE(storage::integrityCheck(m_server->dataFile(QStringLiteral("tvk_jxc1.mdb"))), QStringLiteral("ok"));
     QVERIFY(m_server->start());
     auto client = m_server->connectToAccountSet();
-    const QStringList stored = keys(*client);
+    const QStringList stored = dhKeys(*client);
     for (const QStringList &keysOfWriter : acknowledged) {
         for (const QString &key : keysOfWriter)
             QVERIFY2(stored.contains(key), qPrintable(key));
@@ -237,9 +229,9 @@ void TestSessions::transactionRolledBackByTheEngineIsNotContinued()
     QCOMPARE(failure([&] { client->open(Account, QStringLiteral("select count(*) from DH")); }), lost);
     client->call(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
 
-    QCOMPARE(keys(*client), QStringList());
+    QCOMPARE(dhKeys(*client), QStringList());
     insertKey(*client, QStringLiteral("after"));
-    QCOMPARE(keys(*client), QStringList({"after"}));
+    QCOMPARE(dhKeys(*client), QStringList({"after"}));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)

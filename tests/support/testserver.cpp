@@ -53,6 +53,28 @@ QString remoteError(const std::function<void()> &action)
     return {};
 }
 
+QStringList dhKeys(RemoteClient &client)
+{
+    QStringList names;
+    const QString sql = QStringLiteral("select tableName from DH order by tableName");
+    for (const QVariantList &row : client.open(QStringLiteral("DataSetProvider1"), sql).rows)
+        names << row.first().toString();
+    return names;
+}
+
+qint64 TestServer::processStatus(const QByteArray &field) const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = field + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 bool TestServer::runAsOwner(int number, const QString &sql) const
 {
     if (m_databaseUrl.isEmpty()) {

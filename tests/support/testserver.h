@@ -12,6 +12,9 @@
 // The message a request failed with ("(empty message)" when it had none),
 // empty when it succeeded.
 QString remoteError(const std::function<void()> &action);
+// The keys of table DH in the client's account set, in order (tests write
+// their marker rows there).
+QStringList dhKeys(RemoteClient &client);
 
 // A real assetserver on a free loopback port with a temporary root folder.
 class TestServer
@@ -66,6 +69,9 @@ public:
     // The fingerprint of the certificate the server presents, from its log.
     QString certificateFingerprint() const;
     QProcess &process() { return m_process; }
+    // A figure of the server process's /proc status ("VmRSS" and "VmHWM"
+    // in KiB, "Threads"); -1 when it cannot be read.
+    qint64 processStatus(const QByteArray &field) const;
 
     // A connected client, greeted; logged in to nothing yet.
     std::unique_ptr<RemoteClient> connect(int timeoutMs = 20000) const;
