@@ -42,6 +42,7 @@ private slots:
     void slowStatementLeavesTheLoopFree_data();
     void slowStatementLeavesTheLoopFree();
     void clientVanishingMidReply();
+    void replyFlowsWhileTheNextRequestRuns();
     void thousandsOfConnectionsFewThreads();
     void quietSessionClosesItsDatabasesButNotATransaction();
     void transactionEndsWhileEveryWorkerWaitsForIt();
@@ -92,6 +93,23 @@ void TestSessionLoops::clientVanishingMidReply()
     auto other = server.connectToAccountSet();
     QVERIFY(!other->call(QStringLiteral("GetTime")).toString().isEmpty());
     QCOMPARE(server.process().state(), QProcess::Running);
+}
+
+void TestSessionLoops::replyFlowsWhileTheNextRequestRuns()
+{
+    TestServer server;
+    QVERIFY(server.start());
+    RawClient client(server.port());
+    client.hello();
+    QVERIFY(client.signIn());
+    // Far more than the socket takes at once, then a statement that never ends.
+    client.send(RawClient::open(Log, LargeReply, 1));
+    client.send(RawClient::open(Log, Runaway, 2));
+    const QCborMap large = client.reply(60000);
+    QVERIFY2(large.value(QStringLiteral("ok")).toBool(), qPrintable(large.toJsonObject().value(QStringLiteral("error")).toString()));
+    QCOMPARE(large.value(QStringLiteral("id")).toInteger(), 1);
+    client.abort();
+    QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
 }
 
 void TestSessionLoops::thousandsOfConnectionsFewThreads()

@@ -171,7 +171,8 @@ void SessionConnection::handOverAllReplies()
 
 void SessionConnection::replyTaken()
 {
-    if (m_ended || !m_handler || m_busy)
+    // Earlier replies go on while the next request runs.
+    if (m_ended || !m_handler)
         return;
     sendPending();
     readRequests();
