@@ -27,10 +27,12 @@
 #include "remoteserver.h"
 #include "servercontext.h"
 #include "servercertificate.h"
+#include "sessionloops.h"
 #include "serverlog.h"
 #include "serveroptions.h"
 #include "shutdowncontroller.h"
 #include "signalwatcher.h"
+#include "statementpool.h"
 #include "sitehealth.h"
 #include "systemdnotifier.h"
 
@@ -210,7 +212,11 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
         serverError(QStringLiteral("cannot listen on notification port %1: %2").arg(options.notifyPort).arg(channel.errorString()));
         return 1;
     }
-    RemoteServer server(context);
+    // The workstations' sessions and the phone page share the loops and the
+    // pool; the pool ends first, since a job's last reply goes back to its loop.
+    SessionLoops loops(context.limits.sessionLoops);
+    StatementPool pool(context.limits.statementThreads);
+    RemoteServer server(context, loops, pool);
     if (!server.listen(options.listen, options.port)) {
         serverError(QStringLiteral("cannot listen on port %1: %2").arg(options.port).arg(server.errorString()));
         return 1;
@@ -223,7 +229,7 @@ int runServer(QCoreApplication &app, ServerFrontEnd *frontEnd, const ServiceStar
     std::unique_ptr<QObject> service;
     if (startService) {
         error.clear();
-        service = startService(context, options, &error);
+        service = startService(context, options, loops, pool, &error);
         if (!service && !error.isEmpty()) {
             serverError(error);
             return 1;

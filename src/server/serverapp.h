@@ -7,7 +7,9 @@
 
 class QCoreApplication;
 class QObject;
+class SessionLoops;
 class ShutdownController;
+class StatementPool;
 struct ServerContext;
 struct ServerOptions;
 
@@ -26,10 +28,11 @@ public:
 };
 
 // What is served beside the workstations' port (the phone page), started
-// once the server listens: null when the options do not ask for it; null
-// with *error set stops the start. runServer destroys it before the
-// sessions stop.
-using ServiceStarter = std::function<std::unique_ptr<QObject>(ServerContext &, const ServerOptions &, QString *error)>;
+// once the server listens, on the same session loops and statement pool:
+// null when the options do not ask for it; null with *error set stops the
+// start. runServer destroys it before the sessions stop.
+using ServiceStarter = std::function<std::unique_ptr<QObject>(ServerContext &, const ServerOptions &, SessionLoops &,
+                                                              StatementPool &, QString *error)>;
 
 // Parses the command line, makes sure the server runs once on its root
 // folder, prepares the data folder, listens and serves until an orderly

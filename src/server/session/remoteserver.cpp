@@ -19,9 +19,8 @@ constexpr int MaxRefusing = 64;
 constexpr int RefusalTimeoutMs = 5000;
 }
 
-RemoteServer::RemoteServer(ServerContext &context, QObject *parent)
-    : QTcpServer(parent), m_context(context), m_loops(context.limits.sessionLoops),
-      m_pool(context.limits.statementThreads)
+RemoteServer::RemoteServer(ServerContext &context, SessionLoops &loops, StatementPool &pool, QObject *parent)
+    : QTcpServer(parent), m_context(context), m_loops(loops), m_pool(pool)
 {
     // Out of descriptors the server stops accepting; it tries again shortly
     // instead of never.

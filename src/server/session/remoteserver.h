@@ -11,12 +11,13 @@ struct ServerContext;
 
 // Accepts client connections and deals them out to the session loops, up to
 // the connection limit; the one over it gets an error reply and is closed.
+// The loops and the statement pool are the server's, shared with the phone page.
 class RemoteServer : public QTcpServer
 {
     Q_OBJECT
 
 public:
-    explicit RemoteServer(ServerContext &context, QObject *parent = nullptr);
+    RemoteServer(ServerContext &context, SessionLoops &loops, StatementPool &pool, QObject *parent = nullptr);
     ~RemoteServer() override;
 
     // Ends every session (rolling back open transactions, stopping running
@@ -34,9 +35,8 @@ private:
     void tellRefusal(qintptr socketDescriptor, TransportDetector::Transport transport);
 
     ServerContext &m_context;
-    SessionLoops m_loops;
-    // Ends before the loops: a job's last reply goes back to its loop.
-    StatementPool m_pool;
+    SessionLoops &m_loops;
+    StatementPool &m_pool;
     QAtomicInt m_sessions;
     quint64 m_nextId = 0;
     int m_refusing = 0;

@@ -1,66 +1,67 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QTimer>
+#include <QAtomicInt>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <memory>
-#include <thread>
 
+#include "httplimits.h"
 #include "websessions.h"
 
-namespace httplib {
-class SSLServer;
-struct Request;
-struct Response;
-} // namespace httplib
-
+class QTimer;
+class SessionLoops;
+class StatementPool;
+class WebRoutes;
 struct ServerContext;
 struct ServerOptions;
 
 // The phone's stock-take: the page and its JSON API over HTTPS with the
-// server's certificate, beside the workstations' port. Every statement it
-// runs is fixed on the server; requests run on the library's own threads.
-class WebServer : public QObject
+// server's certificate, beside the workstations' port. Its connections
+// live on the workstations' session loops and what may block runs on
+// their statement pool: a kept-alive or slow phone costs a socket, never
+// a thread.
+class WebServer : public QTcpServer
 {
     Q_OBJECT
 
 public:
     struct Settings
     {
-        QString address; // to listen on; "0.0.0.0" for all
-        int port = 0;    // 0 picks a free one
-        QString certificateFile;
-        QString keyFile;
+        QHostAddress address; // to listen on
+        int port = 0;         // 0 picks a free one
         WebSessions::Limits sessions;
+        HttpLimits http;
     };
 
     // The page as the command line asks for it (--web-port), listening;
     // null when not asked for, or with why in *error when it cannot listen.
-    static std::unique_ptr<QObject> startFor(ServerContext &context, const ServerOptions &options, QString *error);
+    static std::unique_ptr<QObject> startFor(ServerContext &context, const ServerOptions &options, SessionLoops &loops,
+                                             StatementPool &pool, QString *error);
 
-    explicit WebServer(ServerContext &context, const Settings &settings);
+    WebServer(ServerContext &context, const Settings &settings, SessionLoops &loops, StatementPool &pool);
+    // Ends the connections (one being answered finishes first) and waits for them.
     ~WebServer() override;
 
     // Starts listening; false with why in *error.
     bool start(QString *error);
-    int port() const { return m_port; }
+
+signals:
+    void stopRequested();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void route();
-    void serveFile(const char *path, const char *resource, const char *type);
-    // Runs `work` in the caller's session, or answers that it must sign in.
-    void withSession(const httplib::Request &request, httplib::Response &response,
-                     const std::function<void(WebSession &)> &work);
-    void signIn(const httplib::Request &request, httplib::Response &response);
-    void scan(WebSession &session, const QString &key, const httplib::Request &request, httplib::Response &response);
-    void logScan(WebSession &session, const QString &key, const QString &code, const QString &result);
+    void stopConnections();
 
+    ServerContext &m_context;
     const Settings m_settings;
-    WebSessions m_sessions;
-    std::unique_ptr<httplib::SSLServer> m_server;
-    std::thread m_thread;
+    SessionLoops &m_loops;
+    StatementPool &m_pool;
+    // Shared with the requests on the pool, which may outlive a connection.
+    std::shared_ptr<WebRoutes> m_routes;
+    QAtomicInt m_connections;
     // Ends idle phones' sessions even when no phone calls again.
     QTimer *m_sweep = nullptr;
-    int m_port = 0;
 };
