@@ -41,6 +41,7 @@ class TestSessionLoops : public QObject
 private slots:
     void slowStatementLeavesTheLoopFree_data();
     void slowStatementLeavesTheLoopFree();
+    void selectsBeyondTheDatabaseSessionsAreAnswered();
     void clientVanishingMidReply();
     void replyFlowsWhileTheNextRequestRuns();
     void thousandsOfConnectionsFewThreads();
@@ -73,6 +74,38 @@ void TestSessionLoops::slowStatementLeavesTheLoopFree()
     QCOMPARE(other->open(Account, QStringLiteral("select count(*) from YH")).rows.value(0).value(0).toInt(), 1);
     QVERIFY(slow.isConnected());
 
+    slow.abort();
+    QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
+}
+
+void TestSessionLoops::selectsBeyondTheDatabaseSessionsAreAnswered()
+{
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--database-sessions"), QStringLiteral("1"), QStringLiteral("--session-loops"),
+                          QStringLiteral("1")}));
+    if (server.databaseUrl().isEmpty())
+        QSKIP("only PostgreSQL's sessions are shared");
+    RawClient slow(server.port());
+    slow.hello();
+    QVERIFY(slow.signIn());
+    slow.send(RawClient::open(Log, QStringLiteral("select (%1)").arg(Runaway)));
+    slow.socket().waitForBytesWritten(5000);
+
+    // They wait on the loop for the session the runaway holds, then for
+    // one more that a thread opens; the loop serves all meanwhile.
+    std::vector<std::unique_ptr<RawClient>> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.push_back(std::make_unique<RawClient>(server.port()));
+        readers.back()->hello();
+        QVERIFY(readers.back()->signIn());
+        readers.back()->send(RawClient::open(Account, QStringLiteral("select count(*) from YH")));
+    }
+    for (auto &reader : readers) {
+        const QCborMap answer = reader->reply(30000);
+        QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), qPrintable(answer.toJsonObject().value("error").toString()));
+        QCOMPARE(answer.value(QStringLiteral("rows")).toArray().size(), 1);
+    }
+    QVERIFY(slow.isConnected());
     slow.abort();
     QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
 }
@@ -162,7 +195,7 @@ void TestSessionLoops::transactionEndsWhileEveryWorkerWaitsForIt()
     QVERIFY(server.start({QStringLiteral("--statement-threads"), QStringLiteral("1"), QStringLiteral("--session-loops"),
                           QStringLiteral("1")}));
     if (!server.databaseUrl().isEmpty())
-        QSKIP("the probe below is a select on the loop, which PostgreSQL's are not");
+        QSKIP("the probe below may need a new PostgreSQL session, which a statement thread opens");
     auto holder = server.connectToAccountSet();
     auto probe = server.connectToAccountSet();
     RawClient waiter(server.port());

@@ -186,11 +186,11 @@ QByteArray RequestHandler::handle(const QByteArray &payload, bool *close)
     }
 }
 
-bool RequestHandler::isLocalSelect(const QByteArray &payload) const
+bool RequestHandler::isSelect(const QByteArray &payload) const
 {
     // Not decoded twice: a large request (a file's chunk) is no select.
     constexpr qsizetype LargestLooked = 64 * 1024;
-    if (!m_fwq || m_context.store->overNetwork() || payload.size() > LargestLooked)
+    if (!m_fwq || payload.size() > LargestLooked)
         return false;
     const QCborMap request = QCborValue::fromCbor(payload).toMap();
     return request.value(key(wire::key::Op)).toString() == key(wire::op::Open)

@@ -32,10 +32,10 @@ public:
     // The framed reply to one request payload. *close is set when the
     // connection must end after the reply (a refused greeting).
     QByteArray handle(const QByteArray &payload, bool *close);
-    // A select on local database files: worth trying on the session's loop
-    // (which stops it and hands it to the pool if it runs long) rather than
+    // A select of a greeted session: worth trying on the session's loop
+    // (which hands it to the pool when it cannot go on there) rather than
     // paying two thread hand-overs for a query of microseconds.
-    bool isLocalSelect(const QByteArray &payload) const;
+    bool isSelect(const QByteArray &payload) const;
     // The framed reply to a request that broke the framing rules.
     static QByteArray frameError(const QString &message);
     // Bytes of this connection's replies not sent yet: they keep their part

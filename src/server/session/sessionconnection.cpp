@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include "lockwaits.h"
+#include "loopfiber.h"
 #include "requesthandler.h"
 #include "servercontext.h"
 #include "serverlog.h"
@@ -259,8 +260,14 @@ bool SessionConnection::handleFrames()
     }
     case FrameReader::Status::Frame:
         m_frameTimer->stop();
-        if (m_handler->isLocalSelect(payload) && runOnLoop(payload))
-            return true;
+        if (m_handler->isSelect(payload)) {
+            if (m_context.store->overNetwork()) {
+                runInFiber(std::move(payload));
+                return true;
+            }
+            if (runOnLoop(payload))
+                return true;
+        }
         m_busy = true;
         m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
                    m_handler->holdsTransaction());
@@ -297,6 +304,23 @@ bool SessionConnection::runOnLoop(const QByteArray &payload)
         this, [this, reply = std::move(reply), close]() mutable { requestDone(std::move(reply), close, false); },
         Qt::QueuedConnection);
     return true;
+}
+
+void SessionConnection::runInFiber(QByteArray payload)
+{
+    m_busy = true;
+    auto answer = std::make_shared<std::pair<QByteArray, bool>>();
+    auto *fiber = new LoopFiber([this, payload, answer] { answer->first = m_handler->handle(payload, &answer->second); }, this);
+    connect(fiber, &LoopFiber::ended, this, [this, fiber, payload, answer]() mutable {
+        fiber->deleteLater();
+        if (!fiber->left()) {
+            requestDone(std::move(answer->first), answer->second, false);
+            return;
+        }
+        m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
+                   m_handler->holdsTransaction());
+    });
+    fiber->start();
 }
 
 void SessionConnection::requestDone(QByteArray reply, bool close, bool justGreeted)

@@ -53,6 +53,9 @@ private:
     // A local select runs here first; false when it ran long and stopped
     // (it goes to the pool, from the start).
     bool runOnLoop(const QByteArray &payload);
+    // A select on a database server runs on the loop too, waiting for its
+    // answer on a fiber (or, when it cannot, on the pool).
+    void runInFiber(QByteArray payload);
     void requestDone(QByteArray reply, bool close, bool justGreeted);
     void writeReply(QByteArray reply);
     // Hands waiting replies to the socket as far as it has room.

@@ -28,6 +28,9 @@ namespace {
 constexpr int PollMs = 100;
 // A write running longer than this counts as waiting for a lock.
 constexpr qint64 LockSuspectMs = 200;
+// How long a statement on a loop waits for a pooled session before a
+// thread takes it over (and opens one more if none comes).
+constexpr qint64 LoopSessionWaitMs = 500;
 // How long a statement's answer is looked for before sleeping on it.
 constexpr qint64 SpinNs = 30000;
 
@@ -228,7 +231,10 @@ void PostgresConnection::acquire(HoldFor purpose)
         ++m_holds;
         return;
     }
-    m_backend = m_pool->take(purpose == HoldFor::Transaction);
+    // On a loop only an idle session will do: waiting for one given back
+    // or opening one blocks a thread.
+    const bool onLoop = m_waiter && purpose == HoldFor::Statement;
+    m_backend = onLoop ? takeOnLoop() : m_pool->take(purpose == HoldFor::Transaction);
     m_conn = m_backend->conn;
     m_heldForTransaction = purpose == HoldFor::Transaction;
     ++m_holds;
@@ -238,6 +244,28 @@ void PostgresConnection::acquire(HoldFor purpose)
     } catch (...) {
         release();
         throw;
+    }
+}
+
+std::unique_ptr<PostgresBackend> PostgresConnection::takeOnLoop()
+{
+    // At the limit the statement waits as a thread would, for a moment;
+    // below it, a session is opened by a thread.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const StatementWaiter::Wake wake = m_waiter->waker();
+        bool full = false;
+        if (std::unique_ptr<PostgresBackend> backend = m_pool->takeIdle(wake, &full))
+            return backend;
+        if (!full || waited.elapsed() > LoopSessionWaitMs)
+            throw DatabaseError(m_waiter->leave());
+        m_waiter->pause(PollMs);
+        m_pool->forget(wake);
+        if (m_policy.stopReason) {
+            if (const QString reason = m_policy.stopReason(); !reason.isEmpty())
+                throw DatabaseError(reason);
+        }
     }
 }
 
@@ -336,6 +364,9 @@ void PostgresConnection::noteLoss()
 void PostgresConnection::recover()
 {
     if (isLost()) {
+        // Opening a session again blocks: that is a thread's work.
+        if (m_waiter)
+            throw DatabaseError(m_waiter->leave());
         noteLoss();
         connectSession();
     }
@@ -365,7 +396,7 @@ void PostgresConnection::runTrusted(const QByteArray &sql)
 {
     if (!m_conn)
         throw DatabaseError(QStringLiteral("数据库连接已断开"));
-    PGresult *result = PQexec(m_conn, sql.constData());
+    PGresult *result = exec(sql);
     const ResultGuard guard{result};
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
@@ -431,12 +462,46 @@ void PostgresConnection::failWith(QString why)
     throw DatabaseError(why);
 }
 
+PGresult *PostgresConnection::exec(const QByteArray &sql)
+{
+    if (!m_waiter)
+        return PQexec(m_conn, sql.constData());
+    if (!PQsendQuery(m_conn, sql.constData()))
+        return nullptr;
+    return lastResult();
+}
+
+PGresult *PostgresConnection::lastResult()
+{
+    PGresult *kept = nullptr;
+    for (;;) {
+        while (m_waiter && PQisBusy(m_conn)) {
+            m_waiter->waitReadable(PQsocket(m_conn), PollMs);
+            if (!PQconsumeInput(m_conn))
+                break;
+        }
+        PGresult *next = PQgetResult(m_conn);
+        if (!next)
+            return kept;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+}
+
 bool PostgresConnection::waitForResult(bool first)
 {
     while (PQisBusy(m_conn)) {
-        pollfd socket{PQsocket(m_conn), POLLIN, 0};
-        if (!first || !answeredSoon())
-            poll(&socket, 1, PollMs);
+        if (m_waiter) {
+            m_waiter->waitReadable(PQsocket(m_conn), PollMs);
+        } else {
+            pollfd socket{PQsocket(m_conn), POLLIN, 0};
+            if (!first || !answeredSoon())
+                poll(&socket, 1, PollMs);
+        }
         first = false;
         if (!PQconsumeInput(m_conn))
             return false;
@@ -515,6 +580,8 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
     // The policy may read the user's rights on another connection: that
     // one must not wait for a session while this one holds one.
     checkAgainstPolicy(checked.found);
+    m_waiter = StatementWaiter::current();
+    const auto blocking = qScopeGuard([this] { m_waiter = nullptr; });
     const Hold hold(*this);
     recover();
     refuseWhileLost();
@@ -613,8 +680,13 @@ QByteArray PostgresConnection::preparedName(const PostgresLiterals &statement, b
         prepared.erase(oldest);
     }
     QByteArray name = "asset_p" + QByteArray::number(++m_backend->preparedCount);
-    PGresult *result = PQprepare(m_conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
-                                 statement.types.data());
+    PGresult *result = nullptr;
+    if (!m_waiter)
+        result = PQprepare(m_conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
+                           statement.types.data());
+    else if (PQsendPrepare(m_conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
+                           statement.types.data()))
+        result = lastResult();
     const ResultGuard guard{result};
     if (PQresultStatus(result) != PGRES_COMMAND_OK) {
         if (PQstatus(m_conn) != CONNECTION_OK)

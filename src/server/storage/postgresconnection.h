@@ -13,6 +13,7 @@
 #include "postgresguard.h"
 #include "postgresliterals.h"
 #include "postgrespool.h"
+#include "statementwaiter.h"
 
 struct pg_conn;
 struct pg_result;
@@ -92,6 +93,9 @@ private:
     enum class HoldFor { Statement, Transaction, IfHeld };
     void acquire(HoldFor purpose);
     void release();
+    // A pooled session for a statement on an event loop, waiting there;
+    // throws to hand the statement to a thread when it cannot.
+    std::unique_ptr<PostgresBackend> takeOnLoop();
     // The role and search path the session's statements run with.
     QByteArray settings() const;
     // The role and search path alone (what a prepared statement depends on).
@@ -119,6 +123,11 @@ private:
     bool waitForResult(bool first = false);
     // Whether the answer arrives within a moment.
     bool answeredSoon() const;
+    // What PQexec returns for the statements just sent (the first error,
+    // else the last result); waits through m_waiter when there is one.
+    pg_result *lastResult();
+    // The server's own statement text, as PQexec would run it.
+    pg_result *exec(const QByteArray &sql);
     void loadDomainColumns();
     void applyRole();
     [[noreturn]] void failWith(QString why);
@@ -149,6 +158,8 @@ private:
     QByteArray m_searchPath;
     StatementPolicy m_policy;
     bool m_hasPolicy = false;
+    // While a client statement runs on an event loop: where it waits.
+    StatementWaiter *m_waiter = nullptr;
     QElapsedTimer m_running;
     QString m_stopReason;
     bool m_cancelled = false;

@@ -68,6 +68,26 @@ std::unique_ptr<PostgresBackend> PostgresPool::take(bool forTransaction)
     }
 }
 
+std::unique_ptr<PostgresBackend> PostgresPool::takeIdle(const StatementWaiter::Wake &wake, bool *full)
+{
+    const QMutexLocker lock(&m_mutex);
+    *full = m_idle.empty() && m_statements >= m_limit;
+    if (*full)
+        m_waking.push_back(wake);
+    if (m_idle.empty() || m_statements >= m_limit)
+        return nullptr;
+    ++m_statements;
+    std::unique_ptr<PostgresBackend> backend = std::move(m_idle.back());
+    m_idle.pop_back();
+    return backend;
+}
+
+void PostgresPool::forget(const StatementWaiter::Wake &wake)
+{
+    const QMutexLocker lock(&m_mutex);
+    std::erase(m_waking, wake);
+}
+
 void PostgresPool::setSessionSetup(QByteArray sql)
 {
     const QMutexLocker lock(&m_mutex);
@@ -105,6 +125,7 @@ void PostgresPool::applySetup(PostgresBackend &backend)
 void PostgresPool::give(std::unique_ptr<PostgresBackend> backend, bool forTransaction)
 {
     std::unique_ptr<PostgresBackend> closing;
+    StatementWaiter::Wake waking;
     {
         const QMutexLocker lock(&m_mutex);
         if (!forTransaction)
@@ -113,8 +134,14 @@ void PostgresPool::give(std::unique_ptr<PostgresBackend> backend, bool forTransa
             m_idle.push_back(std::move(backend));
         else
             closing = std::move(backend);
+        if (!m_waking.empty()) {
+            waking = std::move(m_waking.front());
+            m_waking.pop_front();
+        }
     }
     m_given.wakeOne();
+    if (waking)
+        (*waking)();
 }
 
 } // namespace storage

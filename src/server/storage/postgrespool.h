@@ -5,8 +5,11 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include <deque>
 #include <memory>
 #include <vector>
+
+#include "statementwaiter.h"
 
 struct pg_conn;
 
@@ -50,6 +53,11 @@ public:
     // An idle session, a new one, or the first given back. Throws
     // DatabaseError when a new one cannot be opened.
     std::unique_ptr<PostgresBackend> take(bool forTransaction);
+    // An idle session for a statement, or null: never waits, never opens
+    // one. At the limit (*full) `wake` is called, once, when one is given
+    // back, unless forgotten first.
+    std::unique_ptr<PostgresBackend> takeIdle(const StatementWaiter::Wake &wake, bool *full);
+    void forget(const StatementWaiter::Wake &wake);
     // Back from a holder; null when the holder dropped a broken one.
     void give(std::unique_ptr<PostgresBackend> backend, bool forTransaction);
     // A new session to the server (encoding set), or throws.
@@ -67,6 +75,8 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_given;
     std::vector<std::unique_ptr<PostgresBackend>> m_idle;
+    // Statements on event loops waiting for a session, first come first told.
+    std::deque<StatementWaiter::Wake> m_waking;
     int m_statements = 0;
     QByteArray m_setup;
     QString m_setupRefusal;
