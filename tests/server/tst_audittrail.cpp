@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "remoteerror.h"
+#include "sqltext.h"
 #include "sqlitestore.h"
 #include "testserver.h"
 
@@ -56,6 +57,8 @@ private slots:
     void init();
     void cleanup();
     void eachCommittedChangeIsRecordedAsTheServerKnowsIt();
+    void anyValueReadsBackFromItsRecord_data();
+    void anyValueReadsBackFromItsRecord();
     void changesThatDidNotCommitLeaveNoRecord();
     void clientStatementsCannotReachTheTrail_data();
     void clientStatementsCannotReachTheTrail();
@@ -117,6 +120,29 @@ void TestAuditTrail::eachCommittedChangeIsRecordedAsTheServerKnowsIt()
     QCOMPARE(changeOf(changesOf(records.at(2)), QStringLiteral("N_BUMEN")).toString(), QStringLiteral("行政部"));
     // The change of one commit is told with the other rows it wrote.
     QVERIFY(records.at(1).value(QStringLiteral("hash")).toString().size() == 64);
+}
+
+void TestAuditTrail::anyValueReadsBackFromItsRecord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("a\"b\\c/d") << 0.1;
+    QTest::newRow("control characters") << QStringLiteral("tab\tline\ncr\r") + QChar(1) + QChar(0x1f) << -1234.5678;
+    QTest::newRow("Chinese and beyond") << QStringLiteral("资产\u00e9\U0001F600") << 1e15;
+    QTest::newRow("whole numbers") << QStringLiteral("x") << 50000.0;
+}
+
+void TestAuditTrail::anyValueReadsBackFromItsRecord()
+{
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    m_admin->exec(Account, QStringLiteral("insert into T_ENTERPRISE (N_ID, N_BUMEN, F_PRICE) values ('V1', %1, %2)")
+                               .arg(sqlQuoted(text), QString::number(number, 'g', 17)));
+    const QList<QJsonObject> records = trail(*m_admin, filter(QStringLiteral("T_ENTERPRISE"), QStringLiteral("V1")));
+    QCOMPARE(records.size(), 1);
+    const QJsonObject changes = changesOf(records.first());
+    QCOMPARE(changeOf(changes, QStringLiteral("N_BUMEN")).toString(), text);
+    QCOMPARE(changeOf(changes, QStringLiteral("F_PRICE")).toDouble(), number);
 }
 
 void TestAuditTrail::changesThatDidNotCommitLeaveNoRecord()

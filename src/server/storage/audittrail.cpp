@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <utility>
+
 namespace storage::audit {
 
 QString chainStart()
@@ -11,12 +13,19 @@ QString chainStart()
 
 QString hashOf(const AuditRecord &record)
 {
-    // Fields apart by a separator no text of theirs holds.
-    const QChar unit(0x1f);
-    const QString content = record.previous + unit + QString::number(record.batch) + unit + record.at + unit + record.user
-                            + unit + record.computer + unit + record.address + unit + record.table + unit + record.key
-                            + unit + record.kind + unit + record.changes;
-    return QString::fromLatin1(QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Sha256).toHex());
+    // Fields apart by a separator no text of theirs holds; fed one by one
+    // rather than joined first (a month's run hashes a hundred thousand).
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QString fields[] = {record.previous, QString::number(record.batch), record.at,    record.user,
+                              record.computer, record.address, record.table, record.key,
+                              record.kind,     record.changes};
+    bool first = true;
+    for (const QString &field : fields) {
+        if (!std::exchange(first, false))
+            hash.addData(QByteArrayView("\x1f", 1));
+        hash.addData(field.toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 AuditCheck check(const QList<AuditRecord> &records)

@@ -1,9 +1,6 @@
 #include "sqliteaudit.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
@@ -12,6 +9,7 @@
 
 #include "database.h"
 #include "datetext.h"
+#include "jsonobjecttext.h"
 #include "sqlitefile.h"
 
 namespace storage {
@@ -69,11 +67,6 @@ constexpr size_t LargeFlush = 10000;
 bool isPassword(const QString &table, const QString &column)
 {
     return table.compare(u"YH", Qt::CaseInsensitive) == 0 && column.compare(u"YHMM", Qt::CaseInsensitive) == 0;
-}
-
-QString json(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -158,17 +151,20 @@ bool SqliteAudit::describe(const Change &change, AuditRecord *record)
     QStringList key;
     for (int position : columns.key)
         key.append(row.value(position).toVariant().toString());
-    QJsonObject changes;
+    JsonObjectText changes;
+    const QJsonValue concealed(QStringLiteral("***"));
     for (qsizetype i = 0; i < row.size() && i < columns.names.size(); ++i) {
         const QString &name = columns.names.at(i);
         const bool hidden = isPassword(change.table, name);
         if (change.op == SQLITE_UPDATE) {
             if (change.before.value(i) == change.after.value(i))
                 continue;
-            changes.insert(name, hidden ? QJsonArray{QStringLiteral("***"), QStringLiteral("***")}
-                                        : QJsonArray{change.before.value(i), change.after.value(i)});
+            if (hidden)
+                changes.addPair(name, concealed, concealed);
+            else
+                changes.addPair(name, change.before.value(i), change.after.value(i));
         } else if (!row.at(i).isNull()) {
-            changes.insert(name, hidden ? QJsonValue(QStringLiteral("***")) : row.at(i));
+            changes.add(name, hidden ? concealed : row.at(i));
         }
     }
     if (change.op == SQLITE_UPDATE && changes.isEmpty())
@@ -178,7 +174,7 @@ bool SqliteAudit::describe(const Change &change, AuditRecord *record)
     record->kind = change.op == SQLITE_INSERT ? QStringLiteral("insert")
                    : change.op == SQLITE_DELETE ? QStringLiteral("delete")
                                                 : QStringLiteral("update");
-    record->changes = json(changes);
+    record->changes = changes.text();
     return true;
 }
 
