@@ -1,7 +1,11 @@
 #include "audittrail.h"
 
-#include <QCryptographicHash>
+#include <QByteArray>
 
+#include <openssl/evp.h>
+
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace storage::audit {
@@ -14,18 +18,25 @@ QString chainStart()
 QString hashOf(const AuditRecord &record)
 {
     // Fields apart by a separator no text of theirs holds; fed one by one
-    // rather than joined first (a month's run hashes a hundred thousand).
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // rather than joined first, to OpenSSL's SHA-256 rather than Qt's (a
+    // month's run hashes a hundred thousand records).
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || !EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr))
+        throw std::bad_alloc();
     const QString fields[] = {record.previous, QString::number(record.batch), record.at,    record.user,
                               record.computer, record.address, record.table, record.key,
                               record.kind,     record.changes};
     bool first = true;
     for (const QString &field : fields) {
         if (!std::exchange(first, false))
-            hash.addData(QByteArrayView("\x1f", 1));
-        hash.addData(field.toUtf8());
+            EVP_DigestUpdate(context.get(), "\x1f", 1);
+        const QByteArray utf8 = field.toUtf8();
+        EVP_DigestUpdate(context.get(), utf8.constData(), size_t(utf8.size()));
     }
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 AuditCheck check(const QList<AuditRecord> &records)
