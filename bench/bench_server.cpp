@@ -114,7 +114,11 @@ int main(int argc, char *argv[])
     // --connections 8 runs one point load only (for profiling it), and
     // nothing else.
     const int connectionsAt = arguments.indexOf(QStringLiteral("--connections"));
-    const QList<int> loads = connectionsAt > 0 ? QList<int>{arguments.value(connectionsAt + 1).toInt()} : QList<int>{1, 8, 32};
+    // --writes runs the trail's point writes only.
+    const bool writesOnly = arguments.contains(QStringLiteral("--writes"));
+    const QList<int> loads = connectionsAt > 0 ? QList<int>{arguments.value(connectionsAt + 1).toInt()}
+                             : writesOnly      ? QList<int>{}
+                                               : QList<int>{1, 8, 32};
     for (const int connections : loads) {
         // A few client threads, as pgbench -j 2 on two cores.
         const PointLoad load{port, connections, qMin(connections, 2), PointKeys, seconds};
@@ -148,6 +152,8 @@ int main(int argc, char *argv[])
     print(QStringLiteral("audit trail, point writes, 8 connections: %1 per s with, %2 per s without")
               .arg(with, 0, 'f', 0)
               .arg(without, 0, 'f', 0));
+    if (writesOnly)
+        return 0;
 
     insertAssetRows(*client, AssetRows);
     const QString all = QStringLiteral("select * from T_ENTERPRISE");
