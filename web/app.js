@@ -16,6 +16,7 @@
   const SameLabelMs = 3000; // a label seen again this soon is the one still in view
 
   let current = null;   // key of the stock-take being counted
+  let opening = null;   // key of the stock-take asked for and not yet answered
   let me = null;        // { user, userId, accountSet } of the signed-in user; null: nobody
   let recent = [];      // the stock-take's last scans, newest first, as the server has them
   let sending = false;
@@ -190,6 +191,7 @@
   // Shows stock-take `key`; `again`: the one shown, read anew after scans.
   async function open(key, again) {
     let reply;
+    if (!again) opening = key;
     try {
       reply = await api(`/api/stocktakes/${encodeURIComponent(key)}`);
     } catch (e) {
@@ -199,6 +201,7 @@
       $('listMessage').textContent = '离线：这张盘点单没有存在本机，联网后再打开';
       return;
     }
+    if (opening === key) opening = null;
     if (reply.status === 401 || (again && key !== current)) return;
     if (!reply.ok) {
       await list();
@@ -613,7 +616,12 @@
     navigator.serviceWorker.register('sw.js').catch(() => { /* the page works online all the same */ });
     // The first visit's stock-take read before the worker took over: read
     // it again so it is kept.
-    navigator.serviceWorker.addEventListener('controllerchange', () => { if (current) open(current, true); });
+    // Asked for again through the worker, so that it keeps a copy: also the
+    // one whose first answer, from before the worker took charge, is still coming.
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      const key = current || opening;
+      if (key) open(key, true);
+    });
   }
   start();
 })();
