@@ -176,6 +176,12 @@ void TestProtocol::passwordEncoding()
     QVERIFY(passwordNeedsUpgrade(legacy, 1000));
     QVERIFY(!passwordNeedsUpgrade(encoded, 1000));
     QVERIFY(passwordNeedsUpgrade(encoded, 2000)); // rounds raised later
+    // Texts stored by earlier servers still match: the standard's own
+    // vector, and a salt with a zero byte under a Chinese password.
+    QVERIFY(checkPassword(QStringLiteral("password"),
+                          QStringLiteral("pbkdf2-sha256$4096$c2FsdA==$xeR41ZKIyEGqUw22hFxMjZYok6ABzk4RpJY4c6qYE0o=")));
+    QVERIFY(checkPassword(QStringLiteral("密码"),
+                          QStringLiteral("pbkdf2-sha256$1000$TmFDbC0Ac2FsdA==$WkMaNUuhOtepD3wOFq1gHsFxYcAZHDnKkNbSdcuWZ80=")));
     // Broken or foreign texts never match.
     QVERIFY(!checkPassword(QStringLiteral("407259"), QString()));
     QVERIFY(!checkPassword(QStringLiteral("407259"), QStringLiteral("407259")));
