@@ -42,6 +42,7 @@ private slots:
     void slowStatementLeavesTheLoopFree_data();
     void slowStatementLeavesTheLoopFree();
     void selectsBeyondTheDatabaseSessionsAreAnswered();
+    void selectsSentTogetherGetTheirOwnAnswers();
     void clientVanishingMidReply();
     void replyFlowsWhileTheNextRequestRuns();
     void thousandsOfConnectionsFewThreads();
@@ -108,6 +109,46 @@ void TestSessionLoops::selectsBeyondTheDatabaseSessionsAreAnswered()
     QVERIFY(slow.isConnected());
     slow.abort();
     QVERIFY(server.waitForOutput(QStringLiteral("client gone, statement stopped")));
+}
+
+void TestSessionLoops::selectsSentTogetherGetTheirOwnAnswers()
+{
+    // One loop: on PostgreSQL its quick selects share one pipelined session,
+    // their answers read in the order they were sent.
+    constexpr int Clients = 8;
+    constexpr int Keys = 50;
+    TestServer server;
+    QVERIFY(server.start({QStringLiteral("--session-loops"), QStringLiteral("1")}));
+    auto writer = server.connectToAccountSet();
+    for (int k = 0; k < Keys; ++k)
+        writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('P%1', 'v%1')").arg(k));
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<RawClient>(server.port()));
+        clients.back()->hello();
+        QVERIFY(clients.back()->signIn());
+    }
+    const auto select = [](int key, int divisor) {
+        return QStringLiteral("select dh from DH where tableName = 'P%1' and 10 / %2 > 0").arg(key).arg(divisor);
+    };
+    for (int round = 0; round < 40; ++round) {
+        // Now and then one of them fails as it runs (PostgreSQL divides by
+        // zero; SQLite finds no row): the others' answers stay theirs.
+        const int failing = round % 5 == 4 ? round % Clients : -1;
+        for (int i = 0; i < Clients; ++i)
+            clients[i]->send(RawClient::open(Account, select((i * 7 + round) % Keys, i == failing ? 0 : 1 + round % 9)));
+        for (int i = 0; i < Clients; ++i) {
+            const QCborMap answer = clients[i]->reply(30000);
+            const QCborArray rows = answer.value(QStringLiteral("rows")).toArray();
+            if (i == failing) {
+                QVERIFY(!answer.value(QStringLiteral("ok")).toBool() || rows.isEmpty());
+                continue;
+            }
+            QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), qPrintable(answer.toJsonObject().value("error").toString()));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.at(0).toArray().at(0).toString(), QStringLiteral("v%1").arg((i * 7 + round) % Keys));
+        }
+    }
 }
 
 void TestSessionLoops::clientVanishingMidReply()

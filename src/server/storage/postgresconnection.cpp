@@ -17,6 +17,7 @@
 #include "lockwaits.h"
 #include "pictureselect.h"
 #include "postgresguard.h"
+#include "postgrespipeline.h"
 #include "schema.h"
 #include "sqltext.h"
 
@@ -505,7 +506,9 @@ bool PostgresConnection::waitForResult(bool first)
         first = false;
         if (!PQconsumeInput(m_conn))
             return false;
-        if (m_cancelled || !m_running.isValid())
+        // A pipelined select is a quick one, and a cancel could reach the
+        // statement sent after it.
+        if (m_cancelled || !m_running.isValid() || m_pipelined)
             continue;
         // A write outside a transaction that takes this long is most likely
         // waiting for rows a silent transaction locked.
@@ -582,7 +585,16 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
     checkAgainstPolicy(checked.found);
     m_waiter = StatementWaiter::current();
     const auto blocking = qScopeGuard([this] { m_waiter = nullptr; });
+    // A select on a loop, outside a transaction, that ran quickly before:
+    // down the loop's pipeline. How long the others take decides for them.
+    const bool pipelinable = m_waiter && sink && m_pool && literals && checked.parameterized && !m_explicitTransaction
+                             && !inTransaction() && m_lost.isEmpty();
+    const QByteArray quickKey = pipelinable ? policySettings() + '\n' + preparedKey(*literals) : QByteArray();
+    if (pipelinable && m_pool->isQuick(quickKey) && runPipelined(quickKey, *literals, translated, sink))
+        return 0;
     const Hold hold(*this);
+    QElapsedTimer took;
+    took.start();
     recover();
     refuseWhileLost();
     // Inside "BeginTrans" a failed statement is undone alone, as SQLite does.
@@ -618,7 +630,117 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
             throw;
         }
     }
+    if (pipelinable)
+        m_pool->noteRun(quickKey, took.nsecsElapsed() / 1000);
     return changed;
+}
+
+bool PostgresConnection::runPipelined(const QByteArray &key, const PostgresLiterals &statement, const std::string &sql,
+                                      RowSink *sink)
+{
+    PostgresPipeline *pipeline = PostgresPipeline::ofThisThread(*m_pool);
+    if (!pipeline)
+        return false;
+    pg_conn *conn = pipeline->conn();
+    // Sent at once, in the order of the tickets: nothing here gives the loop back.
+    int setup = 0;
+    bool sent = true;
+    const QByteArray wanted = policySettings();
+    if (pipeline->settings != wanted) {
+        const qsizetype split = wanted.indexOf("; ");
+        sent = PQsendQueryParams(conn, wanted.left(split).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+               && PQsendQueryParams(conn, wanted.mid(split + 2).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        setup += 2;
+        pipeline->settings = wanted;
+    }
+    QByteArray name = pipeline->prepared.value(key);
+    if (name.isEmpty() && sent) {
+        name = pipeline->nextName();
+        sent = PQsendPrepare(conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
+                             statement.types.data());
+        ++setup;
+        pipeline->prepared.insert(key, name);
+    }
+    std::vector<const char *> values;
+    values.reserve(statement.values.size());
+    for (const std::string &value : statement.values)
+        values.push_back(value.c_str());
+    sent = sent && PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0)
+           && PQpipelineSync(conn);
+    if (!sent) {
+        pipeline->markBroken();
+        return false;
+    }
+    const quint64 ticket = pipeline->enter(m_waiter->waker());
+    const auto leave = qScopeGuard([pipeline, ticket] { pipeline->leave(ticket); });
+    while (!pipeline->isTurnOf(ticket))
+        m_waiter->pause(PollMs);
+
+    QElapsedTimer took;
+    took.start();
+    pg_conn *own = std::exchange(m_conn, conn);
+    m_pipelined = true;
+    const auto restore = qScopeGuard([this, own] {
+        m_conn = own;
+        m_pipelined = false;
+    });
+    bool setupFailed = false;
+    for (int i = 0; i < setup; ++i)
+        setupFailed = !readCommand(*pipeline) || setupFailed;
+    if (setupFailed) {
+        // Not as parameters after all, or the role refused: the statement
+        // was skipped, and runs the usual way.
+        readCommand(*pipeline);
+        readSync(*pipeline);
+        pipeline->settings.clear();
+        pipeline->prepared.remove(key);
+        m_pool->noteRun(key, PostgresPool::QuickMicros);
+        return false;
+    }
+    try {
+        collect(sql, sink);
+    } catch (const DatabaseError &) {
+        readSync(*pipeline);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            pipeline->markBroken();
+            throw DatabaseError(m_waiter->leave());
+        }
+        if (!m_stalePlan)
+            throw;
+        pipeline->prepared.remove(key);
+        return false;
+    } catch (...) {
+        readSync(*pipeline);
+        throw;
+    }
+    readSync(*pipeline);
+    m_pool->noteRun(key, took.nsecsElapsed() / 1000);
+    return true;
+}
+
+bool PostgresConnection::readCommand(PostgresPipeline &pipeline)
+{
+    bool ok = true;
+    for (;;) {
+        if (!waitForResult()) {
+            pipeline.markBroken();
+            return false;
+        }
+        PGresult *result = PQgetResult(m_conn);
+        if (!result)
+            return ok;
+        const ExecStatusType status = PQresultStatus(result);
+        ok = ok && status != PGRES_FATAL_ERROR && status != PGRES_PIPELINE_ABORTED;
+        PQclear(result);
+    }
+}
+
+void PostgresConnection::readSync(PostgresPipeline &pipeline)
+{
+    PGresult *result = waitForResult() ? PQgetResult(m_conn) : nullptr;
+    if (!result || PQresultStatus(result) != PGRES_PIPELINE_SYNC)
+        pipeline.markBroken();
+    PQclear(result);
 }
 
 qint64 PostgresConnection::runChecked(const std::string &sql, RowSink *sink, const QByteArray *blob)
@@ -713,7 +835,7 @@ qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
 {
     statementsUnderWay.fetch_add(1, std::memory_order_relaxed);
     const auto done = qScopeGuard([] { statementsUnderWay.fetch_sub(1, std::memory_order_relaxed); });
-    if (sink)
+    if (sink && !m_pipelined)
         PQsetSingleRowMode(m_conn);
 
     QList<ColumnShape> shapes;
@@ -827,7 +949,8 @@ qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
     } catch (...) {
         // The reader gave up (a reply over its limit): stop the statement
         // and read what is left, so the connection can serve the next one.
-        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+        PGcancel *cancel = m_pipelined ? nullptr : PQgetCancel(m_conn);
+        if (cancel) {
             char buffer[256];
             PQcancel(cancel, buffer, sizeof buffer);
             PQfreeCancel(cancel);

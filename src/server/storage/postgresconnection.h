@@ -20,6 +20,8 @@ struct pg_result;
 
 namespace storage {
 
+class PostgresPipeline;
+
 // One session of a PostgreSQL database, its statements confined to one
 // schema (an account set, the master or the log). Client statements run
 // under a data-only role after the Jet translation and its guard; inside
@@ -114,6 +116,12 @@ private:
     // The prepared statement of `statement`, prepared now when new; null
     // when it runs as written.
     QByteArray preparedName(const PostgresLiterals &statement, bool savepoint);
+    // A quick select down the loop's pipeline; false when it must run the
+    // usual way (no pipeline, or it could not be prepared there).
+    bool runPipelined(const QByteArray &key, const PostgresLiterals &statement, const std::string &sql, RowSink *sink);
+    // The results of one pipelined command; false when it failed.
+    bool readCommand(PostgresPipeline &pipeline);
+    void readSync(PostgresPipeline &pipeline);
     // Reads the results of the statement just sent (`sql` names it in errors).
     qint64 collect(const std::string &sql, RowSink *sink);
     // Drops the session's prepared statements (the role or the tables changed).
@@ -160,6 +168,8 @@ private:
     bool m_hasPolicy = false;
     // While a client statement runs on an event loop: where it waits.
     StatementWaiter *m_waiter = nullptr;
+    // The statement runs on the loop's pipeline session (m_conn is its).
+    bool m_pipelined = false;
     QElapsedTimer m_running;
     QString m_stopReason;
     bool m_cancelled = false;

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include <atomic>
+
 #include <libpq-fe.h>
 
 #include "database.h"
@@ -22,7 +24,30 @@ PostgresBackend::~PostgresBackend()
     PQfinish(conn);
 }
 
-PostgresPool::PostgresPool(QByteArray conninfo, int limit) : m_conninfo(std::move(conninfo)), m_limit(limit) {}
+namespace {
+std::atomic<quint64> pools{0};
+// Selects whose speed a pool remembers.
+constexpr qsizetype MaxQuickKnown = 4096;
+} // namespace
+
+PostgresPool::PostgresPool(QByteArray conninfo, int limit)
+    : m_conninfo(std::move(conninfo)), m_limit(limit), m_serial(++pools)
+{
+}
+
+bool PostgresPool::isQuick(const QByteArray &key) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_quick.value(key);
+}
+
+void PostgresPool::noteRun(const QByteArray &key, qint64 micros)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_quick.size() >= MaxQuickKnown)
+        m_quick.clear();
+    m_quick.insert(key, micros < QuickMicros);
+}
 
 std::unique_ptr<PostgresBackend> PostgresPool::open(const QByteArray &conninfo)
 {
@@ -72,7 +97,7 @@ std::unique_ptr<PostgresBackend> PostgresPool::takeIdle(const StatementWaiter::W
 {
     const QMutexLocker lock(&m_mutex);
     *full = m_idle.empty() && m_statements >= m_limit;
-    if (*full)
+    if (*full && wake)
         m_waking.push_back(wake);
     if (m_idle.empty() || m_statements >= m_limit)
         return nullptr;

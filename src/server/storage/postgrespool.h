@@ -58,6 +58,14 @@ public:
     // back, unless forgotten first.
     std::unique_ptr<PostgresBackend> takeIdle(const StatementWaiter::Wake &wake, bool *full);
     void forget(const StatementWaiter::Wake &wake);
+    // Tells this pool from any other, even one made where it was.
+    quint64 serial() const { return m_serial; }
+    // Whether a select ran quickly the last time (under `QuickMicros`):
+    // only such ones are sent down a loop's pipeline, where each waits for
+    // all sent before it.
+    bool isQuick(const QByteArray &key) const;
+    void noteRun(const QByteArray &key, qint64 micros);
+    static constexpr qint64 QuickMicros = 5000;
     // Back from a holder; null when the holder dropped a broken one.
     void give(std::unique_ptr<PostgresBackend> backend, bool forTransaction);
     // A new session to the server (encoding set), or throws.
@@ -77,6 +85,8 @@ private:
     std::vector<std::unique_ptr<PostgresBackend>> m_idle;
     // Statements on event loops waiting for a session, first come first told.
     std::deque<StatementWaiter::Wake> m_waking;
+    const quint64 m_serial;
+    QHash<QByteArray, bool> m_quick;
     int m_statements = 0;
     QByteArray m_setup;
     QString m_setupRefusal;
