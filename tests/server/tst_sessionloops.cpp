@@ -119,19 +119,25 @@ void TestSessionLoops::selectsSentTogetherGetTheirOwnAnswers()
     constexpr int Keys = 50;
     TestServer server;
     QVERIFY(server.start({QStringLiteral("--session-loops"), QStringLiteral("1")}));
-    auto writer = server.connectToAccountSet();
-    for (int k = 0; k < Keys; ++k)
-        writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('P%1', 'v%1')").arg(k));
+    // Two account sets: statements one after another in the pipeline
+    // switch between their search paths.
+    const QStringList sets = {QStringLiteral("1"), QStringLiteral("2")};
+    server.connectToAccountSet()->call(QStringLiteral("CreateZT"), {sets.at(1)});
+    for (const QString &set : sets) {
+        auto writer = server.connectToAccountSet(set);
+        for (int k = 0; k < Keys; ++k)
+            writer->exec(Account, QStringLiteral("insert into DH (tableName, dh) values ('P%1', '%2')").arg(k).arg(set + QString::number(k)));
+    }
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < Clients; ++i) {
         clients.push_back(std::make_unique<RawClient>(server.port()));
         clients.back()->hello();
-        QVERIFY(clients.back()->signIn());
+        QVERIFY(clients.back()->signIn(sets.at(i % 2)));
     }
     const auto select = [](int key, int divisor) {
         return QStringLiteral("select dh from DH where tableName = 'P%1' and 10 / %2 > 0").arg(key).arg(divisor);
     };
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 100; ++round) {
         // Now and then one of them fails as it runs (PostgreSQL divides by
         // zero; SQLite finds no row): the others' answers stay theirs.
         const int failing = round % 5 == 4 ? round % Clients : -1;
@@ -146,7 +152,7 @@ void TestSessionLoops::selectsSentTogetherGetTheirOwnAnswers()
             }
             QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), qPrintable(answer.toJsonObject().value("error").toString()));
             QCOMPARE(rows.size(), 1);
-            QCOMPARE(rows.at(0).toArray().at(0).toString(), QStringLiteral("v%1").arg((i * 7 + round) % Keys));
+            QCOMPARE(rows.at(0).toArray().at(0).toString(), sets.at(i % 2) + QString::number((i * 7 + round) % Keys));
         }
     }
 }

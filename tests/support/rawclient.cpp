@@ -39,9 +39,9 @@ void RawClient::hello()
     reply();
 }
 
-bool RawClient::signIn()
+bool RawClient::signIn(const QString &accountSet)
 {
-    send(call(QStringLiteral("SignIn"), {QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("407259")}, 1));
+    send(call(QStringLiteral("SignIn"), {accountSet, QStringLiteral("admin"), QStringLiteral("407259")}, 1));
     return reply().value(QStringLiteral("result")).toBool();
 }
 

@@ -20,8 +20,8 @@ public:
     void sendBytes(const QByteArray &bytes);
     void send(const QCborMap &message);
     void hello();
-    // Signs in as admin (default password) to account set 1; false when refused.
-    bool signIn();
+    // Signs in as admin (default password) to account set `accountSet`; false when refused.
+    bool signIn(const QString &accountSet = QStringLiteral("1"));
 
     // The next reply, or {"closed": true} when the connection closed first
     // (or nothing came within `timeoutMs`).

@@ -643,36 +643,39 @@ bool PostgresConnection::runPipelined(const QByteArray &key, const PostgresLiter
         return false;
     pg_conn *conn = pipeline->conn();
     // Sent at once, in the order of the tickets: nothing here gives the loop back.
+    const quint64 ticket = pipeline->enter(m_waiter->waker());
+    const auto leave = qScopeGuard([pipeline, ticket] { pipeline->leave(ticket); });
+    const quint64 batch = pipeline->batchOf(ticket);
     int setup = 0;
     bool sent = true;
     const QByteArray wanted = policySettings();
-    if (pipeline->settings != wanted) {
+    if (pipeline->settings.text != wanted) {
         const qsizetype split = wanted.indexOf("; ");
         sent = PQsendQueryParams(conn, wanted.left(split).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                && PQsendQueryParams(conn, wanted.mid(split + 2).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         setup += 2;
-        pipeline->settings = wanted;
+        pipeline->settings = {wanted, batch};
     }
-    QByteArray name = pipeline->prepared.value(key);
-    if (name.isEmpty() && sent) {
-        name = pipeline->nextName();
-        sent = PQsendPrepare(conn, name.constData(), statement.text.c_str(), int(statement.types.size()),
+    const quint64 settingsBatch = pipeline->settings.batch;
+    PostgresPipeline::Sent prepared = pipeline->prepared.value(key);
+    if (prepared.text.isEmpty() && sent) {
+        prepared = {pipeline->nextName(), batch};
+        sent = PQsendPrepare(conn, prepared.text.constData(), statement.text.c_str(), int(statement.types.size()),
                              statement.types.data());
         ++setup;
-        pipeline->prepared.insert(key, name);
+        pipeline->prepared.insert(key, prepared);
     }
     std::vector<const char *> values;
     values.reserve(statement.values.size());
     for (const std::string &value : statement.values)
         values.push_back(value.c_str());
-    sent = sent && PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0)
-           && PQpipelineSync(conn);
+    sent = sent
+           && PQsendQueryPrepared(conn, prepared.text.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
     if (!sent) {
         pipeline->markBroken();
         return false;
     }
-    const quint64 ticket = pipeline->enter(m_waiter->waker());
-    const auto leave = qScopeGuard([pipeline, ticket] { pipeline->leave(ticket); });
+    pipeline->syncSoon();
     while (!pipeline->isTurnOf(ticket))
         m_waiter->pause(PollMs);
 
@@ -680,57 +683,70 @@ bool PostgresConnection::runPipelined(const QByteArray &key, const PostgresLiter
     took.start();
     pg_conn *own = std::exchange(m_conn, conn);
     m_pipelined = true;
+    m_pipelineAborted = false;
     const auto restore = qScopeGuard([this, own] {
         m_conn = own;
         m_pipelined = false;
     });
-    bool setupFailed = false;
+    const auto endTicket = [this, pipeline, ticket] {
+        if (pipeline->closesBatch(ticket))
+            readSync(*pipeline);
+    };
+    Outcome setupOutcome = Outcome::Done;
     for (int i = 0; i < setup; ++i)
-        setupFailed = !readCommand(*pipeline) || setupFailed;
-    if (setupFailed) {
-        // Not as parameters after all, or the role refused: the statement
-        // was skipped, and runs the usual way.
-        readCommand(*pipeline);
-        readSync(*pipeline);
-        pipeline->settings.clear();
-        pipeline->prepared.remove(key);
-        m_pool->noteRun(key, PostgresPool::QuickMicros);
+        setupOutcome = std::max(setupOutcome, readCommand(*pipeline));
+    // Settings or a prepare of an earlier batch that failed after them.
+    const bool undone = (settingsBatch != batch && pipeline->batchFailed(settingsBatch))
+                        || (prepared.batch != batch && pipeline->batchFailed(prepared.batch));
+    if (setupOutcome != Outcome::Done || undone) {
+        // What it read, if it ran at all, is not to be trusted: it runs the usual way.
+        if (readCommand(*pipeline) != Outcome::Done || setupOutcome != Outcome::Done)
+            pipeline->noteBatchFailed(batch);
+        endTicket();
+        if (setupOutcome == Outcome::Failed)
+            m_pool->noteRun(key, PostgresPool::QuickMicros);
         return false;
     }
     try {
         collect(sql, sink);
     } catch (const DatabaseError &) {
-        readSync(*pipeline);
+        pipeline->noteBatchFailed(batch);
+        endTicket();
         if (PQstatus(conn) != CONNECTION_OK) {
             pipeline->markBroken();
             throw DatabaseError(m_waiter->leave());
         }
-        if (!m_stalePlan)
-            throw;
-        pipeline->prepared.remove(key);
-        return false;
+        if (m_stalePlan)
+            pipeline->prepared.remove(key);
+        // Skipped for a failure before it in the batch: nothing of it ran.
+        if (m_stalePlan || m_pipelineAborted)
+            return false;
+        throw;
     } catch (...) {
-        readSync(*pipeline);
+        endTicket();
         throw;
     }
-    readSync(*pipeline);
+    endTicket();
     m_pool->noteRun(key, took.nsecsElapsed() / 1000);
     return true;
 }
 
-bool PostgresConnection::readCommand(PostgresPipeline &pipeline)
+PostgresConnection::Outcome PostgresConnection::readCommand(PostgresPipeline &pipeline)
 {
-    bool ok = true;
+    Outcome outcome = Outcome::Done;
     for (;;) {
         if (!waitForResult()) {
             pipeline.markBroken();
-            return false;
+            return Outcome::Failed;
         }
         PGresult *result = PQgetResult(m_conn);
         if (!result)
-            return ok;
+            return outcome;
         const ExecStatusType status = PQresultStatus(result);
-        ok = ok && status != PGRES_FATAL_ERROR && status != PGRES_PIPELINE_ABORTED;
+        if (status == PGRES_PIPELINE_ABORTED)
+            outcome = std::max(outcome, Outcome::Skipped);
+        else if (status == PGRES_FATAL_ERROR)
+            outcome = Outcome::Failed;
         PQclear(result);
     }
 }
@@ -935,6 +951,10 @@ qint64 PostgresConnection::collect(const std::string &sql, RowSink *sink)
                 break;
             case PGRES_EMPTY_QUERY:
                 error = QStringLiteral("SQL 语句为空");
+                break;
+            case PGRES_PIPELINE_ABORTED:
+                m_pipelineAborted = true;
+                error = QStringLiteral("语句未执行");
                 break;
             default:
                 if (error.isEmpty()) {

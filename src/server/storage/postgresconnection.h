@@ -119,8 +119,9 @@ private:
     // A quick select down the loop's pipeline; false when it must run the
     // usual way (no pipeline, or it could not be prepared there).
     bool runPipelined(const QByteArray &key, const PostgresLiterals &statement, const std::string &sql, RowSink *sink);
-    // The results of one pipelined command; false when it failed.
-    bool readCommand(PostgresPipeline &pipeline);
+    // How a pipelined command went: ordered, the worst wins.
+    enum class Outcome { Done, Skipped, Failed };
+    Outcome readCommand(PostgresPipeline &pipeline);
     void readSync(PostgresPipeline &pipeline);
     // Reads the results of the statement just sent (`sql` names it in errors).
     qint64 collect(const std::string &sql, RowSink *sink);
@@ -170,6 +171,8 @@ private:
     StatementWaiter *m_waiter = nullptr;
     // The statement runs on the loop's pipeline session (m_conn is its).
     bool m_pipelined = false;
+    // It was skipped: a statement before it in its batch failed.
+    bool m_pipelineAborted = false;
     QElapsedTimer m_running;
     QString m_stopReason;
     bool m_cancelled = false;

@@ -3,11 +3,13 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 namespace storage {
 
-PostgresPipeline::PostgresPipeline(std::unique_ptr<PostgresBackend> backend) : m_backend(std::move(backend))
+PostgresPipeline::PostgresPipeline(std::unique_ptr<PostgresBackend> backend)
+    : m_backend(std::move(backend)), m_thread(std::make_unique<QObject>())
 {
     if (!PQenterPipelineMode(m_backend->conn))
         m_broken = true;
@@ -36,8 +38,31 @@ PostgresPipeline *PostgresPipeline::ofThisThread(PostgresPool &pool)
 
 quint64 PostgresPipeline::enter(StatementWaiter::Wake wake)
 {
-    m_line.push_back({++m_tickets, std::move(wake)});
+    m_line.push_back({++m_tickets, std::move(wake), false, m_openBatch});
     return m_tickets;
+}
+
+void PostgresPipeline::syncSoon()
+{
+    if (std::exchange(m_syncPending, true))
+        return;
+    QMetaObject::invokeMethod(m_thread.get(), [this] { syncNow(); }, Qt::QueuedConnection);
+}
+
+void PostgresPipeline::syncNow()
+{
+    m_syncPending = false;
+    if (m_line.empty())
+        return;
+    m_line.back().closesBatch = true;
+    ++m_openBatch;
+    if (!PQpipelineSync(conn()))
+        m_broken = true;
+}
+
+bool PostgresPipeline::closesBatch(quint64 ticket) const
+{
+    return isTurnOf(ticket) && m_line.front().closesBatch;
 }
 
 void PostgresPipeline::leave(quint64 ticket)
@@ -47,8 +72,32 @@ void PostgresPipeline::leave(quint64 ticket)
         return;
     const bool wasFirst = it == m_line.begin();
     m_line.erase(it);
+    // Every statement that could rely on a failed batch has read its answers.
+    if (m_line.empty())
+        m_failedBatches.clear();
     if (wasFirst && !m_line.empty() && m_line.front().wake)
         (*m_line.front().wake)();
+}
+
+quint64 PostgresPipeline::batchOf(quint64 ticket) const
+{
+    const auto it = std::find_if(m_line.begin(), m_line.end(), [ticket](const Ticket &t) { return t.number == ticket; });
+    return it == m_line.end() ? 0 : it->batch;
+}
+
+void PostgresPipeline::noteBatchFailed(quint64 batch)
+{
+    m_failedBatches.insert(batch);
+    if (settings.batch == batch)
+        settings = {};
+    // A prepare before the failure stays, one after it was skipped: which,
+    // is not known, so each is made again under a new name.
+    for (auto it = prepared.begin(); it != prepared.end();) {
+        if (it->batch == batch)
+            it = prepared.erase(it);
+        else
+            ++it;
+    }
 }
 
 QByteArray PostgresPipeline::nextName()

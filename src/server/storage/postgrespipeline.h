@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
+#include <QSet>
 
 #include <deque>
 #include <memory>
@@ -34,28 +36,55 @@ public:
     void markBroken() { m_broken = true; }
 
     quint64 enter(StatementWaiter::Wake wake);
+    // The statements sent in this turn of the loop are closed by one sync,
+    // sent (and with it all of them) when the turn ends.
+    void syncSoon();
+    // Whether `ticket`'s answers are followed by its batch's sync.
+    bool closesBatch(quint64 ticket) const;
     bool isTurnOf(quint64 ticket) const { return !m_line.empty() && m_line.front().number == ticket; }
     // Done with its answers: the next in line is woken.
     void leave(quint64 ticket);
 
-    // The role and search path last sent (empty: not known).
-    QByteArray settings;
-    // Prepared statement names by settings and parameterized text.
-    QHash<QByteArray, QByteArray> prepared;
+    // What a statement relies on an earlier one for: the role and search
+    // path last sent (empty: not known), and the statements prepared (by
+    // settings and parameterized text), each with the batch that sent it.
+    struct Sent
+    {
+        QByteArray text;
+        quint64 batch = 0;
+    };
+    Sent settings;
+    QHash<QByteArray, Sent> prepared;
     QByteArray nextName();
+    // The statements up to a sync run as one implicit transaction: when one
+    // fails, the settings made before it in its batch are rolled back and
+    // those after it skipped. Statements of later batches relying on what
+    // the batch sent read their answers and run the usual way.
+    quint64 batchOf(quint64 ticket) const;
+    void noteBatchFailed(quint64 batch);
+    bool batchFailed(quint64 batch) const { return m_failedBatches.contains(batch); }
 
 private:
     struct Ticket
     {
         quint64 number = 0;
         StatementWaiter::Wake wake;
+        bool closesBatch = false;
+        quint64 batch = 0;
     };
+
+    void syncNow();
 
     std::unique_ptr<PostgresBackend> m_backend;
     std::deque<Ticket> m_line;
+    QSet<quint64> m_failedBatches;
+    quint64 m_openBatch = 1;
     quint64 m_tickets = 0;
     quint64 m_names = 0;
     bool m_broken = false;
+    bool m_syncPending = false;
+    // Lives on the pipeline's thread: what is posted to it runs there.
+    std::unique_ptr<QObject> m_thread;
 };
 
 } // namespace storage
