@@ -638,7 +638,7 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
 bool PostgresConnection::runPipelined(const QByteArray &key, const PostgresLiterals &statement, const std::string &sql,
                                       RowSink *sink)
 {
-    PostgresPipeline *pipeline = PostgresPipeline::ofThisThread(*m_pool);
+    PostgresPipeline *pipeline = PostgresPipeline::ofThisThread(m_pool);
     if (!pipeline)
         return false;
     pg_conn *conn = pipeline->conn();

@@ -8,28 +8,38 @@
 
 namespace storage {
 
-PostgresPipeline::PostgresPipeline(std::unique_ptr<PostgresBackend> backend)
-    : m_backend(std::move(backend)), m_thread(std::make_unique<QObject>())
+namespace {
+// Prepared statements a pipeline's session keeps before it is retired.
+constexpr quint64 MaxPrepared = 200;
+} // namespace
+
+PostgresPipeline::PostgresPipeline(std::shared_ptr<PostgresPool> pool, std::unique_ptr<PostgresBackend> backend)
+    : m_pool(std::move(pool)), m_backend(std::move(backend)), m_thread(std::make_unique<QObject>())
 {
     if (!PQenterPipelineMode(m_backend->conn))
         m_broken = true;
 }
 
-PostgresPipeline::~PostgresPipeline() = default;
+PostgresPipeline::~PostgresPipeline()
+{
+    // Closed, not given back idle: it is in pipeline mode with statements
+    // of its own. The pool counts it as given back.
+    m_pool->give(nullptr, false);
+}
 
-PostgresPipeline *PostgresPipeline::ofThisThread(PostgresPool &pool)
+PostgresPipeline *PostgresPipeline::ofThisThread(const std::shared_ptr<PostgresPool> &pool)
 {
     // Kept for the thread's life; a session it holds ends with the thread.
     thread_local std::unordered_map<quint64, std::unique_ptr<PostgresPipeline>> pipelines;
-    std::unique_ptr<PostgresPipeline> &pipeline = pipelines[pool.serial()];
+    std::unique_ptr<PostgresPipeline> &pipeline = pipelines[pool->serial()];
     if (pipeline && pipeline->m_broken && pipeline->m_line.empty())
         pipeline.reset();
     if (!pipeline) {
         bool full = false;
-        std::unique_ptr<PostgresBackend> backend = pool.takeIdle({}, &full);
+        std::unique_ptr<PostgresBackend> backend = pool->takeIdle({}, &full);
         if (!backend)
             return nullptr;
-        pipeline = std::make_unique<PostgresPipeline>(std::move(backend));
+        pipeline = std::make_unique<PostgresPipeline>(pool, std::move(backend));
     }
     if (pipeline->m_broken || PQstatus(pipeline->conn()) != CONNECTION_OK)
         return nullptr;
@@ -44,8 +54,14 @@ quint64 PostgresPipeline::enter(StatementWaiter::Wake wake)
 
 void PostgresPipeline::syncSoon()
 {
-    if (std::exchange(m_syncPending, true))
+    if (m_syncPending)
         return;
+    // Alone in line: nothing to wait for, and a turn of the loop saved.
+    if (m_line.size() == 1) {
+        syncNow();
+        return;
+    }
+    m_syncPending = true;
     QMetaObject::invokeMethod(m_thread.get(), [this] { syncNow(); }, Qt::QueuedConnection);
 }
 
@@ -102,7 +118,9 @@ void PostgresPipeline::noteBatchFailed(quint64 batch)
 
 QByteArray PostgresPipeline::nextName()
 {
-    return "asset_q" + QByteArray::number(++m_names);
+    if (++m_names >= MaxPrepared)
+        m_broken = true;
+    return "asset_q" + QByteArray::number(m_names);
 }
 
 } // namespace storage

@@ -21,14 +21,14 @@ namespace storage {
 class PostgresPipeline
 {
 public:
-    explicit PostgresPipeline(std::unique_ptr<PostgresBackend> backend);
+    PostgresPipeline(std::shared_ptr<PostgresPool> pool, std::unique_ptr<PostgresBackend> backend);
     ~PostgresPipeline();
     PostgresPipeline(const PostgresPipeline &) = delete;
     PostgresPipeline &operator=(const PostgresPipeline &) = delete;
 
     // The loop thread's pipeline of `pool`: null when it has none and no
     // idle session to make one of, or while a broken one still has tickets.
-    static PostgresPipeline *ofThisThread(PostgresPool &pool);
+    static PostgresPipeline *ofThisThread(const std::shared_ptr<PostgresPool> &pool);
 
     pg_conn *conn() const { return m_backend->conn; }
     // The session failed: statements still in line read their failure,
@@ -37,7 +37,8 @@ public:
 
     quint64 enter(StatementWaiter::Wake wake);
     // The statements sent in this turn of the loop are closed by one sync,
-    // sent (and with it all of them) when the turn ends.
+    // sent (and with it all of them) when the turn ends; at once for one
+    // alone in line.
     void syncSoon();
     // Whether `ticket`'s answers are followed by its batch's sync.
     bool closesBatch(quint64 ticket) const;
@@ -55,6 +56,9 @@ public:
     };
     Sent settings;
     QHash<QByteArray, Sent> prepared;
+    // A name for one more prepared statement. Past a few hundred the
+    // pipeline is retired (its session closed) and made anew, as a
+    // pooled session forgets its least used ones.
     QByteArray nextName();
     // The statements up to a sync run as one implicit transaction: when one
     // fails, the settings made before it in its batch are rolled back and
@@ -75,6 +79,7 @@ private:
 
     void syncNow();
 
+    std::shared_ptr<PostgresPool> m_pool;
     std::unique_ptr<PostgresBackend> m_backend;
     std::deque<Ticket> m_line;
     QSet<quint64> m_failedBatches;
