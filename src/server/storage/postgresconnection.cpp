@@ -631,7 +631,7 @@ qint64 PostgresConnection::run(const QString &sql, RowSink *sink, const QString 
         }
     }
     if (pipelinable)
-        m_pool->noteRun(quickKey, took.nsecsElapsed() / 1000);
+        m_pool->noteRun(quickKey, took.nsecsElapsed() / 1000, false);
     return changed;
 }
 
@@ -704,7 +704,7 @@ bool PostgresConnection::runPipelined(const QByteArray &key, const PostgresLiter
             pipeline->noteBatchFailed(batch);
         endTicket();
         if (setupOutcome == Outcome::Failed)
-            m_pool->noteRun(key, PostgresPool::QuickMicros);
+            m_pool->noteRun(key, PostgresPool::SlowMicros, true);
         return false;
     }
     try {
@@ -727,7 +727,7 @@ bool PostgresConnection::runPipelined(const QByteArray &key, const PostgresLiter
         throw;
     }
     endTicket();
-    m_pool->noteRun(key, took.nsecsElapsed() / 1000);
+    m_pool->noteRun(key, took.nsecsElapsed() / 1000, true);
     return true;
 }
 

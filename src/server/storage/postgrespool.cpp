@@ -41,12 +41,12 @@ bool PostgresPool::isQuick(const QByteArray &key) const
     return m_quick.value(key);
 }
 
-void PostgresPool::noteRun(const QByteArray &key, qint64 micros)
+void PostgresPool::noteRun(const QByteArray &key, qint64 micros, bool pipelined)
 {
     const QMutexLocker lock(&m_mutex);
     if (m_quick.size() >= MaxQuickKnown)
         m_quick.clear();
-    m_quick.insert(key, micros < QuickMicros);
+    m_quick.insert(key, micros < (pipelined ? SlowMicros : QuickMicros));
 }
 
 std::unique_ptr<PostgresBackend> PostgresPool::open(const QByteArray &conninfo)

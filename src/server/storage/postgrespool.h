@@ -60,12 +60,15 @@ public:
     void forget(const StatementWaiter::Wake &wake);
     // Tells this pool from any other, even one made where it was.
     quint64 serial() const { return m_serial; }
-    // Whether a select ran quickly the last time (under `QuickMicros`):
-    // only such ones are sent down a loop's pipeline, where each waits for
-    // all sent before it.
+    // Whether a select is quick: only such ones are sent down a loop's
+    // pipeline, where each waits for all sent before it. One becomes quick
+    // when it runs the usual way in under `QuickMicros`, and stops being so
+    // when a run takes `SlowMicros` or more (a busy machine slows a quick
+    // one now and then: it should not go back and forth).
     bool isQuick(const QByteArray &key) const;
-    void noteRun(const QByteArray &key, qint64 micros);
+    void noteRun(const QByteArray &key, qint64 micros, bool pipelined);
     static constexpr qint64 QuickMicros = 5000;
+    static constexpr qint64 SlowMicros = 50000;
     // Back from a holder; null when the holder dropped a broken one.
     void give(std::unique_ptr<PostgresBackend> backend, bool forTransaction);
     // A new session to the server (encoding set), or throws.
