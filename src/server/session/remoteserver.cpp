@@ -1,7 +1,5 @@
 #include "remoteserver.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -20,7 +18,7 @@ constexpr int RefusalTimeoutMs = 5000;
 }
 
 RemoteServer::RemoteServer(ServerContext &context, SessionLoops &loops, StatementPool &pool, QObject *parent)
-    : QTcpServer(parent), m_context(context), m_loops(loops), m_pool(pool)
+    : QTcpServer(parent), m_context(context), m_pool(pool), m_sessions(loops)
 {
     // Out of descriptors the server stops accepting; it tries again shortly
     // instead of never.
@@ -38,17 +36,11 @@ RemoteServer::~RemoteServer()
 
 void RemoteServer::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_sessions.loadRelaxed() >= m_context.limits.maxConnections) {
+    if (m_sessions.count() >= m_context.limits.maxConnections) {
         refuse(socketDescriptor);
         return;
     }
-    auto *session = new SessionConnection(socketDescriptor, ++m_nextId, m_context, m_pool);
-    session->moveToThread(m_loops.next());
-    m_sessions.ref();
-    connect(this, &RemoteServer::sessionStopRequested, session, &SessionConnection::stop);
-    connect(session, &SessionConnection::finished, session, &QObject::deleteLater);
-    connect(session, &SessionConnection::finished, this, [this] { m_sessions.deref(); });
-    QMetaObject::invokeMethod(session, &SessionConnection::start);
+    m_sessions.adopt(new SessionConnection(socketDescriptor, ++m_nextId, m_context, m_pool));
 }
 
 void RemoteServer::refuse(qintptr socketDescriptor)
@@ -105,10 +97,6 @@ void RemoteServer::stopSessions()
     // Statements running on session threads see this at once; the queued
     // stop reaches each session when its statement has ended.
     m_context.stopping = true;
-    emit sessionStopRequested();
-    const QDeadlineTimer deadline(10000);
-    while (m_sessions.loadRelaxed() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (m_sessions.loadRelaxed() > 0)
-        serverWarning(QStringLiteral("%1 sessions did not end").arg(m_sessions.loadRelaxed()));
+    if (const int left = m_sessions.stopAll())
+        serverWarning(QStringLiteral("%1 sessions did not end").arg(left));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QTcpServer>
 
+#include "loopconnections.h"
 #include "sessionloops.h"
 #include "statementpool.h"
 #include "transportdetector.h"
@@ -24,9 +24,6 @@ public:
     // statements) and waits for them.
     void stopSessions();
 
-signals:
-    void sessionStopRequested();
-
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
@@ -35,9 +32,8 @@ private:
     void tellRefusal(qintptr socketDescriptor, TransportDetector::Transport transport);
 
     ServerContext &m_context;
-    SessionLoops &m_loops;
     StatementPool &m_pool;
-    QAtomicInt m_sessions;
+    LoopConnections m_sessions;
     quint64 m_nextId = 0;
     int m_refusing = 0;
 };

@@ -1,7 +1,5 @@
 #include "webserver.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <unistd.h>
@@ -12,7 +10,6 @@
 #include "servercontext.h"
 #include "serverlog.h"
 #include "serveroptions.h"
-#include "sessionloops.h"
 #include "statementpool.h"
 #include "webroutes.h"
 
@@ -36,8 +33,8 @@ std::unique_ptr<QObject> WebServer::startFor(ServerContext &context, const Serve
 }
 
 WebServer::WebServer(ServerContext &context, const Settings &settings, SessionLoops &loops, StatementPool &pool)
-    : m_context(context), m_settings(settings), m_loops(loops), m_pool(pool),
-      m_routes(std::make_shared<WebRoutes>(context, settings.sessions)), m_sweep(new QTimer(this))
+    : m_context(context), m_settings(settings), m_pool(pool),
+      m_routes(std::make_shared<WebRoutes>(context, settings.sessions)), m_connections(loops), m_sweep(new QTimer(this))
 {
     m_sweep->setInterval(std::clamp(m_routes->sessions().idleSeconds() * 1000 / 2, 500, 60 * 1000));
     connect(m_sweep, &QTimer::timeout, this, [this] { m_routes->sessions().sweep(); });
@@ -47,7 +44,8 @@ WebServer::WebServer(ServerContext &context, const Settings &settings, SessionLo
 WebServer::~WebServer()
 {
     close();
-    stopConnections();
+    if (const int left = m_connections.stopAll())
+        serverWarning(QStringLiteral("%1 phone connections did not end").arg(left));
     m_routes->sessions().clear();
 }
 
@@ -62,25 +60,9 @@ bool WebServer::start(QString *error)
 
 void WebServer::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_connections.loadRelaxed() >= m_settings.http.maxConnections) {
+    if (m_connections.count() >= m_settings.http.maxConnections) {
         ::close(int(socketDescriptor));
         return;
     }
-    auto *connection = new HttpConnection(socketDescriptor, m_context.tls, m_settings.http, m_routes, m_pool);
-    connection->moveToThread(m_loops.next());
-    m_connections.ref();
-    connect(this, &WebServer::stopRequested, connection, &HttpConnection::stop);
-    connect(connection, &HttpConnection::finished, connection, &QObject::deleteLater);
-    connect(connection, &HttpConnection::finished, this, [this] { m_connections.deref(); });
-    QMetaObject::invokeMethod(connection, &HttpConnection::start);
-}
-
-void WebServer::stopConnections()
-{
-    emit stopRequested();
-    const QDeadlineTimer deadline(10000);
-    while (m_connections.loadRelaxed() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (m_connections.loadRelaxed() > 0)
-        serverWarning(QStringLiteral("%1 phone connections did not end").arg(m_connections.loadRelaxed()));
+    m_connections.adopt(new HttpConnection(socketDescriptor, m_context.tls, m_settings.http, m_routes, m_pool));
 }

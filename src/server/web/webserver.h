@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QHostAddress>
 #include <QTcpServer>
 
 #include <memory>
 
 #include "httplimits.h"
+#include "loopconnections.h"
 #include "websessions.h"
 
 class QTimer;
-class SessionLoops;
 class StatementPool;
 class WebRoutes;
 struct ServerContext;
@@ -46,22 +45,16 @@ public:
     // Starts listening; false with why in *error.
     bool start(QString *error);
 
-signals:
-    void stopRequested();
-
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void stopConnections();
-
     ServerContext &m_context;
     const Settings m_settings;
-    SessionLoops &m_loops;
     StatementPool &m_pool;
     // Shared with the requests on the pool, which may outlive a connection.
     std::shared_ptr<WebRoutes> m_routes;
-    QAtomicInt m_connections;
+    LoopConnections m_connections;
     // Ends idle phones' sessions even when no phone calls again.
     QTimer *m_sweep = nullptr;
 };
