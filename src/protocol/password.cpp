@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace {
@@ -28,7 +29,7 @@ QByteArray derive(const QString &password, const QByteArray &salt, int rounds)
     QByteArray key(KeyLength, Qt::Uninitialized);
     if (!PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
                            int(salt.size()), rounds, EVP_sha256(), KeyLength, reinterpret_cast<unsigned char *>(key.data())))
-        return {};
+        throw std::bad_alloc(); // its only failure: never a key stored or checked as empty
     return key;
 }
 

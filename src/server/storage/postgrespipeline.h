@@ -31,8 +31,8 @@ public:
     static PostgresPipeline *ofThisThread(const std::shared_ptr<PostgresPool> &pool);
 
     pg_conn *conn() const { return m_backend->conn; }
-    // The session failed: statements still in line read their failure,
-    // and the next ones go elsewhere until a new pipeline is made.
+    // The session failed, or has prepared enough: no new statement goes
+    // down it, and it is made anew once those in line have read their answers.
     void markBroken() { m_broken = true; }
 
     quint64 enter(StatementWaiter::Wake wake);
