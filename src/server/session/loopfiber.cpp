@@ -176,5 +176,5 @@ void LoopFiber::wake()
 QString LoopFiber::leave()
 {
     m_left = true;
-    return QStringLiteral("语句转入后台执行");
+    return leavingReason();
 }

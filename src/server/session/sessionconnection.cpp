@@ -15,6 +15,7 @@
 #include "servercontext.h"
 #include "serverlog.h"
 #include "statementpool.h"
+#include "statementwaiter.h"
 #include "wire.h"
 
 namespace {
@@ -268,9 +269,7 @@ bool SessionConnection::handleFrames()
             if (runOnLoop(payload))
                 return true;
         }
-        m_busy = true;
-        m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
-                   m_handler->holdsTransaction());
+        runOnPool(std::move(payload));
         return true;
     }
     return true;
@@ -317,10 +316,16 @@ void SessionConnection::runInFiber(QByteArray payload)
             requestDone(std::move(answer->first), answer->second, false);
             return;
         }
-        m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
-                   m_handler->holdsTransaction());
+        runOnPool(std::move(payload));
     });
     fiber->start();
+}
+
+void SessionConnection::runOnPool(QByteArray payload)
+{
+    m_busy = true;
+    m_pool.run([this, payload = std::move(payload)]() mutable { runRequest(std::move(payload)); },
+               m_handler->holdsTransaction());
 }
 
 void SessionConnection::requestDone(QByteArray reply, bool close, bool justGreeted)
@@ -480,7 +485,7 @@ QString SessionConnection::stopReason()
 {
     if (m_onLoopSince.isValid() && m_onLoopSince.elapsed() > OnLoopMs) {
         m_leftLoop = true;
-        return QStringLiteral("语句转入后台执行");
+        return storage::StatementWaiter::leavingReason();
     }
     // The loop watches the socket meanwhile and tells when the client went.
     if (!m_clientGone)

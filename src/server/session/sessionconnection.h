@@ -48,6 +48,8 @@ private:
     // Starts the next frame received, unless one runs; false when the
     // connection ended.
     bool handleFrames();
+    // Hands the request to the pool (its handler is the pool's meanwhile).
+    void runOnPool(QByteArray payload);
     // On the pool: the request's reply, then back to the loop.
     void runRequest(QByteArray payload);
     // A local select runs here first; false when it ran long and stopped

@@ -30,6 +30,10 @@ public:
     // Returns the error it stops with.
     virtual QString leave() = 0;
 
+    // Why a statement that could not go on where it began stopped: it runs
+    // again on a thread, and no client sees this.
+    static QString leavingReason() { return QStringLiteral("语句转入后台执行"); }
+
     static StatementWaiter *current();
     // Installs `waiter` for the current thread; returns the one before.
     static StatementWaiter *install(StatementWaiter *waiter);
